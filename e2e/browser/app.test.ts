@@ -1,0 +1,46 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(() => browser?.close());
+
+describe('the built app in a plain browser', () => {
+  it.each(['/', '/index.html', '/some/deep/path'])('answers %s with the start page and its lazy chunk', async (path) => {
+    const page = await browser.newPage();
+    const errors = collectErrors(page);
+    await page.goto(appUrl(path));
+    await expect(page.getByTestId('lazy-chunk').textContent()).resolves.toContain('1.0.9');
+    expect(await page.title()).toBe('Quillhaven: Folioverse');
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('carries the policy with one hash source per loaded script', async () => {
+    const page = await browser.newPage();
+    await page.goto(appUrl('/'));
+    const policy = await page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? '',
+    );
+    const scripts = await page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .map((e) => new URL(e.name).pathname)
+        .filter((p) => p.endsWith('.js')),
+    );
+    const hashes = /script-src ([^;]*)/.exec(policy)![1].split(' ').filter((s) => s.startsWith("'sha256-"));
+    expect(scripts.length).toBeGreaterThanOrEqual(2);
+    expect(hashes.length).toBeGreaterThanOrEqual(scripts.length);
+    const blocked = await page.evaluate(() => {
+      const script = document.createElement('script');
+      script.textContent = 'window.__inline = 1';
+      document.body.append(script);
+      return (window as unknown as { __inline?: number }).__inline === undefined;
+    });
+    expect(blocked).toBe(true);
+    await page.close();
+  });
+});

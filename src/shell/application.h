@@ -1,0 +1,13 @@
+#pragma once
+
+namespace folio {
+
+/// Process exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitStartupFailed = 101;
+
+/// Starts the host in its fixed order and runs the event loop; returns the
+/// process exit code.
+int run(int argc, char **argv);
+
+} // namespace folio

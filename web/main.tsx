@@ -1,0 +1,12 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { PlaceholderRoot } from './shell/PlaceholderRoot';
+import './styles/app.css';
+
+const container = document.getElementById('root');
+if (!container) throw new RangeError('index.html has no #root element');
+createRoot(container).render(
+  <StrictMode>
+    <PlaceholderRoot />
+  </StrictMode>,
+);
