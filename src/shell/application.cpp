@@ -2,9 +2,11 @@
 
 #include "shell/appfolders.h"
 #include "shell/appscheme.h"
+#include "shell/editmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/manifest.h"
 #include "shell/quitsignals.h"
+#include "shell/webpage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +59,8 @@ int run(int argc, char **argv)
 
     auto window = std::make_unique<MainWindow>(*manifest, profile.get());
     window->show();
+    // The setup hook: the menu goes in once the window exists.
+    EditMenu::install(window.get(), window->page());
 
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, window.get(), &QWidget::close);
