@@ -9,10 +9,13 @@ const host = vi.hoisted(() => ({
   holdListen: false,
 }));
 
-vi.mock('../shell/host', () => ({
-  get isDesktop() {
+vi.mock('../shell/appInfo', () => ({
+  get isDesktopApp() {
     return host.isDesktop;
   },
+}));
+
+vi.mock('../shell/host', () => ({
   listen: (event: string, handler: Handler) =>
     new Promise((resolve) => {
       const settle = () => {

@@ -1,4 +1,5 @@
-import { isDesktop, listen } from '../shell/host';
+import { isDesktopApp } from '../shell/appInfo';
+import { listen } from '../shell/host';
 import type { UnlistenFn } from '../shell/host';
 
 /// The window event that carries an Edit-menu request to whoever can take it.
@@ -15,7 +16,7 @@ const HOST_EVENTS: readonly [UndoRedoKind, string][] = [
 /// window event; when nobody takes it, the focused field gets the engine's own
 /// undo or redo. Returns the clean-up; outside the desktop host it does nothing.
 export function bridgeMenuUndoRedo(): () => void {
-  if (!isDesktop) return () => undefined;
+  if (!isDesktopApp) return () => undefined;
   let disposed = false;
   const unlisteners: UnlistenFn[] = [];
   const keep = (unlisten: UnlistenFn) => {
