@@ -94,7 +94,7 @@ export interface Page {
   contentHTML: string;
   images: PlacedImage[];
   /// Older records may lack it; `normalizePage` reads that as [].
-  shapes: Shape[];
+  shapes: (Shape | StickyNote)[];
   /// PNG of the page's drawing, or null until something is drawn.
   ink: Blob | null;
   tags: string[];
