@@ -1,5 +1,5 @@
-import { resetStore } from '../test/fakeIndexedDb';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { tick, useStoreWithClock } from '../test/fakeIndexedDb';
+import { describe, expect, it, vi } from 'vitest';
 import { db } from './db';
 import {
   htmlToText,
@@ -16,19 +16,7 @@ import {
 } from './pages';
 import type { Page } from './types';
 
-let clock = 1_000_000;
-function tick(): number {
-  clock += 1000;
-  vi.setSystemTime(clock);
-  return clock;
-}
-
-beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['Date'] });
-  tick();
-  await resetStore();
-});
-afterEach(() => vi.useRealTimers());
+useStoreWithClock();
 
 async function notebookWith(count: number): Promise<Page[]> {
   for (let i = 0; i < count; i++) await insertPage('nb');

@@ -18,6 +18,11 @@ export type ShapeKind =
   | 'line'
   | 'note';
 
+export interface NamedColor {
+  name: string;
+  value: string;
+}
+
 export interface CoverTheme {
   id: string;
   label: string;
