@@ -3,18 +3,48 @@
 
 import { BACKUP_FORMAT, BACKUP_MEDIA_TYPE, BACKUP_VERSION, NOTEBOOK_NOT_FOUND, RESTORE_LIMITS, RESTORED_TITLE } from './constants';
 import { backupFingerprint, cutText, readBackupDocument } from './backupDocument';
-import { blobToDataUrl } from './dataUrl';
+import { blobToDataUrlBytes } from './dataUrl';
 import { db } from './db';
 import { cleanTitle } from './notebooks';
 import type { BackupFile, BackupNotebook, BackupPage, BackupShape, Notebook, Page, Shape } from './types';
+import { newId } from './values';
 
 export { NOT_A_BACKUP } from './constants';
 export { localFingerprint } from './backupDocument';
 export { restoreBackup } from './restore';
 
+// Pictures stand in the document as markers while it is written as JSON; the
+// Blob then takes their data URLs as bytes between the pieces of text. Data
+// URLs hold only characters that JSON writes as themselves, so the bytes are
+// those of JSON.stringify of the whole document, without building, escaping
+// and re-encoding megabytes of base64 as strings.
+class PictureSlots {
+  private readonly blobs: Blob[] = [];
+  // A control character and a random id: no text of the user's can hold it.
+  private readonly marker = `\u0000${newId()}#`;
+
+  add(blob: Blob): string {
+    this.blobs.push(blob);
+    return `${this.marker}${this.blobs.length - 1}`;
+  }
+
+  /// The JSON text with each marker replaced by its picture's data URL.
+  async parts(json: string): Promise<BlobPart[]> {
+    const pictures = await Promise.all(this.blobs.map(blobToDataUrlBytes));
+    // JSON writes U+0000 as the six characters \u0000.
+    const [head, ...rest] = json.split(JSON.stringify(this.marker).slice(1, -1));
+    const parts: BlobPart[] = [head];
+    for (const piece of rest) {
+      const digits = /^\d+/.exec(piece)![0];
+      parts.push(pictures[Number(digits)] as Uint8Array<ArrayBuffer>, piece.slice(digits.length));
+    }
+    return parts;
+  }
+}
+
 // Keys are assigned in the document's order; JSON.stringify leaves out the
 // ones whose value is undefined, which is how absent settings stay out.
-async function backupNotebook(nb: Notebook): Promise<BackupNotebook> {
+function backupNotebook(nb: Notebook, pictures: PictureSlots): BackupNotebook {
   return {
     id: nb.id,
     title: nb.title,
@@ -26,7 +56,7 @@ async function backupNotebook(nb: Notebook): Promise<BackupNotebook> {
     lineSpacing: nb.lineSpacing ?? undefined,
     marginInset: nb.marginInset ?? undefined,
     showRuledLines: nb.showRuledLines ?? undefined,
-    coverImage: nb.coverImage ? await blobToDataUrl(nb.coverImage) : undefined,
+    coverImage: nb.coverImage ? pictures.add(nb.coverImage) : undefined,
   };
 }
 
@@ -49,20 +79,7 @@ function backupShape(shape: Shape): BackupShape {
   return out;
 }
 
-async function backupPage(page: Page): Promise<BackupPage> {
-  const [ink, images] = await Promise.all([
-    page.ink ? blobToDataUrl(page.ink) : Promise.resolve(null),
-    Promise.all(
-      (page.images ?? []).map(async (image) => ({
-        x: image.x,
-        y: image.y,
-        width: image.width,
-        height: image.height,
-        rotation: image.rotation,
-        blob: await blobToDataUrl(image.blob),
-      })),
-    ),
-  ]);
+function backupPage(page: Page, pictures: PictureSlots): BackupPage {
   return {
     pageNumber: page.pageNumber,
     title: page.title,
@@ -72,8 +89,15 @@ async function backupPage(page: Page): Promise<BackupPage> {
     bookmarked: page.bookmarked,
     createdAt: page.createdAt,
     updatedAt: page.updatedAt,
-    ink,
-    images,
+    ink: page.ink ? pictures.add(page.ink) : null,
+    images: (page.images ?? []).map((image) => ({
+      x: image.x,
+      y: image.y,
+      width: image.width,
+      height: image.height,
+      rotation: image.rotation,
+      blob: pictures.add(image.blob),
+    })),
     shapes: (page.shapes ?? []).map(backupShape),
     showDate: page.showDate ?? undefined,
     showTitle: page.showTitle ?? undefined,
@@ -87,13 +111,14 @@ export async function buildBackup(notebookId: string): Promise<Blob> {
   if (!notebook) throw new Error(NOTEBOOK_NOT_FOUND);
   const pages = await db.pages.where('notebookId').equals(notebookId).toArray();
   pages.sort((a, b) => a.pageNumber - b.pageNumber);
+  const pictures = new PictureSlots();
   const doc: BackupFile = {
     format: BACKUP_FORMAT,
     version: BACKUP_VERSION,
-    notebook: await backupNotebook(notebook),
-    pages: await Promise.all(pages.map(backupPage)),
+    notebook: backupNotebook(notebook, pictures),
+    pages: pages.map((page) => backupPage(page, pictures)),
   };
-  return new Blob([JSON.stringify(doc)], { type: BACKUP_MEDIA_TYPE });
+  return new Blob(await pictures.parts(JSON.stringify(doc)), { type: BACKUP_MEDIA_TYPE });
 }
 
 /// A backup's title and fingerprint without restoring it; null for anything
