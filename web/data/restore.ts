@@ -27,7 +27,7 @@ import {
 } from './backupDocument';
 import { imageDataUrlToBlob, isImageDataUrl } from './dataUrl';
 import { db } from './db';
-import { cleanTitle, uniqueTitleAmong } from './notebooks';
+import { cleanTitle, uniqueNotebookTitle } from './notebooks';
 import type { Notebook, Page, PlacedImage, RestoreOptions, Shape, ShapeKind, StickyNote } from './types';
 import { clampNoteSize, newId, noteFillOrDefault } from './values';
 
@@ -56,12 +56,6 @@ function offeredOrAbsent(value: unknown, offered: readonly number[]): number | u
 
 function decodeImage(value: unknown): Blob | undefined {
   return isImageDataUrl(value) ? (imageDataUrlToBlob(value) ?? undefined) : undefined;
-}
-
-async function allTitlesLower(): Promise<Set<string>> {
-  const taken = new Set<string>();
-  await db.notebooks.each((nb) => taken.add(nb.title.trim().toLowerCase()));
-  return taken;
 }
 
 function restoreImage(entry: unknown): PlacedImage | null {
@@ -149,7 +143,7 @@ async function skippedOnClash(doc: UncheckedBackup, options: RestoreOptions): Pr
       break;
     }
   }
-  const numbered = uniqueTitleAmong(rawTitle || RESTORED_TITLE, await allTitlesLower());
+  const numbered = await uniqueNotebookTitle(rawTitle || RESTORED_TITLE);
   const choice = await options.clash({ title, numbered, identical: existingId !== undefined, existingId });
   if (choice !== 'skip') return false;
   if (options.skipped) {
@@ -198,7 +192,7 @@ export async function restoreBackup(file: Blob, options: RestoreOptions = {}): P
   const coverImage = decodeImage(source.coverImage);
   if (coverImage) notebook.coverImage = coverImage;
 
-  const unique = uniqueTitleAmong(notebook.title, await allTitlesLower());
+  const unique = await uniqueNotebookTitle(notebook.title);
   if (unique !== notebook.title) {
     if (options.info && unique.toLowerCase() !== notebook.title.trim().toLowerCase()) options.info.renamed = true;
     notebook.title = unique;
