@@ -2,7 +2,7 @@
 // the two schema strings are a stored format: changing them hides every
 // notebook already on the user's computer.
 
-import type { CoverTheme, ShapeKind } from './types';
+import type { CoverTheme, NamedColor, ShapeKind } from './types';
 
 export const DB_NAME = 'folio-verse';
 export const DB_SCHEMA = {
@@ -56,7 +56,7 @@ export const COVER_THEMES: readonly CoverTheme[] = [
 ];
 
 /// Sticky-note paper colours; the first is the default fill.
-export const NOTE_COLORS: readonly { name: string; value: string }[] = [
+export const NOTE_COLORS: readonly NamedColor[] = [
   { name: 'Yellow', value: '#fff3a3' },
   { name: 'Pink', value: '#ffc9dd' },
   { name: 'Blue', value: '#cde9ff' },
@@ -65,7 +65,7 @@ export const NOTE_COLORS: readonly { name: string; value: string }[] = [
 ];
 
 /// Highlighter colours; the first is the highlight mark's default.
-export const HIGHLIGHT_COLORS: readonly { name: string; value: string }[] = [
+export const HIGHLIGHT_COLORS: readonly NamedColor[] = [
   { name: 'Yellow', value: '#fff176' },
   { name: 'Green', value: '#a8f0a0' },
   { name: 'Pink', value: '#ffb3d1' },

@@ -1,5 +1,5 @@
-import { resetStore } from '../test/fakeIndexedDb';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { tick, useStoreWithClock } from '../test/fakeIndexedDb';
+import { describe, expect, it, vi } from 'vitest';
 import { db } from './db';
 import {
   cleanTitle,
@@ -22,25 +22,13 @@ import {
 import { insertPage, loadPages, updatePage } from './pages';
 import type { Notebook } from './types';
 
-let clock = 1_000_000;
-function tick(): number {
-  clock += 1000;
-  vi.setSystemTime(clock);
-  return clock;
-}
-
-beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['Date'] });
-  tick();
-  localStorage.clear();
-  await resetStore();
-});
-afterEach(() => vi.useRealTimers());
+useStoreWithClock();
 
 function put(title: string, extra: Partial<Notebook> = {}): Promise<string> {
   const id = crypto.randomUUID();
+  const now = tick();
   return db.notebooks
-    .add({ id, title, owner: '', startDate: '', theme: 'classic', createdAt: tick(), updatedAt: clock, ...extra })
+    .add({ id, title, owner: '', startDate: '', theme: 'classic', createdAt: now, updatedAt: now, ...extra })
     .then(() => id);
 }
 

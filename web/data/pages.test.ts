@@ -1,5 +1,5 @@
-import { resetStore } from '../test/fakeIndexedDb';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { tick, useStoreWithClock } from '../test/fakeIndexedDb';
+import { describe, expect, it, vi } from 'vitest';
 import { db } from './db';
 import {
   htmlToText,
@@ -16,19 +16,7 @@ import {
 } from './pages';
 import type { Page } from './types';
 
-let clock = 1_000_000;
-function tick(): number {
-  clock += 1000;
-  vi.setSystemTime(clock);
-  return clock;
-}
-
-beforeEach(async () => {
-  vi.useFakeTimers({ toFake: ['Date'] });
-  tick();
-  await resetStore();
-});
-afterEach(() => vi.useRealTimers());
+useStoreWithClock();
 
 async function notebookWith(count: number): Promise<Page[]> {
   for (let i = 0; i < count; i++) await insertPage('nb');
@@ -58,12 +46,21 @@ describe('insertPage', () => {
 
   it('appends without reading any page record', async () => {
     await notebookWith(3);
-    const get = vi.spyOn(db.pages, 'where');
+    const reads = (['get', 'getAll', 'openCursor'] as const).flatMap((method) => [
+      vi.spyOn(IDBIndex.prototype, method),
+      vi.spyOn(IDBObjectStore.prototype, method),
+    ]);
     const made = await insertPage('nb');
     expect(made.pageNumber).toBe(4);
-    // Only the index count; no toArray over the notebook's pages.
-    expect(get).toHaveBeenCalledTimes(1);
-    get.mockRestore();
+    expect(reads.map((spy) => spy.mock.calls.length)).toEqual(reads.map(() => 0));
+    reads.forEach((spy) => spy.mockRestore());
+    // The check itself sees reads: a middle insertion reads the later pages.
+    const spy = vi.spyOn(IDBIndex.prototype, 'getAll');
+    const cursor = vi.spyOn(IDBIndex.prototype, 'openCursor');
+    await insertPage('nb', 2);
+    expect(spy.mock.calls.length + cursor.mock.calls.length).toBeGreaterThan(0);
+    spy.mockRestore();
+    cursor.mockRestore();
   });
 });
 

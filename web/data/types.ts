@@ -18,6 +18,11 @@ export type ShapeKind =
   | 'line'
   | 'note';
 
+export interface NamedColor {
+  name: string;
+  value: string;
+}
+
 export interface CoverTheme {
   id: string;
   label: string;
@@ -94,7 +99,7 @@ export interface Page {
   contentHTML: string;
   images: PlacedImage[];
   /// Older records may lack it; `normalizePage` reads that as [].
-  shapes: Shape[];
+  shapes: (Shape | StickyNote)[];
   /// PNG of the page's drawing, or null until something is drawn.
   ink: Blob | null;
   tags: string[];
