@@ -172,7 +172,9 @@ function rootProperty(display: Display, name: string): string | null {
 export function activeWindowTitle(display: Display): string | null {
   const id = rootProperty(display, '_NET_ACTIVE_WINDOW');
   if (!id || id === '0x0') return null;
-  const text = execFileSync('xprop', ['-display', display.name, '-id', id, '_NET_WM_NAME'], { encoding: 'utf8' });
+  const text = execFileSync('xprop', ['-display', display.name, '-id', id, '_NET_WM_NAME', 'WM_NAME'], {
+    encoding: 'utf8',
+  });
   return /= "(.*)"$/m.exec(text)?.[1] ?? null;
 }
 
