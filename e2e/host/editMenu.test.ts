@@ -13,6 +13,30 @@ beforeAll(async () => {
 afterAll(() => display?.stop());
 
 describe('the Edit menu', () => {
+  it('announces Undo and Redo to the page as host events', async () => {
+    const home = makeHome();
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      await page.waitForFunction(() => 'host' in ((window as { __folioTest?: object }).__folioTest ?? {}));
+      await page.evaluate(async () => {
+        const { listen } = (window as unknown as { __folioTest: { host: typeof import('../../web/shell/host') } })
+          .__folioTest.host;
+        const heard: string[] = ((window as unknown as { heard: string[] }).heard = []);
+        for (const name of ['qh-undo', 'qh-redo']) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));
+      });
+      const heard = () => page.evaluate(() => (window as unknown as { heard: string[] }).heard);
+      await chooseMenuItem(display, TITLE, 0, ITEM.undo);
+      await waitFor(async () => (await heard()).length === 1, 'the undo event');
+      await chooseMenuItem(display, TITLE, 0, ITEM.redo);
+      await waitFor(async () => (await heard()).length === 2, 'the redo event');
+      expect(await heard()).toEqual(['qh-undo:null', 'qh-redo:null']);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+    }
+  });
+
   it('runs Select All on the web view', async () => {
     const home = makeHome();
     const host = await launchHost({ home, display });
