@@ -69,7 +69,7 @@ function replaceWhole(state: EditorState, doc: PMNode): Transaction {
 
 /// Rebuilds `saved` as the new editor's history when the editor shows the kept
 /// current document. On any failure the editor is put back to the document it
-/// showed (the stored page), out of history. Resolves to whether the kept
+/// showed (the stored page), out of history. Answers whether the kept
 /// history is now the editor's.
 export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistorySnapshot | undefined): boolean {
   if (!saved || saved.docs.length < 2) return false;
