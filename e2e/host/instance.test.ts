@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -14,6 +14,7 @@ import {
   startWindowManager,
   waitFor,
   windowGeometry,
+  windowTitles,
   type Display,
 } from '../support/host';
 
@@ -225,6 +226,48 @@ describe('closing', () => {
       expect(await readSaved(host.page!)).toBe('last words');
       expect(await host.close()).toBe(0);
     } finally {
+      removeHome(home);
+    }
+  });
+});
+
+describe('restart', () => {
+  /// Copies of the program running with this home (the restarted copy is not
+  /// our child).
+  const copiesWithHome = (home: string) =>
+    readdirSync('/proc')
+      .filter((entry) => /^\d+$/.test(entry))
+      .filter((pid) => {
+        try {
+          return (
+            readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('quillhaven-folioverse') &&
+            readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)
+          );
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+
+  it('starts the program again, which then answers later launches itself', async () => {
+    const home = makeHome();
+    const first = await launchHost({ home, display });
+    let restarted: number | undefined;
+    try {
+      await hooksReady(first.page!);
+      await first.page!.evaluate(() => void (globalThis as TestWindow).__folioTest.shell.restart());
+      expect(await first.exited).toBe(0);
+      restarted = await waitFor(() => Promise.resolve(copiesWithHome(home)[0]), 'the restarted copy');
+      expect(restarted).not.toBe(first.process.pid);
+      await waitFor(() => Promise.resolve(windowTitles(display).includes(TITLE)), 'its window');
+
+      // The new copy took over the single-instance socket: a later launch
+      // hands over to it.
+      expect((await runCopy({ home, display })).code).toBe(0);
+      expect(copiesWithHome(home)).toEqual([restarted]);
+    } finally {
+      if (restarted) process.kill(restarted, 'SIGTERM');
+      await waitFor(() => Promise.resolve(copiesWithHome(home).length === 0), 'the restarted copy to end');
       removeHome(home);
     }
   });

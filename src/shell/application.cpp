@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "platform/process.h"
 #include "shell/appfolders.h"
 #include "shell/appscheme.h"
 #include "shell/deeplinks.h"
@@ -19,6 +20,9 @@
 
 namespace folio {
 namespace {
+
+constexpr char kRestartAfterVariable[] = "FOLIO_RESTART_AFTER_PID";
+constexpr int kRestartWaitMs = 15000;
 
 int failStartup(const QString &line, int code = kExitStartupFailed)
 {
@@ -65,6 +69,13 @@ int run(int argc, char **argv)
         break;
     }
 
+    // A restarted copy opens the web profile only once the copy before it has
+    // let go of it: two processes must never write one database.
+    if (const qint64 before = qEnvironmentVariableIntValue(kRestartAfterVariable); before > 0) {
+        qunsetenv(kRestartAfterVariable);
+        waitForProcessEnd(before, kRestartWaitMs);
+    }
+
     DeepLinks deepLinks(manifest->deepLinkSchemes);
     deepLinks.setFromStartup(arguments);
     HostEvents events;
@@ -103,7 +114,14 @@ int run(int argc, char **argv)
         instance.release();
         QStringList again = arguments;
         const QString program = again.takeFirst();
-        if (!QProcess::startDetached(QApplication::applicationFilePath(), again, QDir::currentPath()))
+        QProcess next;
+        next.setProgram(QApplication::applicationFilePath());
+        next.setArguments(again);
+        next.setWorkingDirectory(QDir::currentPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kRestartAfterVariable), QString::number(QApplication::applicationPid()));
+        next.setProcessEnvironment(environment);
+        if (!next.startDetached())
             return failStartup(QStringLiteral("Could not start ") + program);
     }
     return code;
