@@ -39,7 +39,7 @@ it(`raw body of ${SIZE_MIB} MiB through invoke`, async () => {
   );
   const best = Math.min(...figures);
   console.log(
-    `raw body ${SIZE_MIB} MiB: best ${best.toFixed(0)} ms (${(best / SIZE_MIB).toFixed(1)} ms per MiB); ` +
+    `bridge: raw body ${SIZE_MIB} MiB: best ${best.toFixed(0)} ms (${(best / SIZE_MIB).toFixed(1)} ms per MiB); ` +
       `runs ${figures.map((f) => f.toFixed(0)).join(', ')} ms`,
   );
 });

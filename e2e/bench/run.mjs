@@ -1,12 +1,9 @@
 #!/usr/bin/env node
-// `make bench`: runs every e2e/bench/*.figure.ts against the test build and
-// prints the figures they log. Figures only: nothing here passes or fails on
-// a number. Add a figure by adding a file.
-import { spawnSync } from 'node:child_process';
+// `make bench`: runs every benchmark in turn and prints its figures. Figures
+// are for reading, never asserted.
+const benches = ['./startup.mjs', './store.mjs', './hostBridge.mjs'];
 
-const result = spawnSync(
-  'npx',
-  ['vitest', 'run', '--config', 'e2e/bench/vitest.bench.config.ts', '--reporter', 'dot', '--silent', 'false'],
-  { stdio: 'inherit', env: process.env },
-);
-process.exit(result.status ?? 1);
+for (const bench of benches) {
+  const { default: run } = await import(bench);
+  await run();
+}

@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 #include "shell/appfolders.h"
+#include "shell/appicon.h"
 #include "shell/appscheme.h"
 #include "shell/deeplinks.h"
 #include "shell/hostevents.h"
@@ -53,6 +54,7 @@ int run(int argc, char **argv)
     QApplication::setApplicationName(manifest->identifier);
     QApplication::setApplicationDisplayName(manifest->window.title);
     QApplication::setApplicationVersion(manifest->version);
+    QApplication::setWindowIcon(appIcon());
     const QStringList arguments = QApplication::arguments();
 
     // A second copy hands over to the running one here, before any profile or
