@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <climits>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace folio {
 
@@ -20,6 +22,11 @@ bool waitForProcessEnd(long long pid, int timeoutMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+void closeInheritedDescriptors()
+{
+    ::close_range(3, UINT_MAX, 0);
 }
 
 } // namespace folio

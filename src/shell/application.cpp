@@ -43,6 +43,9 @@ void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &ev
 
 int run(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(kRestartAfterVariable))
+        closeInheritedDescriptors();
+
     // The engine must know the app's scheme before QApplication exists.
     AppSchemeHandler::registerScheme();
 
