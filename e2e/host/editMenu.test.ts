@@ -37,6 +37,50 @@ describe('the Edit menu', () => {
     }
   });
 
+  it('sends Undo to whoever takes the request, and otherwise to the focused field', async () => {
+    const home = makeHome();
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      // The home screen's search field stands for any field outside the pages.
+      await page.evaluate(() => {
+        const field = document.createElement('input');
+        field.id = 'field';
+        document.body.prepend(field);
+        field.focus();
+      });
+      await page.keyboard.type('typed');
+      await page.evaluate(() => {
+        const w = window as unknown as { taken: string[]; take: boolean };
+        w.taken = [];
+        w.take = true;
+        window.addEventListener('qh-undo-redo', (e) => {
+          if (!w.take) return;
+          w.taken.push((e as CustomEvent<string>).detail);
+          e.preventDefault();
+        });
+      });
+      const field = () => page.evaluate(() => (document.getElementById('field') as HTMLInputElement).value);
+      const taken = () => page.evaluate(() => (window as unknown as { taken: string[] }).taken);
+
+      await chooseMenuItem(display, TITLE, 0, ITEM.undo);
+      await waitFor(async () => (await taken()).length === 1, 'the request to be taken');
+      expect(await field()).toBe('typed');
+
+      await page.evaluate(() => ((window as unknown as { take: boolean }).take = false));
+      await chooseMenuItem(display, TITLE, 0, ITEM.undo);
+      // The engine undoes the field's typing in its own steps.
+      await waitFor(async () => (await field()) !== 'typed', "the field's own undo");
+      expect('typed'.startsWith(await field())).toBe(true);
+      await chooseMenuItem(display, TITLE, 0, ITEM.redo);
+      await waitFor(async () => (await field()) === 'typed', "the field's own redo");
+      expect(await taken()).toEqual(['undo']);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+    }
+  });
+
   it('runs Select All on the web view', async () => {
     const home = makeHome();
     const host = await launchHost({ home, display });

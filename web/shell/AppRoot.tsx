@@ -2,6 +2,7 @@ import { Suspense, lazy, useEffect, useState } from 'react';
 import { db } from '../data/db';
 import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
+import { bridgeMenuUndoRedo } from '../editor/menuBridge';
 import { AppProvider } from './AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
@@ -29,6 +30,7 @@ export function AppRoot() {
   const [notice, setNotice] = useState('');
 
   // The root's jobs, in this order (children's effects have run before them).
+  useEffect(() => bridgeMenuUndoRedo(), []);
   useEscapeClosesTopDialog();
   useEffect(() => {
     makeTitlesUnique().catch(() => undefined);
