@@ -5,8 +5,16 @@
 
 import * as backup from './backup';
 import { db } from './db';
+import * as journal from './journal';
 import * as nameClash from './nameClash';
 import * as notebooks from './notebooks';
 import * as pages from './pages';
 
-(window as unknown as { __folioStore: unknown }).__folioStore = { db, ...notebooks, ...pages, ...backup, ...nameClash };
+(window as unknown as { __folioStore: unknown }).__folioStore = {
+  db,
+  ...notebooks,
+  ...pages,
+  ...backup,
+  ...nameClash,
+  journal,
+};
