@@ -3,7 +3,7 @@ import { act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { StaticPage } from './StaticPage';
 import { wrapFloatStyle } from './WrapFloats';
-import type { Notebook, Page, Shape } from './storeShim';
+import type { Notebook, Page, Shape } from '../data/types';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -36,7 +36,7 @@ const shape = (changes: Partial<Shape>): Shape => ({
   ...changes,
 });
 
-const notebook = { id: 'n1', title: '', owner: '', startDate: '', theme: 'classic', createdAt: 0, updatedAt: 0 } as Notebook;
+const notebook: Notebook = { id: 'n1', title: '', owner: '', startDate: '', theme: 'classic', createdAt: 0, updatedAt: 0 };
 
 let root: Root | null = null;
 let host: HTMLElement;
