@@ -7,10 +7,10 @@ TEST_DIR := $(BUILD)/test
 JOBS ?= $(shell nproc)
 APP := quillhaven-folioverse
 
-DEBIAN_PACKAGES := build-essential cmake pkg-config nodejs npm \
+DEBIAN_PACKAGES := build-essential cmake pkg-config nodejs \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libgl-dev \
 	libbrotli-dev libgtest-dev \
-	chromium xvfb xauth x11-utils openbox dbus dbus-x11 gnome-keyring
+	chromium xvfb xauth x11-utils openbox dbus gnome-keyring
 
 # Chromium refuses its sandbox as root (CI runs as root).
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
@@ -44,7 +44,7 @@ build-test: deps
 run: build
 	$(ROOT_ENV) ./$(RELEASE_DIR)/$(APP)
 
-test: build-test
+test: build-test build
 	$(MAKE) --no-print-directory test-host-unit test-unit test-browser test-host
 
 test-host-unit:
