@@ -5,6 +5,9 @@ import './styles/app.css';
 
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
+// Test builds expose the store to browser tests and benchmarks.
+if (__FOLIO_TEST_BUILD__) void import('./data/storeTestHook');
+
 createRoot(container).render(
   <StrictMode>
     <PlaceholderRoot />
