@@ -5,8 +5,12 @@ import './styles/app.css';
 
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
-// Test builds expose the store to browser tests and benchmarks.
-if (__FOLIO_TEST_BUILD__) void import('./data/storeTestHook');
+// Test builds expose the store to browser tests and benchmarks, and the page
+// side of the host bridge to the host end-to-end tests.
+if (__FOLIO_TEST_BUILD__) {
+  void import('./data/storeTestHook');
+  void import('./shell/testHooks');
+}
 
 createRoot(container).render(
   <StrictMode>
