@@ -1,8 +1,10 @@
 #include "commands/notebookfiles.h"
+#include "shell/dispatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -294,4 +296,37 @@ TEST_F(NotebookFiles, AFailedWriteKeepsTheOldFileWhole)
     EXPECT_EQ(errorOf(written), u"Could not write "_s + m_dir + u"/Trip.diary: File too large (os error 27)"_s);
     EXPECT_EQ(content(u"Trip.diary"_s), "the backup the user had");
     EXPECT_EQ(entries(), QStringList{u"Trip.diary"_s});
+}
+
+TEST_F(NotebookFiles, AnswerThroughTheDispatcher)
+{
+    const auto dispatch = [](const QString &command, std::variant<QJsonValue, QByteArray> body,
+                             QHash<QString, QByteArray> headers = {}) {
+        folio::HostRequest request{command, std::move(body), std::move(headers), nullptr};
+        std::optional<folio::CommandResult> answer;
+        EXPECT_TRUE(folio::invoke_handler(request, [&](const folio::CommandResult &result) { answer = result; }));
+        return answer.value_or(std::unexpected(u"<no answer>"_s));
+    };
+    const QJsonObject folder{{u"dir"_s, m_dir}, {u"name"_s, u"gone.diary"_s}};
+
+    EXPECT_EQ(errorOf(dispatch(u"list_diaries"_s, QJsonObject{})),
+              u"invalid args `dir` for command `list_diaries`: command list_diaries missing required key dir"_s);
+    EXPECT_EQ(errorOf(dispatch(u"read_diary"_s, QByteArray("bytes"))),
+              u"invalid args `dir` for command `read_diary`: command read_diary expected a value for key dir but the "
+              u"IPC call used a bytes payload"_s);
+    const auto removed = dispatch(u"remove_diary"_s, folder);
+    ASSERT_TRUE(removed) << qPrintable(removed.error());
+    EXPECT_TRUE(removed->isNull());
+    EXPECT_EQ(errorOf(dispatch(u"write_file_at"_s, folder, {{u"x-path"_s, header(m_dir + u"/Trip.diary"_s)}})),
+              u"Expected raw file bytes"_s);
+
+    const auto written = dispatch(u"write_file_at"_s, QByteArray("{}"), {{u"x-path"_s, header(m_dir + u"/Été.diary"_s)}});
+    ASSERT_TRUE(written) << qPrintable(written.error());
+    EXPECT_TRUE(written->isNull());
+    const auto listed = dispatch(u"list_diaries"_s, folder);
+    ASSERT_TRUE(listed) << qPrintable(listed.error());
+    EXPECT_EQ(listed->toArray().at(0).toArray().at(0).toString(), u"Été.diary"_s);
+    const auto read = dispatch(u"read_diary"_s, QJsonObject{{u"dir"_s, m_dir}, {u"name"_s, u"Été.diary"_s}});
+    ASSERT_TRUE(read) << qPrintable(read.error());
+    EXPECT_EQ(read->toString(), u"{}"_s);
 }

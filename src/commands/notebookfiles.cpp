@@ -1,11 +1,15 @@
 #include "commands/notebookfiles.h"
 
+#include "base/percentdecode.h"
+#include "shell/dispatcher.h"
+
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <system_error>
 
 #include <dirent.h>
@@ -101,34 +105,6 @@ std::expected<int, QString> openNotebooksFolder(const QString &dir)
     return fd;
 }
 
-QByteArray percentDecode(const QByteArray &value)
-{
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    QByteArray out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 2 < value.size()) {
-            const int high = hex(value[i + 1]);
-            const int low = hex(value[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.append(char(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.append(value[i]);
-    }
-    return out;
-}
-
 bool isVisibleAsciiHeader(const QByteArray &value)
 {
     for (const char c : value) {
@@ -204,6 +180,18 @@ std::expected<void, int> replaceFile(const QByteArray &path, const QByteArray &d
     // The rename itself is on disk only once the folder is.
     ::fsync(folderFd.get());
     return {};
+}
+
+/// The `dir` and `name` arguments, taken in that order.
+std::expected<std::pair<QString, QString>, QString> folderAndName(const HostRequest &request)
+{
+    const auto dir = textArgument(request, u"dir");
+    if (!dir)
+        return std::unexpected(dir.error());
+    const auto name = textArgument(request, u"name");
+    if (!name)
+        return std::unexpected(name.error());
+    return std::pair{*dir, *name};
 }
 
 } // namespace
@@ -318,7 +306,7 @@ NotebookFileResult writeFileAt(const std::optional<QByteArray> &pathHeader, cons
 {
     if (!pathHeader || !isVisibleAsciiHeader(*pathHeader))
         return std::unexpected(u"Missing file path"_s);
-    const QString path = QString::fromUtf8(percentDecode(*pathHeader));
+    const QString path = percent_decode(*pathHeader);
     if (!endsWithExtension(path, u".diary") && !endsWithExtension(path, u".pdf"))
         return std::unexpected(u"Only .diary and .pdf files can be written."_s);
     if (!body)
@@ -334,6 +322,40 @@ NotebookFileResult writeFileAt(const std::optional<QByteArray> &pathHeader, cons
     if (!written)
         return std::unexpected(writeError + osError(written.error()));
     return QJsonValue(QJsonValue::Null);
+}
+
+CommandResult list_diaries(const HostRequest &request)
+{
+    const auto dir = textArgument(request, u"dir");
+    if (!dir)
+        return std::unexpected(dir.error());
+    return listDiaries(*dir);
+}
+
+CommandResult read_diary(const HostRequest &request)
+{
+    const auto arguments = folderAndName(request);
+    if (!arguments)
+        return std::unexpected(arguments.error());
+    return readDiary(arguments->first, arguments->second);
+}
+
+CommandResult call_remove_diary(const HostRequest &request)
+{
+    const auto arguments = folderAndName(request);
+    if (!arguments)
+        return std::unexpected(arguments.error());
+    return removeDiary(arguments->first, arguments->second);
+}
+
+CommandResult call_write_file_at(const HostRequest &request)
+{
+    const auto header = request.headers.constFind(u"x-path"_s);
+    const std::optional<QByteArray> path =
+        header == request.headers.constEnd() ? std::nullopt : std::optional<QByteArray>(*header);
+    const std::optional<QByteArray> body =
+        request.hasRawBody() ? std::optional<QByteArray>(std::get<QByteArray>(request.body)) : std::nullopt;
+    return writeFileAt(path, body);
 }
 
 } // namespace folio

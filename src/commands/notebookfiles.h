@@ -1,16 +1,16 @@
 #pragma once
 
+#include "shell/hostrequest.h"
+
 #include <QByteArray>
-#include <QJsonValue>
 #include <QString>
 
-#include <expected>
 #include <optional>
 
 namespace folio {
 
 /// What a command body gives: its JSON result, or the one error text the page sees.
-using NotebookFileResult = std::expected<QJsonValue, QString>;
+using NotebookFileResult = CommandResult;
 
 /// The notebook file-name rule: 1 to 220 UTF-8 bytes, no "/", "\", ".." or
 /// NUL, and a lower-case form ending in ".diary".
@@ -30,5 +30,12 @@ using NotebookFileResult = std::expected<QJsonValue, QString>;
 /// when the request did not carry raw bytes.
 [[nodiscard]] NotebookFileResult writeFileAt(const std::optional<QByteArray> &pathHeader,
                                              const std::optional<QByteArray> &body);
+
+// The dispatcher's entries: take the arguments out of the request and run the
+// command above.
+CommandResult list_diaries(const HostRequest &request);
+CommandResult read_diary(const HostRequest &request);
+CommandResult call_remove_diary(const HostRequest &request);
+CommandResult call_write_file_at(const HostRequest &request);
 
 } // namespace folio
