@@ -9,6 +9,7 @@ import { errorMessage } from '../../shell/errors';
 import { buildBackup, restoreBackup } from '../backup';
 import { db } from '../db';
 import { computeChangeStamp } from '../notebooks';
+import type { Notebook } from '../types';
 import {
   FOLDER_KEYS,
   FOLDER_PASS_DELAY_MS,
@@ -150,7 +151,7 @@ async function writeFolderFile(folder: string, fileName: string, blob: Blob): Pr
   await invoke('write_file_at', bytes, { headers: { 'x-path': folder + folderPathSeparator(folder) + fileName } });
 }
 
-/// The id of the notebook a backup text holds, when it is one this computer has.
+/// Whether a backup text holds a notebook this computer has, the trash included.
 async function isHeldHere(text: string): Promise<boolean> {
   let id: unknown;
   try {
@@ -205,7 +206,7 @@ async function takeInForeignFiles(
   for (const [name, second] of listing) {
     if (ownNames.has(name.toLowerCase())) continue;
     if (Object.hasOwn(manifest.seen, name) && manifest.seen[name] === second) continue;
-    let restored;
+    let restored: Notebook | null;
     try {
       const text = await invoke<string>('read_diary', { dir: folder, name });
       if (await isHeldHere(text)) continue;
@@ -218,6 +219,8 @@ async function takeInForeignFiles(
       continue;
     }
     if (!restored) continue;
+    // Recorded before the stamp is read, so that a failing read cannot make the
+    // file be taken in twice.
     manifest.files[restored.id] = { name, stamp: restored.updatedAt };
     result.added.push(restored.title);
     manifest.files[restored.id].stamp = await computeChangeStamp(restored.id, restored.updatedAt);
