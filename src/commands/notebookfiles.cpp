@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <memory>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
