@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { PlaceholderRoot } from './shell/PlaceholderRoot';
+import { AppRoot } from './shell/AppRoot';
 import './styles/app.css';
 
 const container = document.getElementById('root');
@@ -16,6 +16,6 @@ if (__FOLIO_TEST_BUILD__) {
 
 createRoot(container).render(
   <StrictMode>
-    <PlaceholderRoot />
+    <AppRoot />
   </StrictMode>,
 );

@@ -36,6 +36,9 @@ afterAll(() => {
 
 async function hooksReady(page: Page) {
   await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
+  // The app root registers its own close handler as it mounts; a test's
+  // handler must come after it, not be replaced by it.
+  await page.waitForSelector('[data-testid="home-screen"]');
 }
 
 /// Collects every new-URL event in the page.
