@@ -19,7 +19,6 @@ interface PageHooks {
     db: { notebooks: { toArray(): Promise<{ title: string; deletedAt?: number }[]> } };
   };
   __folioFolder: {
-    startFolderAutoSync(): void;
     showFolderDialog(): void;
     messages: [string, string][];
   };
@@ -52,13 +51,13 @@ async function clickForMessage(page: Page, text: string): Promise<[string, strin
 }
 
 describe('notebooks folder in the host', () => {
-  it('mirrors notebooks to a chosen folder and takes in foreign backups', { timeout: 120_000 }, async () => {
+  it('mirrors notebooks to a chosen folder, takes in foreign backups and passes again after a start', { timeout: 120_000 }, async () => {
     const home = makeHome();
     // A space and a non-ASCII letter: the path travels percent-encoded.
     const parent = mkdtempSync(join(tmpdir(), 'folio-folder-'));
     const folder = join(parent, 'Notes é');
     mkdirSync(folder);
-    const host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+    let host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
     const page = host.page!;
     const files = () => readdirSync(folder).sort();
     const text = (name: string) => readFileSync(join(folder, name), 'utf8');
@@ -66,7 +65,6 @@ describe('notebooks folder in the host', () => {
       await waitFor(() => page.evaluate(() => '__folioStore' in window && '__folioFolder' in window), 'the test hooks');
       const ids = await page.evaluate(async () => {
         const { __folioStore: store, __folioFolder: mirror } = window as unknown as PageHooks;
-        mirror.startFolderAutoSync();
         const foreign = await store.createNotebook('From the laptop', '', '', 'classic');
         const foreignText = await (await store.buildBackup(foreign.id)).text();
         await store.deleteNotebookForever(foreign.id);
@@ -122,6 +120,14 @@ describe('notebooks folder in the host', () => {
         'Quillhaven could not reach your Notebooks folder. It may have been moved, renamed or deleted, or the drive may not be connected. (The notebooks folder is missing or cannot be reached.) Your notebooks in Quillhaven are not affected.',
       );
       expect(existsSync(folder)).toBe(false);
+
+      // With the folder back, the next start passes on its own.
+      renameSync(`${folder} (moved)`, folder);
+      await page.evaluate(() => (window as unknown as PageHooks).__folioStore.createNotebook('Later', '', '', 'classic'));
+      expect(await host.close()).toBe(0);
+      expect(files()).not.toContain('Later.diary');
+      host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+      await waitFor(async () => files().includes('Later.diary'), 'the pass after start');
     } finally {
       await host.close();
       removeHome(home);
