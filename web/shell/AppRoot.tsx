@@ -1,5 +1,6 @@
 import { Suspense, lazy, useEffect, useState } from 'react';
 import { db } from '../data/db';
+import { startFolderMirror } from '../data/folder/folderMirror';
 import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { AppProvider } from './AppContext';
@@ -35,6 +36,7 @@ export function AppRoot() {
   useEffect(() => {
     makeTitlesUnique().catch(() => undefined);
   }, []);
+  useEffect(() => startFolderMirror(), []);
   useDeepLinks({
     findNotebook: (id) => db.notebooks.get(id),
     markOpened,
