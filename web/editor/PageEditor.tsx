@@ -3,6 +3,7 @@ import { Selection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
+import { attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
 import { useApp } from '../shell/AppContext';
@@ -121,7 +122,10 @@ export function PageEditor(props: PageEditorProps) {
           },
         },
       },
-      onUpdate: () => saver.current?.changed(),
+      onUpdate: ({ editor: e }) => {
+        trackEditorHistory(pageId, e);
+        saver.current?.changed();
+      },
       onSelectionUpdate: ({ editor: e }) => rememberTypingStyle(e, typingStyle),
       onFocus: ({ editor: e }) => {
         appRef.current.setActiveEditor(e);
@@ -144,6 +148,7 @@ export function PageEditor(props: PageEditorProps) {
     });
     saver.current = textSaver;
     latest.current.onEditor?.(pageId, editor);
+    attachPageEditor(pageId, editor);
     const flush = () => textSaver.flush();
     const metaRestored = (event: Event) => {
       const { pageId: id, snap } = (event as CustomEvent<MetaRestoredDetail>).detail ?? {};
@@ -159,6 +164,8 @@ export function PageEditor(props: PageEditorProps) {
       window.removeEventListener(META_RESTORED_EVENT, metaRestored);
       textSaver.dispose();
       saver.current = null;
+      // The journal keeps the history until the page's next editor.
+      detachPageEditor(pageId, editor);
       latest.current.onEditor?.(pageId, null);
     };
   }, [editor, pageId]);
@@ -208,8 +215,9 @@ export function PageEditor(props: PageEditorProps) {
     // Judged only when a row's visibility changes.
   }, [showDate, showTitle, showTags]);
 
-  const writeMeta = (changes: PageMetaChanges) => {
-    trackSave(updatePageMeta(pageId, changes)).catch(() => {});
+  // Typing passes `coalesce`: a quick run of keys in one row is one undo step.
+  const writeMeta = (changes: PageMetaChanges, coalesce: boolean) => {
+    trackSave(updatePageMeta(pageId, changes, coalesce)).catch(() => {});
   };
 
   const penOn = pen.tool !== 'off';
@@ -229,11 +237,11 @@ export function PageEditor(props: PageEditorProps) {
             date={date}
             onChange={(d) => {
               setDate(d);
-              writeMeta({ date: d });
+              writeMeta({ date: d }, true);
             }}
             onRemove={() => {
               setDate('');
-              writeMeta({ showDate: false, date: '' });
+              writeMeta({ showDate: false, date: '' }, false);
             }}
           />
         )}
@@ -243,11 +251,11 @@ export function PageEditor(props: PageEditorProps) {
             unit={unit}
             onChange={(t) => {
               setTitle(t);
-              writeMeta({ title: t });
+              writeMeta({ title: t }, true);
             }}
             onRemove={() => {
               setTitle('');
-              writeMeta({ showTitle: false, title: '' });
+              writeMeta({ showTitle: false, title: '' }, false);
             }}
           />
         )}
@@ -261,11 +269,11 @@ export function PageEditor(props: PageEditorProps) {
           tags={tags}
           onChange={(text) => {
             setTags(text);
-            writeMeta({ tags: parseTags(text) });
+            writeMeta({ tags: parseTags(text) }, true);
           }}
           onRemove={() => {
             setTags('');
-            writeMeta({ showTags: false, tags: [] });
+            writeMeta({ showTags: false, tags: [] }, false);
           }}
         />
       )}

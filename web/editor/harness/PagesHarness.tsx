@@ -9,6 +9,8 @@ import { useApp } from '../../shell/AppContext';
 import { PageEditor } from '../PageEditor';
 import { StaticPage } from '../StaticPage';
 import { BareEditor } from './BareEditor';
+import { journalHooks } from './journalHooks';
+import type { JournalHooks } from './journalHooks';
 import { startTypingHold, typeText } from '../typingHold';
 import './PagesHarness.css';
 
@@ -38,6 +40,7 @@ interface PagesHarnessHooks {
   /// Shows a bare Tiptap editor holding `html` (null hides it).
   setBare: (html: string | null) => void;
   backAtStart: string[];
+  journal: JournalHooks;
 }
 
 declare global {
@@ -94,6 +97,7 @@ export default function PagesHarness() {
         setStatic: setShowStatic,
         setBare,
         backAtStart: [],
+        journal: journalHooks(made.pageIds),
       };
       window.pagesHarness = hooks;
     });
