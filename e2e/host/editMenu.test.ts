@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 import { chooseMenuItem } from '../support/nativeMenu';
 
 const TITLE = 'Quillhaven: Folioverse';
@@ -31,6 +31,36 @@ describe('the Edit menu', () => {
       await chooseMenuItem(display, TITLE, 0, ITEM.redo);
       await waitFor(async () => (await heard()).length === 2, 'the redo event');
       expect(await heard()).toEqual(['qh-undo:null', 'qh-redo:null']);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+    }
+  });
+
+  it('reaches the page as one journal undo per Undo, and redoes it', async () => {
+    const home = makeHome();
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      await page.goto(`${APP_ORIGIN}/?pages-harness`);
+      await waitFor(() => page.evaluate(() => window.pagesHarness?.pageIds.length === 2), 'the harness');
+      const ids = await page.evaluate(() => window.pagesHarness!.pageIds);
+      const html = () => page.evaluate(() => window.pagesHarness!.journal.html(0));
+      const type = async (text: string) => {
+        await page.click(`.page[data-page-id="${ids[0]}"] .ProseMirror`);
+        await page.keyboard.press('End');
+        await page.keyboard.type(text);
+        await page.evaluate(() => window.pagesHarness!.journal.closeHistory(0));
+      };
+      await type('one');
+      await type(' two');
+      await waitFor(async () => (await html()) === '<p>one two</p>', 'the typing');
+
+      await chooseMenuItem(display, TITLE, 0, ITEM.undo);
+      await waitFor(async () => (await html()) === '<p>one</p>', 'one undo');
+      await chooseMenuItem(display, TITLE, 0, ITEM.redo);
+      await waitFor(async () => (await html()) === '<p>one two</p>', 'the redo');
+      expect(await page.evaluate(() => window.pagesHarness!.journal.menuRequests)).toEqual(['undo', 'redo']);
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);
