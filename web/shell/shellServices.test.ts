@@ -1,4 +1,5 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { openExternalUrl } from './externalLinks';
 import { getCurrentDeepLinks, isOpenableUrl, openDialog, openUrl, saveDialog, setCloseHandler } from './shellServices';
 
 describe('shell services in a plain browser', () => {
@@ -25,5 +26,16 @@ describe('shell services in a plain browser', () => {
 
   it('refuses a URL outside the scope before anything opens', async () => {
     await expect(openUrl('file:///etc/passwd')).rejects.toBe('Not allowed to open file:///etc/passwd');
+  });
+
+  it('opens an allowed URL in exactly one new window', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    try {
+      await openUrl('https://example.com/a');
+      expect(await openExternalUrl('https://example.com/b')).toBe(true);
+      expect(open.mock.calls.map((call) => call[0])).toEqual(['https://example.com/a', 'https://example.com/b']);
+    } finally {
+      open.mockRestore();
+    }
   });
 });

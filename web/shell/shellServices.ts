@@ -49,7 +49,10 @@ export function isOpenableUrl(url: string): boolean {
 export async function openUrl(url: string): Promise<void> {
   if (!isOpenableUrl(url)) throw `Not allowed to open ${url}`;
   if (!isDesktop) {
-    if (!window.open(url, '_blank', 'noopener,noreferrer')) throw `Could not open ${url}`;
+    // With noopener the browser always answers null, so the answer cannot tell
+    // a blocked window from an opened one; treating null as failure made
+    // callers open the page a second time.
+    window.open(url, '_blank', 'noopener,noreferrer');
     return;
   }
   await callShell(SHELL.openUrl, { url });
