@@ -69,6 +69,16 @@ for (const file of files.filter((f) => f.key.endsWith('.js'))) {
   hashSources.push(`'sha256-${createHash('sha256').update(bytes).digest('base64')}'`);
 }
 
+// Test builds carry harness pages and hooks into the store; a release build
+// that still held one would hand the user's notebooks to any test driver.
+if (mode === 'release') {
+  const testOnly = /__folio(?:Store|Folder|Test)\b|Harness/;
+  for (const file of files) {
+    const text = /\.(js|html)$/.test(file.key) ? readFileSync(file.full, 'utf8') : '';
+    if (testOnly.test(file.key) || testOnly.test(text)) fail(`${file.key} holds test-only code`);
+  }
+}
+
 const policy = productionPolicy({ hashSources, connectOrigins });
 const markers = developmentMarkers(policy);
 if (markers.length > 0) fail(`the development policy would reach the build: ${markers.join(', ')}`);
