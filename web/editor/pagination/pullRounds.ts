@@ -2,7 +2,7 @@ import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transform } from '@tiptap/pm/transform';
 import { lastFitting } from './binarySearch';
 import { PULL_MAX_ROUNDS } from './constants';
-import { wordEnds } from './wordEnds';
+import { wordEnds } from '../schema';
 
 /// The page that pulls text back, as pull-back sees it.
 export interface PullPage {

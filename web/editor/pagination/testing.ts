@@ -1,28 +1,8 @@
-// Test support: a page schema and a document builder for the pagination tests.
-import { Extension, getSchema } from '@tiptap/core';
-import { DOMParser as PMDOMParser, DOMSerializer, type Node as PMNode } from '@tiptap/pm/model';
-import { TableKit } from '@tiptap/extension-table';
-import StarterKit from '@tiptap/starter-kit';
+// Test support: page documents built from HTML, and positions in them.
+import { DOMParser as PMDOMParser, type Node as PMNode } from '@tiptap/pm/model';
+import { docToHtml, pageSchema } from '../schema';
 
-const flag = (name: string) => ({
-  default: null,
-  parseHTML: (element: HTMLElement) => (element.getAttribute(name) ? true : null),
-  renderHTML: (attrs: Record<string, unknown>) => (attrs[name === 'data-cont' ? 'cont' : 'ovf'] ? { [name]: '1' } : {}),
-});
-
-const marks = Extension.create({
-  name: 'testContinuation',
-  addGlobalAttributes: () => [
-    { types: ['paragraph'], attributes: { cont: flag('data-cont') } },
-    {
-      types: ['paragraph', 'heading', 'blockquote', 'codeBlock', 'horizontalRule', 'bulletList', 'orderedList', 'table'],
-      attributes: { ovf: flag('data-ovf') },
-    },
-  ],
-});
-
-export const testExtensions = [StarterKit.configure({ heading: { levels: [1, 2, 3] }, link: false }), TableKit, marks];
-export const schema = getSchema(testExtensions);
+export const schema = pageSchema();
 
 /// Parses like the editor does; `keepSpaces` keeps runs of white space as typed.
 export function doc(html: string, keepSpaces = false): PMNode {
@@ -32,9 +12,7 @@ export function doc(html: string, keepSpaces = false): PMNode {
 }
 
 export function html(node: PMNode): string {
-  const box = document.createElement('div');
-  box.append(DOMSerializer.fromSchema(schema).serializeFragment(node.content, { document }));
-  return box.innerHTML;
+  return docToHtml(schema, node);
 }
 
 /// The document position just before the first occurrence of `text`.
