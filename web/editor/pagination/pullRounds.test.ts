@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import type { Fragment, Node as PMNode } from '@tiptap/pm/model';
 import { Transform } from '@tiptap/pm/transform';
 import { pullRounds, type PullPage } from './pullRounds';
-import { doc, html } from './testing';
+import { doc, html, schema } from './testing';
+
+// Like the editor, a page that would end in a block other than a paragraph
+// gets an empty paragraph after it.
+function replaced(d: PMNode, from: number, to: number, content: Fragment): PMNode {
+  const result = new Transform(d).replaceWith(from, to, content).doc;
+  if (result.lastChild!.type.name === 'paragraph') return result;
+  return new Transform(result).insert(result.content.size, schema.nodes.paragraph.create()).doc;
+}
 
 /// A page of `rows` lines of 10 characters; every top-level block takes
 /// whole lines, at least one.
@@ -14,11 +22,12 @@ function fakePage(source: string, rows: number): PullPage & { doc: PMNode } {
   };
   const page = {
     doc: doc(source, true),
-    fitsWith: (pos: number, content: Fragment) => lines(new Transform(page.doc).insert(pos, content).doc) <= rows,
-    insert: (pos: number, content: Fragment) => {
-      page.doc = new Transform(page.doc).insert(pos, content).doc;
+    fitsWith: (from: number, to: number, content: Fragment) => lines(replaced(page.doc, from, to, content)) <= rows,
+    insert: (from: number, to: number, content: Fragment) => {
+      page.doc = replaced(page.doc, from, to, content);
     },
     hasRoomForBlock: () => lines(page.doc) <= rows - 1,
+    adopt: (node: PMNode) => node,
   };
   return page;
 }
@@ -53,7 +62,15 @@ describe('pullRounds', () => {
       '<p>aaa</p>',
       '<p data-cont="1" data-ovf="1">bbb</p><ul data-ovf="1"><li><p>item</p></li></ul><p>typed</p>',
       5,
-      '<p>aaa bbb</p><ul><li><p>item</p></li></ul>',
+      '<p>aaa bbb</p><ul><li><p>item</p></li></ul><p></p>',
+      '<p>typed</p>',
+    ],
+    [
+      'puts words after a moved list where the empty line after it stood',
+      '<p>aaa</p>',
+      '<ul data-ovf="1"><li><p>item</p></li></ul><p data-ovf="1">bbb</p><p>typed</p>',
+      5,
+      '<p>aaa</p><ul><li><p>item</p></li></ul><p>bbb</p>',
       '<p>typed</p>',
     ],
     [
