@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "shell/appfolders.h"
+#include "shell/appicon.h"
 #include "shell/appscheme.h"
 #include "shell/mainwindow.h"
 #include "shell/manifest.h"
@@ -37,6 +38,7 @@ int run(int argc, char **argv)
     QApplication::setApplicationName(manifest->identifier);
     QApplication::setApplicationDisplayName(manifest->window.title);
     QApplication::setApplicationVersion(manifest->version);
+    QApplication::setWindowIcon(appIcon());
 
     // A second copy hands over to the running one here, before any profile or
     // window exists.

@@ -1,0 +1,125 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PageTextSaver } from './pageTextSaver';
+
+let text: string | null;
+let writes: string[];
+let failing: boolean;
+let running: number;
+let savingStates: boolean[];
+
+function saver(pageId = 'p') {
+  return new PageTextSaver({
+    pageId,
+    html: () => text,
+    write: async (html) => {
+      if (failing) throw new Error('quota');
+      writes.push(html);
+    },
+    track: (promise) => {
+      running += 1;
+      savingStates.push(true);
+      const done = () => {
+        running -= 1;
+        savingStates.push(running > 0);
+      };
+      promise.then(done, done);
+      return promise;
+    },
+  });
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  text = 'a';
+  writes = [];
+  failing = false;
+  running = 0;
+  savingStates = [];
+});
+afterEach(() => vi.useRealTimers());
+
+describe('page text saver', () => {
+  it('writes once, 400 ms after the last of quick changes, with the text as it is then', async () => {
+    const s = saver();
+    for (const t of ['a', 'ab', 'abc']) {
+      text = t;
+      s.changed();
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    await vi.advanceTimersByTimeAsync(299);
+    expect(writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes).toEqual(['abc']);
+    expect(s.pending).toBe(false);
+  });
+
+  it('writes at once on a flush and on closing, and nothing when nothing is pending', async () => {
+    const s = saver();
+    s.flush();
+    s.changed();
+    s.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(writes).toEqual(['a']);
+    text = 'ab';
+    s.changed();
+    s.dispose();
+    text = null;
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(writes).toEqual(['a', 'ab']);
+  });
+
+  it('keeps failed text pending and saving, and writes it on the retry', async () => {
+    const s = saver();
+    failing = true;
+    s.changed();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(s.pending).toBe(true);
+    expect(running).toBe(1);
+    failing = false;
+    text = 'ab';
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(writes).toEqual(['ab']);
+    expect(s.pending).toBe(false);
+    expect(running).toBe(0);
+  });
+
+  it('retries a failed write on a flush', async () => {
+    const s = saver();
+    failing = true;
+    s.changed();
+    s.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    failing = false;
+    s.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(writes).toEqual(['a']);
+    expect(running).toBe(0);
+  });
+
+  it('retries the closing write, unless a newer editor of the page wrote since', async () => {
+    failing = true;
+    const old = saver('q');
+    old.changed();
+    old.dispose();
+    text = null;
+    await vi.advanceTimersByTimeAsync(0);
+    failing = false;
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(writes).toEqual(['a']);
+
+    failing = true;
+    text = 'old';
+    const first = saver('r');
+    first.changed();
+    first.dispose();
+    await vi.advanceTimersByTimeAsync(0);
+    failing = false;
+    text = 'new';
+    const second = saver('r');
+    second.changed();
+    second.flush();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(writes).toEqual(['a', 'new']);
+    expect(running).toBe(0);
+  });
+});

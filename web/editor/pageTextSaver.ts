@@ -1,0 +1,119 @@
+import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './constants';
+
+export interface PageTextSaverDeps {
+  pageId: string;
+  /// Writes the page's text to the store.
+  write: (html: string) => Promise<void>;
+  /// Counts a promise as a running save (the application's save state).
+  track: <T>(promise: Promise<T>) => Promise<T>;
+  /// The live editor's HTML; null once the editor is gone.
+  html: () => string | null;
+}
+
+// The newest write started per page, so that a failed write is retried only
+// while no later write of the same page carries newer text.
+const latestWrite = new Map<string, number>();
+let writeCount = 0;
+
+/// Saves one page editor's text: 400 ms after the last change, at once on a
+/// flush and when the editor closes. A write that fails leaves the text
+/// pending: it is written again on the next change, on a flush and after a
+/// short delay, and the save state stays "saving" until it is written.
+export class PageTextSaver {
+  private dirty = false;
+  private disposed = false;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  // The text last taken from the editor, for a retry once it is gone.
+  private lastHtml: string | null = null;
+  private failedWrite = 0;
+  // Settles the tracked promise that stands for text not yet written.
+  private settleUnwritten: (() => void) | null = null;
+
+  constructor(private readonly deps: PageTextSaverDeps) {}
+
+  /// True while some of the text is not yet in the store.
+  get pending(): boolean {
+    return this.dirty;
+  }
+
+  /// The text changed: write it 400 ms after the last change. The HTML is
+  /// taken when the timer fires, not on every keystroke.
+  changed(): void {
+    this.dirty = true;
+    this.arm(SAVE_DELAY_MS);
+  }
+
+  /// Writes pending text now, counted in the save state.
+  flush(): void {
+    if (this.dirty) this.save(true);
+  }
+
+  /// The editor is closing: pending text is written now, outside the save
+  /// state; a failure is still retried.
+  dispose(): void {
+    if (this.dirty) this.save(false);
+    else this.clearTimer();
+    this.disposed = true;
+  }
+
+  private arm(delay: number): void {
+    this.clearTimer();
+    this.timer = setTimeout(() => this.timerFired(), delay);
+  }
+
+  private clearTimer(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  private timerFired(): void {
+    this.timer = null;
+    // A closed editor retries only while its text is still the newest.
+    if (this.disposed && latestWrite.get(this.deps.pageId) !== this.failedWrite) {
+      this.settle();
+      return;
+    }
+    this.save(true);
+  }
+
+  private save(tracked: boolean): void {
+    this.clearTimer();
+    const html = (this.disposed ? null : this.deps.html()) ?? this.lastHtml;
+    if (html === null) return;
+    this.lastHtml = html;
+    this.dirty = false;
+    const id = ++writeCount;
+    latestWrite.set(this.deps.pageId, id);
+    let write: Promise<void>;
+    try {
+      write = this.deps.write(html);
+    } catch (error) {
+      write = Promise.reject(error);
+    }
+    (tracked ? this.deps.track(write) : write).then(
+      () => this.written(id),
+      () => this.failed(id),
+    );
+  }
+
+  private written(id: number): void {
+    if (latestWrite.get(this.deps.pageId) === id) latestWrite.delete(this.deps.pageId);
+    if (!this.dirty) this.settle();
+  }
+
+  private failed(id: number): void {
+    // A later write carries newer text and decides for itself.
+    if (latestWrite.get(this.deps.pageId) !== id) return;
+    this.dirty = true;
+    this.failedWrite = id;
+    if (!this.settleUnwritten) {
+      void this.deps.track(new Promise<void>((resolve) => (this.settleUnwritten = resolve)));
+    }
+    if (this.timer === null) this.arm(SAVE_RETRY_MS);
+  }
+
+  private settle(): void {
+    this.settleUnwritten?.();
+    this.settleUnwritten = null;
+  }
+}
