@@ -1,12 +1,22 @@
-import { StrictMode } from 'react';
+import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
 import { PlaceholderRoot } from './shell/PlaceholderRoot';
 import './styles/app.css';
 
+// Test builds carry the text-flow harness; release builds drop it.
+const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/pagination/harness/FlowHarness')) : null;
+
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
+const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
 createRoot(container).render(
   <StrictMode>
-    <PlaceholderRoot />
+    {harness ? (
+      <Suspense fallback={null}>
+        <FlowHarness />
+      </Suspense>
+    ) : (
+      <PlaceholderRoot />
+    )}
   </StrictMode>,
 );

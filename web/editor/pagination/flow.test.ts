@@ -46,7 +46,7 @@ describe('receiving overflow', () => {
     ],
   ])('%s, in a live editor and in a record alike', (_name, page, html, expected) => {
     const editor = pageEditor(page);
-    receiveOverflow(editor, html, false);
+    receiveOverflow(editor, html, 9, false);
     expect(editor.getHTML()).toBe(expected);
     expect(undoDepth(editor.state)).toBe(0);
     expect(prependOverflow(schema, html, page)).toBe(expected);
@@ -56,7 +56,7 @@ describe('receiving overflow', () => {
     const editor = pageEditor('<p data-cont="1" data-ovf="1">baz</p>');
     startTypingHold('left', () => {});
     captureHeldText('left', 'xy');
-    receiveOverflow(editor, '<p data-cont="1" data-ovf="1">bar </p>', true);
+    receiveOverflow(editor, '<p data-cont="1" data-ovf="1">bar </p>', 1, true);
     expect(editor.getText()).toBe('bar xybaz');
   });
 });

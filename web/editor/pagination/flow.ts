@@ -68,23 +68,25 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
     });
   }
   view.dispatch(cutTransaction(editor.state, plan.cut));
-  if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.blocks, plan.moveCaret);
+  if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
   return true;
 }
 
 /// Puts overflow from the page before at the very start of `editor`'s text,
 /// out of its undo history. The moved text's last paragraph and a
 /// continuation it was cut from earlier become one paragraph again. With
-/// `moveCaret` the caret goes to the end of the moved text and the keys held
-/// meanwhile are typed there.
-export function receiveOverflow(editor: Editor, html: string, moveCaret: boolean): void {
+/// `moveCaret` the caret goes to the end of the first `blocks` moved blocks
+/// and the keys held meanwhile are typed there.
+export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
   if (editor.isDestroyed) return;
   const content = flowDoc(editor.schema, html).content;
   const { state } = editor;
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
   if (!moveCaret) return;
-  placeCaret(editor, Math.max(1, content.size - 1));
+  let end = 0;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, content.childCount)); i++) end += content.child(i).nodeSize;
+  placeCaret(editor, Math.max(1, end - 1));
   const held = releaseTypingHold();
   if (held) typeText(editor, held);
 }

@@ -12,9 +12,15 @@ export interface PageMeasure {
 }
 
 /// Measures the page that holds `view`; null without a text column.
+/// NOTE scrolls the column back to its top.
 export function measurePage(view: EditorView): PageMeasure | null {
   const wrap = view.dom.closest<HTMLElement>('.editor-wrap');
   if (!wrap) return null;
+  // The column never keeps a scroll offset, but the editor's scrolling of the
+  // caret into view may have moved it since the last scroll event was reset.
+  for (let box: HTMLElement | null = wrap; box && !box.classList.contains('page'); box = box.parentElement) {
+    if (box.scrollTop) box.scrollTop = 0;
+  }
   const box = wrap.getBoundingClientRect();
   const zoom = wrap.offsetWidth ? box.width / wrap.offsetWidth : 1;
   const unit = lineUnitOf(view);

@@ -22,6 +22,14 @@ describe('planOverflow', () => {
   });
 
   it.each([
+    ['in the first moved block', 'two', 1],
+    ['in the list', 'item', 2],
+    ['after the caret stays', 'one', 3],
+  ])('counts the moved blocks up to the caret %s', (_name, marker, caretBlocks) => {
+    expect(planOverflow(page, posOf(page, 'two') - 1, posOf(page, marker) + 1)!.caretBlocks).toBe(caretBlocks);
+  });
+
+  it.each([
     ['an empty trailing line with the caret elsewhere is dropped', '<p>text</p><p></p>', 1, false],
     ['a blank trailing line is dropped too', '<p>text</p><p>   </p>', 1, false],
     ['an empty trailing line with the caret in it moves', '<p>text</p><p></p>', 7, true],

@@ -10,6 +10,9 @@ export interface OverflowPlan extends OverflowPiece {
   moveCaret: boolean;
   /// False when the cut is a lone blank line, which is only dropped.
   handOver: boolean;
+  /// With `moveCaret`: the moved blocks up to the one holding the caret,
+  /// where the caret goes on the next page; else all of them.
+  caretBlocks: number;
 }
 
 /// Plans the cut for the last fitting position `u`; `caret` is the start of
@@ -21,8 +24,14 @@ export function planOverflow(doc: PMNode, u: number, caret: number): OverflowPla
   if (content.childCount === 0) return null;
   const piece = overflowHtml(doc.type.schema, content, cut.continuation);
   const moveCaret = caret >= cut.pos;
+  // The caret goes to the end of its own block, not of the last one moved:
+  // a page ending in a list moves the empty line after it too.
+  const caretBlocks = moveCaret
+    ? Math.min(piece.blocks, Math.max(1, doc.resolve(caret).index(0) - doc.resolve(cut.pos).index(0) + 1))
+    : piece.blocks;
   return {
     ...piece,
+    caretBlocks,
     cut: cut.pos,
     moveCaret,
     handOver: moveCaret || piece.blocks > 1 || hasVisibleText(piece.html),

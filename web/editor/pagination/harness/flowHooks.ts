@@ -1,0 +1,155 @@
+import type { ChainedCommands, Editor } from '@tiptap/core';
+import type { Node as PMNode } from '@tiptap/pm/model';
+import { pageSchema } from '../../schema';
+import {
+  applyToSpreadSelection,
+  deleteSpreadSelection,
+  setSpreadSelection,
+  spreadSelectionContent,
+} from '../../spreadSelection';
+import { flowDoc, type FlowPage } from '../flow';
+import { contentBottom, measurePage } from '../measure';
+
+// The flow harness's pages and the hooks end-to-end tests drive it through.
+
+export interface HarnessPage extends FlowPage {
+  pageNumber: number;
+}
+
+export interface FlowStore {
+  pages: HarnessPage[];
+  editors: Map<string, Editor>;
+  /// Text writes in order.
+  writes: { pageId: string; contentHTML: string }[];
+  write(pageId: string, html: string): void;
+  writeIfUnchanged(pageId: string, expected: string, html: string): Promise<boolean>;
+  /// Runs once, just before the next conditional write looks at its record.
+  beforeConditionalWrite: (() => void) | null;
+}
+
+interface Controls {
+  setLineSpacing(spacing: number): void;
+  setZoom(zoom: number): void;
+  reload(): void;
+}
+
+type SpreadCommand = 'bold' | 'bulletList' | 'emoji';
+const SPREAD_COMMANDS: Record<SpreadCommand, (chain: ChainedCommands) => ChainedCommands> = {
+  bold: (chain) => chain.setBold(),
+  bulletList: (chain) => chain.toggleBulletList(),
+  emoji: (chain) => chain.insertContent('😀'),
+};
+
+declare global {
+  interface Window {
+    flowHarness?: ReturnType<typeof hooks>;
+  }
+}
+
+function hooks(store: FlowStore, controls: Controls) {
+  const editorAt = (index: number) => store.editors.get(store.pages[index].id)!;
+  const docOf = (page: HarnessPage): PMNode => {
+    const live = store.editors.get(page.id);
+    return live && !live.isDestroyed ? live.state.doc : flowDoc(pageSchema(), page.contentHTML);
+  };
+  return {
+    store,
+    ...controls,
+    editorAt,
+    /// Loads the pages' text afresh and remounts both editors.
+    load(htmls: string[]) {
+      store.pages = store.pages.map((page, i) => ({ ...page, contentHTML: htmls[i] ?? '<p></p>' }));
+      store.writes = [];
+      controls.reload();
+    },
+    /// The text of all pages in order, a continuation joined to the paragraph
+    /// it continues, white space folded.
+    text(): string {
+      let text = '';
+      store.pages.forEach((page, i) => {
+        const doc = docOf(page);
+        doc.forEach((block, _offset, n) => {
+          if (i > 0 || n > 0) text += n === 0 && block.attrs.cont ? '' : '\n';
+          text += block.textBetween(0, block.content.size, '\n', ' ');
+        });
+      });
+      return text.replace(/\s+/g, ' ').trim();
+    },
+    /// Broken rules of the flow: a page whose text runs more than a quarter
+    /// line past its column, a continuation mark anywhere but on a first block.
+    violations(): string[] {
+      const found: string[] = [];
+      store.pages.forEach((page, i) => {
+        const live = store.editors.get(page.id);
+        if (live && !live.isDestroyed) {
+          const m = measurePage(live.view)!;
+          const over = contentBottom(live.view) - m.limit;
+          if (over > 0.5) found.push(`page ${i + 1} runs ${over.toFixed(1)} px past its limit`);
+        }
+        docOf(page).descendants((node, pos) => {
+          if (node.attrs.cont && pos !== 0) found.push(`page ${i + 1} has a continuation at ${pos}`);
+        });
+      });
+      return found;
+    },
+    /// Every live page's record holds exactly what its editor shows.
+    savedMatches: () =>
+      store.pages.every((page) => {
+        const live = store.editors.get(page.id);
+        return !live || live.isDestroyed || live.getHTML() === page.contentHTML;
+      }),
+    /// Puts the caret at `pos` of a page (-1: its end) and focuses it.
+    caret(index: number, pos: number) {
+      const editor = editorAt(index);
+      editor.commands.focus(pos < 0 ? 'end' : pos, { scrollIntoView: false });
+    },
+    /// Puts the caret right after the first occurrence of `text` on a page.
+    caretAfter(index: number, text: string) {
+      const editor = editorAt(index);
+      let at = -1;
+      editor.state.doc.descendants((node, pos) => {
+        const found = at < 0 && node.isText ? node.text!.indexOf(text) : -1;
+        if (found >= 0) at = pos + found + text.length;
+        return at < 0;
+      });
+      editor.commands.focus(at, { scrollIntoView: false });
+    },
+    /// The index of the page holding the focus, -1 for none.
+    focused: () => store.pages.findIndex((p) => store.editors.get(p.id)?.view.hasFocus()),
+    /// Selects `from`..`to` of each listed page across the spread.
+    select(ranges: [number, number, number][]) {
+      setSpreadSelection(ranges.map(([index, from, to]) => ({ editor: editorAt(index), from, to })));
+    },
+    content: () => spreadSelectionContent(),
+    async deleteSelection(typed: string) {
+      const editor = await deleteSpreadSelection();
+      if (editor && typed) editor.commands.insertContent(typed);
+    },
+    apply: (command: SpreadCommand) => applyToSpreadSelection(SPREAD_COMMANDS[command]),
+  };
+}
+
+/// The harness's store and hooks, installed on the window.
+export function installFlowHooks(controls: Controls): FlowStore {
+  const store: FlowStore = {
+    pages: [1, 2, 3].map((n) => ({ id: `page-${n}`, pageNumber: n, contentHTML: '<p></p>' })),
+    editors: new Map(),
+    writes: [],
+    beforeConditionalWrite: null,
+    write(pageId, html) {
+      store.pages = store.pages.map((p) => (p.id === pageId ? { ...p, contentHTML: html } : p));
+      store.writes.push({ pageId, contentHTML: html });
+    },
+    async writeIfUnchanged(pageId, expected, html) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const before = store.beforeConditionalWrite;
+      store.beforeConditionalWrite = null;
+      before?.();
+      if (store.pages.find((p) => p.id === pageId)?.contentHTML !== expected) return false;
+      store.write(pageId, html);
+      return true;
+    },
+  };
+  window.flowHarness = hooks(store, controls);
+  return store;
+}
