@@ -8,6 +8,9 @@ const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/paginatio
 
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
+// Test builds expose the store to browser tests and benchmarks.
+if (__FOLIO_TEST_BUILD__) void import('./data/storeTestHook');
+
 const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
 createRoot(container).render(
   <StrictMode>

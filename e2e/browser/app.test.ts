@@ -22,6 +22,8 @@ describe('the built app in a plain browser', () => {
   it('carries the policy with one hash source per loaded script', async () => {
     const page = await browser.newPage();
     await page.goto(appUrl('/'));
+    // Lazy chunks load after the load event: count scripts once one has run.
+    await page.getByTestId('lazy-chunk').waitFor();
     const policy = await page.evaluate(
       () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? '',
     );

@@ -1,0 +1,129 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+
+// The store on the engine's own IndexedDB, reached through the test build's
+// `window.__folioStore`.
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(() => browser?.close());
+
+async function openApp(page: Page): Promise<void> {
+  await page.goto(appUrl('/'));
+  await page.waitForFunction(() => '__folioStore' in window);
+}
+
+describe('the notebook store in the browser', () => {
+  it('opens the database with the stored schema', async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    const schema = await page.evaluate(async () => {
+      const store = (window as any).__folioStore;
+      await store.db.notebooks.count();
+      const request = indexedDB.open('folio-verse');
+      const idb: IDBDatabase = await new Promise((resolve, reject) => {
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const tx = idb.transaction(['notebooks', 'pages']);
+      const describeStore = (name: string) => {
+        const os = tx.objectStore(name);
+        const indexes = [...os.indexNames].map((i) => [i, os.index(i).keyPath]);
+        return { keyPath: os.keyPath, indexes };
+      };
+      const result = { version: idb.version, notebooks: describeStore('notebooks'), pages: describeStore('pages') };
+      idb.close();
+      return result;
+    });
+    // Dexie stores its version 1 as IndexedDB version 10.
+    expect(schema).toEqual({
+      version: 10,
+      notebooks: { keyPath: 'id', indexes: [['updatedAt', 'updatedAt']] },
+      pages: {
+        keyPath: 'id',
+        indexes: [
+          ['[notebookId+pageNumber]', ['notebookId', 'pageNumber']],
+          ['bookmarked', 'bookmarked'],
+          ['notebookId', 'notebookId'],
+          ['pageNumber', 'pageNumber'],
+        ],
+      },
+    });
+    await page.close();
+  });
+
+  it('keeps a restored notebook with its pictures across a reload', async () => {
+    const page = await browser.newPage();
+    const errors = collectErrors(page);
+    await openApp(page);
+    const made = await page.evaluate(async () => {
+      const store = (window as any).__folioStore;
+      const nb = await store.createNotebook('Round trip', 'Ann', '2025-01-02', 'berry');
+      const [first] = await store.loadPages(nb.id);
+      const picture = new Blob([new Uint8Array([137, 80, 78, 71, 13, 10])], { type: 'image/png' });
+      await store.updatePage(first.id, { contentHTML: '<p>Hello</p>', tags: ['t'], ink: picture });
+      await store.updatePageObjects(first, { images: [store.makePlacedImage(picture, 1, 2, 30, 40)] });
+      await store.modifyPageObjects(first.id, (p: any) => ({ shapes: [...p.shapes, store.makeStickyNote(5, 5, '#cde9ff')] }));
+      await store.setBookmarked(first.id, true);
+      await store.updateNotebook(nb.id, { coverImage: picture });
+      const file = await store.buildBackup(nb.id);
+      const restored = await store.restoreBackup(file);
+      return { id: restored.id, title: restored.title, fingerprint: await store.localFingerprint(nb.id) };
+    });
+    expect(made.title).toBe('Round trip (1)');
+
+    await openApp(page);
+    const back = await page.evaluate(async (id) => {
+      const store = (window as any).__folioStore;
+      const nb = await store.db.notebooks.get(id);
+      const [p] = await store.loadPages(id);
+      const bytes = async (blob: Blob) => [...new Uint8Array(await blob.arrayBuffer())];
+      return {
+        cover: await bytes(nb.coverImage),
+        ink: await bytes(p.ink),
+        picture: await bytes(p.images[0].blob),
+        note: [p.shapes[0].kind, p.shapes[0].fill],
+        tags: p.tags,
+        bookmarked: p.bookmarked,
+        fingerprint: await store.localFingerprint(id),
+      };
+    }, made.id);
+    const png = [137, 80, 78, 71, 13, 10];
+    expect(back).toEqual({
+      cover: png,
+      ink: png,
+      picture: png,
+      note: ['note', '#cde9ff'],
+      tags: ['t'],
+      bookmarked: true,
+      fingerprint: made.fingerprint,
+    });
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it('reads page text without loading what the HTML refers to', async () => {
+    const page = await browser.newPage();
+    await openApp(page);
+    const loaded = await page.evaluate(async () => {
+      const store = (window as any).__folioStore;
+      const text = store.htmlToText('<p>a<img src="/inert-probe.png"></p><p>b</p>');
+      // A live picture of the same kind shows how long a request takes to start.
+      await new Promise((resolve) => {
+        const live = new Image();
+        live.addEventListener('error', resolve);
+        live.addEventListener('load', resolve);
+        live.src = '/live-probe.png';
+      });
+      const requested = performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname);
+      return { text, requested };
+    });
+    expect(loaded.text).toBe('a b ');
+    expect(loaded.requested).toContain('/live-probe.png');
+    expect(loaded.requested).not.toContain('/inert-probe.png');
+    await page.close();
+  });
+});
