@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { HEART_PATH, SHAPE_POLYGONS } from './constants';
-import { noteFillOrDefault, type Shape, type StickyNote } from './storeShim';
+import type { Shape, StickyNote } from '../data/types';
+import { noteFillOrDefault } from '../data/values';
 
 // Outlines stay 3 px wide whatever the box size.
 const STROKE = {

@@ -3,7 +3,7 @@ import { act, createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { StaticPage } from './StaticPage';
 import { wrapFloatStyle } from './WrapFloats';
-import type { Page, Shape } from './storeShim';
+import type { Notebook, Page, Shape } from '../data/types';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -36,6 +36,8 @@ const shape = (changes: Partial<Shape>): Shape => ({
   ...changes,
 });
 
+const notebook: Notebook = { id: 'n1', title: '', owner: '', startDate: '', theme: 'classic', createdAt: 0, updatedAt: 0 };
+
 let root: Root | null = null;
 let host: HTMLElement;
 afterEach(() => {
@@ -47,7 +49,7 @@ function render(p: Page, plain = false) {
   host = document.createElement('div');
   document.body.append(host);
   root = createRoot(host);
-  act(() => root!.render(createElement(StaticPage, { page: p, side: 'left', notebook: { id: 'n1' }, plain })));
+  act(() => root!.render(createElement(StaticPage, { page: p, side: 'left', notebook, plain })));
   return host.firstElementChild as HTMLElement;
 }
 

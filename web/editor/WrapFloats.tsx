@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { COLUMN_LEFT, COLUMN_RIGHT, PAGE_MIDDLE_X, WRAP_MARGIN_X, WRAP_MARGIN_Y } from './constants';
-import type { Shape } from './storeShim';
+import type { Shape } from '../data/types';
 
 /// The float a wrapping shape puts into the text column, reaching from the
 /// shape to the column's edge so that the text flows around it. The column

@@ -1,4 +1,5 @@
 import type { Editor } from '@tiptap/core';
+import { Selection } from '@tiptap/pm/state';
 
 /// Sends Backspace through the editor's whole key handling as a typed key;
 /// where no handler takes it (a character inside a line, left to the engine
@@ -41,6 +42,9 @@ export function caretToPageEnd(editor: Editor, unit: number, backspace: boolean)
   const end = doc.lastChild;
   const beforeEnd = doc.childCount >= 2 ? doc.child(doc.childCount - 2) : null;
   const emptyLineAfterBlock = !!end && end.isTextblock && end.content.size === 0 && !!beforeEnd && !beforeEnd.isTextblock;
-  editor.commands.focus('end', { scrollIntoView: false });
+  // At once, not on the next frame as the focus command does: a Backspace
+  // may follow.
+  editor.view.dispatch(editor.state.tr.setSelection(Selection.atEnd(doc)));
+  editor.view.focus();
   if (backspace && !added && !emptyLineAfterBlock) pressBackspace(editor);
 }
