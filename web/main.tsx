@@ -3,6 +3,8 @@ import { createRoot } from 'react-dom/client';
 import { PlaceholderRoot } from './shell/PlaceholderRoot';
 import './styles/app.css';
 
+if (__FOLIO_TEST_BUILD__) void import('./shell/testHooks');
+
 // Test builds carry the text-flow harness; release builds drop it.
 const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/pagination/harness/FlowHarness')) : null;
 

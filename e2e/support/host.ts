@@ -4,6 +4,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import WebSocket from 'ws';
 
 export const APP_ORIGIN = 'quillhaven://app';
 
@@ -42,7 +43,9 @@ export async function freePort(): Promise<number> {
 /// A temporary home with its own XDG folders, so no test touches a real profile.
 export function makeHome(): string {
   const home = mkdtempSync(join(tmpdir(), 'folio-home-'));
-  for (const sub of ['.config', '.local/share', '.cache', 'runtime']) mkdirSync(join(home, sub), { recursive: true });
+  for (const sub of ['.config', '.local/share', '.cache']) mkdirSync(join(home, sub), { recursive: true });
+  // The runtime folder is the user's own, as on a real session.
+  mkdirSync(join(home, 'runtime'), { mode: 0o700 });
   return home;
 }
 
@@ -58,6 +61,8 @@ export interface LaunchOptions {
 
 export interface HostSession {
   process: ChildProcess;
+  /// The DevTools port, when connected.
+  port?: number;
   browser: Browser | null;
   page: Page | null;
   output(): string;
@@ -113,6 +118,7 @@ export async function launchHost(options: LaunchOptions): Promise<HostSession> {
 
   const session: HostSession = {
     process: child,
+    port,
     browser: null,
     page: null,
     output: () => output,
@@ -144,6 +150,81 @@ export async function launchHost(options: LaunchOptions): Promise<HostSession> {
   }, 'the app page');
   await waitFor(() => session.page!.evaluate(() => document.readyState === 'complete'), 'the page to load');
   return session;
+}
+
+/// Starts openbox on the display, for tests where focus and maximizing need a
+/// window manager; waits until it has taken the screen.
+export async function startWindowManager(display: Display): Promise<{ stop(): void }> {
+  const openbox = spawn('openbox', ['--sm-disable'], {
+    env: { ...process.env, DISPLAY: display.name },
+    stdio: 'ignore',
+  });
+  await waitFor(() => Promise.resolve(rootProperty(display, '_NET_SUPPORTING_WM_CHECK') !== null), 'openbox');
+  return { stop: () => openbox.kill('SIGTERM') };
+}
+
+function rootProperty(display: Display, name: string): string | null {
+  const text = execFileSync('xprop', ['-display', display.name, '-root', name], { encoding: 'utf8' });
+  return /#\s*(0x[0-9a-f]+)/.exec(text)?.[1] ?? null;
+}
+
+/// The title of the window that has the focus, as the window manager says.
+export function activeWindowTitle(display: Display): string | null {
+  const id = rootProperty(display, '_NET_ACTIVE_WINDOW');
+  if (!id || id === '0x0') return null;
+  const text = execFileSync('xprop', ['-display', display.name, '-id', id, '_NET_WM_NAME', 'WM_NAME'], {
+    encoding: 'utf8',
+  });
+  return /= "(.*)"$/m.exec(text)?.[1] ?? null;
+}
+
+/// Size and place of the top-level window with this title.
+export function windowGeometry(display: Display, title: string) {
+  const text = execFileSync('xwininfo', ['-display', display.name, '-name', title], { encoding: 'utf8' });
+  const value = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)?.[1]);
+  return {
+    x: value('Absolute upper-left X'),
+    y: value('Absolute upper-left Y'),
+    width: value('Width'),
+    height: value('Height'),
+  };
+}
+
+/// Runs a copy of the program to its end, without DevTools; gives its exit
+/// code and what it wrote.
+export async function runCopy(options: Omit<LaunchOptions, 'connect'>): Promise<{ code: number | null; output: string }> {
+  const copy = await launchHost({ ...options, connect: false });
+  const code = await copy.exited;
+  return { code, output: copy.output() };
+}
+
+/// Evaluates an expression in the app page over a plain DevTools connection.
+/// Puppeteer pauses every new window until it attaches to it; a window the
+/// host refuses never gets there, and the paused opener would hang with it.
+/// Disconnect puppeteer first.
+/// `userGesture` makes the page treat the code as
+/// run from a user's click.
+export async function evaluateUnattached(session: HostSession, expression: string, userGesture = false) {
+  const targets = (await (await fetch(`http://127.0.0.1:${session.port}/json/list`)).json()) as {
+    url: string;
+    webSocketDebuggerUrl: string;
+  }[];
+  const target = targets.find((t) => t.url.startsWith(APP_ORIGIN));
+  if (!target) throw new Error('no app page');
+  const socket = new WebSocket(target.webSocketDebuggerUrl);
+  try {
+    await new Promise<void>((resolvePromise) => socket.once('open', resolvePromise));
+    return await new Promise((resolvePromise, reject) => {
+      socket.on('error', reject);
+      socket.on('message', (data) => {
+        const message = JSON.parse(data.toString()) as { id?: number; result?: { result: { value: unknown } } };
+        if (message.id === 1) resolvePromise(message.result?.result.value);
+      });
+      socket.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, userGesture, awaitPromise: true } }));
+    });
+  } finally {
+    socket.close();
+  }
 }
 
 /// The titles of the top-level windows on a display.

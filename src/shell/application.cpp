@@ -3,12 +3,18 @@
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
 #include "shell/appscheme.h"
+#include "shell/deeplinks.h"
+#include "shell/editmenu.h"
+#include "shell/hostevents.h"
 #include "shell/mainwindow.h"
 #include "shell/manifest.h"
 #include "shell/quitsignals.h"
+#include "shell/singleinstance.h"
+#include "shell/webpage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QWebEngineProfile>
 
 #include <cstdio>
@@ -17,10 +23,18 @@
 namespace folio {
 namespace {
 
-int failStartup(const QString &line)
+int failStartup(const QString &line, int code = kExitStartupFailed)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
-    return kExitStartupFailed;
+    return code;
+}
+
+// The running copy's answer to a second launch: the deep link, if any, then
+// the window comes forward. The working directory is not used.
+void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &events, const HandOver &message)
+{
+    deepLinks.handleSecondLaunch(message.arguments, events);
+    window.bringForward();
 }
 
 } // namespace
@@ -39,9 +53,25 @@ int run(int argc, char **argv)
     QApplication::setApplicationDisplayName(manifest->window.title);
     QApplication::setApplicationVersion(manifest->version);
     QApplication::setWindowIcon(appIcon());
+    const QStringList arguments = QApplication::arguments();
 
     // A second copy hands over to the running one here, before any profile or
-    // window exists.
+    // window exists: two copies must never share one web profile.
+    SingleInstance instance(SingleInstance::serverPathFor(manifest->identifier));
+    switch (instance.start(HandOver{QDir::currentPath(), arguments})) {
+    case SingleInstance::Outcome::HandedOver:
+        return kExitOk;
+    case SingleInstance::Outcome::Unreachable:
+        return failStartup(manifest->window.title +
+                               QStringLiteral(" is already running but does not answer; close it and try again."),
+                           kExitAnotherCopyUnreachable);
+    case SingleInstance::Outcome::Primary:
+        break;
+    }
+
+    DeepLinks deepLinks(manifest->deepLinkSchemes);
+    deepLinks.setFromStartup(arguments);
+    HostEvents events;
 
     const AppFolders folders = AppFolders::forIdentifier(manifest->identifier);
     if (!QDir().mkpath(folders.profile))
@@ -57,14 +87,33 @@ int run(int argc, char **argv)
     auto schemeHandler = std::make_unique<AppSchemeHandler>();
     profile->installUrlSchemeHandler(QString::fromUtf16(kAppScheme).toLatin1(), schemeHandler.get());
 
-    auto window = std::make_unique<MainWindow>(*manifest, profile.get());
-    window->show();
+    auto window = std::make_unique<MainWindow>(*manifest, profile.get(), &events, &deepLinks,
+                                               folders.config + QStringLiteral("/.window-state.json"));
+    window->showRestored();
+    // The setup hook: the menu goes in once the window exists. Its Undo and
+    // Redo reach the page as host events; a failed emission is dropped.
+    EditMenu *editMenu = EditMenu::install(window.get(), window->page());
+    QObject::connect(editMenu, &EditMenu::itemChosen, &events, [&events](const QString &id) { events.emitEvent(id); });
+
+    QObject::connect(&instance, &SingleInstance::secondInstance, window.get(),
+                     [&](const HandOver &message) { on_second_instance(*window, deepLinks, events, message); });
 
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, window.get(), &QWidget::close);
 
     const int code = QApplication::exec();
+    const bool restart = window->restartRequested();
     window.reset();
+    profile.reset();
+    if (restart) {
+        // The new copy must find no running one, or it would hand over to
+        // this copy and end.
+        instance.release();
+        QStringList again = arguments;
+        const QString program = again.takeFirst();
+        if (!QProcess::startDetached(QApplication::applicationFilePath(), again, QDir::currentPath()))
+            return failStartup(QStringLiteral("Could not start ") + program);
+    }
     return code;
 }
 

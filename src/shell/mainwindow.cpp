@@ -1,21 +1,69 @@
 #include "shell/mainwindow.h"
 
+#include "shell/bridge.h"
+#include "shell/hostevents.h"
+#include "shell/shellservicenames.h"
+#include "shell/shellservices.h"
 #include "shell/webpage.h"
+#include "shell/windowstate.h"
 
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 namespace folio {
+namespace {
 
-MainWindow::MainWindow(const AppManifest &manifest, QWebEngineProfile *profile)
-    : m_view(new QWebEngineView(this)), m_page(new WebPage(profile, manifest.testBuild, m_view))
+// How long a close waits for the page to write its pending saves.
+constexpr int kFlushWaitMs = 2000;
+
+QString readResource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const AppManifest &manifest, QWebEngineProfile *profile, HostEvents *events,
+                       const DeepLinks *deepLinks, QString windowStatePath)
+    : m_view(new QWebEngineView(this)), m_page(new WebPage(profile, manifest.testBuild, m_view)),
+      m_flushTimer(new QTimer(this)), m_windowStatePath(std::move(windowStatePath)), m_label(manifest.window.label)
 {
     setObjectName(manifest.window.label);
     setWindowTitle(manifest.window.title);
     resize(manifest.window.size);
     setMinimumSize(manifest.window.minimumSize);
+    // A damaged file, or a place on a screen that is gone, leaves the defaults.
+    if (const auto state = WindowState::load(m_windowStatePath, m_label); state && state->isReachable(screenAreas())) {
+        setGeometry(state->geometry);
+        m_restoreMaximized = state->maximized;
+    }
     m_view->setPage(m_page);
     setCentralWidget(m_view);
+
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(kFlushWaitMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &MainWindow::finishClose);
+    // A new document has not asked to be told yet.
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_closeGuard = false; });
+
+    installBridge(events, deepLinks);
 
     QUrl start;
     start.setScheme(QString::fromUtf16(kAppScheme));
@@ -27,5 +75,109 @@ MainWindow::MainWindow(const AppManifest &manifest, QWebEngineProfile *profile)
 // The page must go before the profile it uses; the view owns it, and the
 // window is destroyed before the profile (see Application).
 MainWindow::~MainWindow() = default;
+
+void MainWindow::installBridge(HostEvents *events, const DeepLinks *deepLinks)
+{
+    m_services = new ShellServices(this, deepLinks, this);
+    m_bridge = new Bridge(m_page, m_services, this);
+    connect(events, &HostEvents::eventEmitted, m_bridge, &Bridge::emitToPage);
+
+    auto *channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("folioHost"), m_bridge);
+    m_page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+    // The bridge must exist before any page script runs, so that the page
+    // can tell at load whether it runs inside the host. Wrapping both files in
+    // one function keeps QWebChannel out of the page's globals.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("folio-host-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QStringLiteral("(function () {\n'use strict';\n") +
+                         readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
+                         readResource(QStringLiteral(":/folio/hostbridge.js")) + QStringLiteral("\n})();\n"));
+    m_page->scripts().insert(script);
+}
+
+void MainWindow::showRestored()
+{
+    if (m_restoreMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        return;
+    raise();
+    activateWindow();
+}
+
+void MainWindow::setFullScreenState(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    if (on) {
+        m_maximizedBeforeFullScreen = isMaximized();
+        showFullScreen();
+    } else if (m_maximizedBeforeFullScreen) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
+}
+
+void MainWindow::setCloseGuard(bool on)
+{
+    m_closeGuard = on;
+}
+
+void MainWindow::requestRestart()
+{
+    m_restartRequested = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closeGuard && !m_closeApproved) {
+        // Text typed just before closing is still on its way to storage:
+        // ask the page to write it, and close when it says so or when the
+        // wait runs out.
+        event->ignore();
+        if (!m_flushTimer->isActive()) {
+            m_flushTimer->start();
+            m_bridge->emitToPage(shellservice::kFlushEvent.toString(), QJsonValue(QJsonValue::Null));
+        }
+        return;
+    }
+    saveWindowState();
+    event->accept();
+}
+
+void MainWindow::handleCloseReady()
+{
+    if (m_flushTimer->isActive())
+        finishClose();
+}
+
+void MainWindow::finishClose()
+{
+    m_flushTimer->stop();
+    m_closeApproved = true;
+    close();
+}
+
+void MainWindow::saveWindowState() const
+{
+    const bool maximized = isMaximized() || (isFullScreen() && m_maximizedBeforeFullScreen);
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    WindowState{normal, maximized}.save(m_windowStatePath, m_label);
+}
 
 } // namespace folio

@@ -4,8 +4,11 @@
 import Dexie from 'dexie';
 import { NOTE_DEFAULT_SIZE, SHAPE_COLOR_DEFAULT } from './constants';
 import { db } from './db';
+import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta } from './journal';
+import { chainObjectEdits } from './objectChain';
 import type {
   ObjectChanges,
+  ObjectsSnapshot,
   Page,
   PageMetaChanges,
   PlacedImage,
@@ -88,7 +91,13 @@ export const metaVisibility = {
 };
 
 /// Writes edits of the date, title and tags rows and their visibility.
-export async function updatePageMeta(pageId: string, changes: PageMetaChanges): Promise<void> {
+/// Typing in a row passes `coalesce`, so that a quick run of edits of the same
+/// fields is one undo step.
+export async function updatePageMeta(pageId: string, changes: PageMetaChanges, coalesce = false): Promise<void> {
+  const page = await db.pages.get(pageId);
+  if (!page) return;
+  const keys = Object.keys(changes).sort().join(',');
+  recordMetaUndo(pageId, snapshotPageMeta(page), keys, coalesce);
   await updatePage(pageId, changes);
 }
 
@@ -117,8 +126,14 @@ export function makeStickyNote(x: number, y: number, fill: string): StickyNote {
 }
 
 /// Writes new object lists of one or more pages side by side, each with its
-/// own `updatedAt`.
+/// own `updatedAt`, as one undo step. The step holds the lists as stored, not
+/// the `page` values passed in.
 export async function updateObjectsAcrossPages(edits: { page: Page; changes: ObjectChanges }[]): Promise<void> {
+  const stored = await Promise.all(edits.map((edit) => db.pages.get(edit.page.id)));
+  const before: ObjectsSnapshot[] = stored
+    .filter((page): page is Page => page !== undefined)
+    .map((page) => ({ pageId: page.id, images: page.images, shapes: page.shapes ?? [] }));
+  recordObjectsUndo({ before });
   await Promise.all(edits.map((edit) => updatePage(edit.page.id, edit.changes)));
 }
 
@@ -126,28 +141,15 @@ export function updatePageObjects(page: Page, changes: ObjectChanges): Promise<v
   return updateObjectsAcrossPages([{ page, changes }]);
 }
 
-// Last queued object edit of each page; an entry leaves when its step settles
-// and nothing was queued behind it.
-const objectChains = new Map<string, Promise<void>>();
-
 /// Queues `fn` against the page as stored once every earlier edit of that
 /// page's objects has settled, so no edit computes from a stale list.
 export function modifyPageObjects(pageId: string, fn: (page: Page) => ObjectChanges): Promise<void> {
-  const previous = objectChains.get(pageId) ?? Promise.resolve();
-  const step = previous
-    .catch(() => undefined)
-    .then(async () => {
-      const stored = await db.pages.get(pageId);
-      if (!stored) return;
-      const page = normalizePage(stored);
-      await updateObjectsAcrossPages([{ page, changes: fn(page) }]);
-    });
-  objectChains.set(pageId, step);
-  const forget = () => {
-    if (objectChains.get(pageId) === step) objectChains.delete(pageId);
-  };
-  step.then(forget, forget);
-  return step;
+  return chainObjectEdits([pageId], async () => {
+    const stored = await db.pages.get(pageId);
+    if (!stored) return;
+    const page = normalizePage(stored);
+    await updateObjectsAcrossPages([{ page, changes: fn(page) }]);
+  });
 }
 
 const BLOCK_END = /<\/(?:p|div|li|h[1-6]|tr|td|th|blockquote)\s*>/gi;

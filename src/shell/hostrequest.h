@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+
+#include <expected>
+#include <variant>
+
+class QWebEnginePage;
+
+namespace folio {
+
+/// One host command request as the dispatcher sees it: the shell has already
+/// checked who sent it and reassembled a raw body from its chunks.
+struct HostRequest {
+    QString command;
+    /// The JSON arguments, or the raw bytes of a body.
+    std::variant<QJsonValue, QByteArray> body;
+    /// Lower-case header names; values as sent, still percent-encoded.
+    QHash<QString, QByteArray> headers;
+    /// The calling page, for commands that act on the calling window.
+    QWebEnginePage *page = nullptr;
+
+    [[nodiscard]] bool hasRawBody() const { return std::holds_alternative<QByteArray>(body); }
+};
+
+/// A command's answer: a JSON value (null for nothing) or one error text.
+using CommandResult = std::expected<QJsonValue, QString>;
+
+} // namespace folio

@@ -1,0 +1,110 @@
+#include "shell/shellservices.h"
+
+#include "shell/buildsettings.h"
+#include "shell/deeplinks.h"
+#include "shell/mainwindow.h"
+#include "shell/opener.h"
+#include "shell/shellservicenames.h"
+
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+
+namespace folio {
+namespace {
+
+CommandResult fromOpener(const std::expected<void, QString> &result)
+{
+    if (!result)
+        return std::unexpected(result.error());
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue pathOrNull(const QString &path)
+{
+    return path.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(path);
+}
+
+// Test builds answer file dialogs from the environment instead of showing
+// them: FOLIO_TEST_DIALOG_ANSWER holds the chosen path (empty: cancelled).
+std::optional<QString> presetDialogAnswer()
+{
+#if FOLIO_TEST_BUILD
+    if (qEnvironmentVariableIsSet("FOLIO_TEST_DIALOG_ANSWER"))
+        return qEnvironmentVariable("FOLIO_TEST_DIALOG_ANSWER");
+#endif
+    return std::nullopt;
+}
+
+} // namespace
+
+ShellServices::ShellServices(MainWindow *window, const DeepLinks *deepLinks, QObject *parent)
+    : QObject(parent), m_window(window), m_deepLinks(deepLinks)
+{
+}
+
+void ShellServices::call(const QString &name, const QJsonObject &args, const Responder &respond)
+{
+    using namespace shellservice;
+    const QJsonValue null(QJsonValue::Null);
+    if (name == kOpenDialog || name == kSaveDialog) {
+        runFileDialog(name, args, respond);
+    } else if (name == kOpenUrl) {
+        respond(fromOpener(Opener::openUrl(args.value(u"url").toString())));
+    } else if (name == kRevealItem) {
+        respond(fromOpener(Opener::revealItem(args.value(u"path").toString())));
+    } else if (name == kIsFullScreen) {
+        respond(QJsonValue(m_window->isFullScreen()));
+    } else if (name == kSetFullScreen) {
+        m_window->setFullScreenState(args.value(u"fullscreen").toBool());
+        respond(null);
+    } else if (name == kCurrentDeepLinks) {
+        const auto &links = m_deepLinks->current();
+        respond(links ? QJsonValue(QJsonArray::fromStringList(*links)) : null);
+    } else if (name == kCloseGuard) {
+        m_window->setCloseGuard(args.value(u"on").toBool());
+        respond(null);
+    } else if (name == kCloseReady) {
+        respond(null);
+        m_window->handleCloseReady();
+    } else if (name == kRestart) {
+        respond(null);
+        m_window->requestRestart();
+    } else {
+        respond(std::unexpected(QStringLiteral("%1 is not allowed").arg(name)));
+    }
+}
+
+void ShellServices::runFileDialog(const QString &name, const QJsonObject &args, const Responder &respond)
+{
+    if (const auto preset = presetDialogAnswer()) {
+        respond(pathOrNull(*preset));
+        return;
+    }
+    // Shown from the event loop rather than inside the channel's message
+    // handling, whose nested loop would otherwise run other page calls.
+    QPointer<MainWindow> window(m_window);
+    QTimer::singleShot(0, this, [window, name, args, respond] {
+        QString path;
+        if (name == shellservice::kOpenDialog) {
+            const QString title = args.value(u"title").toString();
+            path = args.value(u"directory").toBool() ? QFileDialog::getExistingDirectory(window, title)
+                                                     : QFileDialog::getOpenFileName(window, title);
+        } else {
+            QStringList filters;
+            for (const QJsonValue &filter : args.value(u"filters").toArray()) {
+                QStringList patterns;
+                for (const QJsonValue &extension : filter.toObject().value(u"extensions").toArray())
+                    patterns << QStringLiteral("*.") + extension.toString();
+                filters << QStringLiteral("%1 (%2)").arg(filter.toObject().value(u"name").toString(),
+                                                          patterns.join(u' '));
+            }
+            path = QFileDialog::getSaveFileName(window, QString(), args.value(u"defaultPath").toString(),
+                                                filters.join(QStringLiteral(";;")));
+        }
+        respond(pathOrNull(path));
+    });
+}
+
+} // namespace folio

@@ -1,0 +1,111 @@
+// Keeping a page editor's own undo history across the editor's life: when a
+// page turns away its editor is destroyed, and the history must come back
+// with the next editor of that page.
+
+import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/history';
+import type { Node as PMNode } from '@tiptap/pm/model';
+import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
+import { KEPT_HISTORY_STATES } from './constants';
+
+/// What the journal needs of a page editor (a Tiptap editor is one).
+export interface HistoryEditor {
+  readonly state: EditorState;
+  readonly view: { dispatch(tr: Transaction): void };
+  readonly isDestroyed: boolean;
+}
+
+/// Documents reached by undoing (oldest first), the current one at `cur`, then
+/// those reached by redoing (nearest first); each as editor JSON.
+export interface EditorHistorySnapshot {
+  docs: unknown[];
+  cur: number;
+}
+
+export function historyDepths(state: EditorState): { undo: number; redo: number } {
+  return { undo: undoDepth(state), redo: redoDepth(state) };
+}
+
+// Applies `command` to `state` alone, never to a view; null when it refuses.
+function applyDetached(state: EditorState, command: Command): EditorState | null {
+  let next: EditorState | null = null;
+  const ran = command(state, (tr) => {
+    next = state.apply(tr);
+  });
+  return ran ? next : null;
+}
+
+function chain(state: EditorState, command: Command, times: number): unknown[] {
+  const docs: unknown[] = [];
+  let current = state;
+  for (let i = 0; i < times; i++) {
+    const next = applyDetached(current, command);
+    if (!next) break;
+    docs.push(next.doc.toJSON());
+    current = next;
+  }
+  return docs;
+}
+
+/// The editor's history as documents, at most 60 each way; undefined when it
+/// has none or cannot be read. The live editor is not touched.
+export function snapshotEditorHistory(editor: HistoryEditor): EditorHistorySnapshot | undefined {
+  try {
+    const { state } = editor;
+    const depths = historyDepths(state);
+    if (depths.undo === 0 && depths.redo === 0) return undefined;
+    const undone = chain(state, undo, Math.min(depths.undo, KEPT_HISTORY_STATES)).reverse();
+    const redone = chain(state, redo, Math.min(depths.redo, KEPT_HISTORY_STATES));
+    return { docs: [...undone, state.doc.toJSON(), ...redone], cur: undone.length };
+  } catch {
+    return undefined;
+  }
+}
+
+const docText = (doc: PMNode) => JSON.stringify(doc.toJSON());
+
+function replaceWhole(state: EditorState, doc: PMNode): Transaction {
+  return state.tr.replaceWith(0, state.doc.content.size, doc.content);
+}
+
+/// Rebuilds `saved` as the new editor's history when the editor shows the kept
+/// current document. On any failure the editor is put back to the document it
+/// showed (the stored page), out of history. Answers whether the kept
+/// history is now the editor's.
+export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistorySnapshot | undefined): boolean {
+  if (!saved || saved.docs.length < 2) return false;
+  const shown = editor.state.doc;
+  const keptText = JSON.stringify(saved.docs[saved.cur]);
+  if (docText(shown) !== keptText) return false;
+  let touched = false;
+  try {
+    const { schema } = editor.state;
+    const docs = saved.docs.map((json) => schema.nodeFromJSON(json));
+    touched = true;
+    // No transaction of the replay may start a save, a pull-back or a text
+    // entry: each document is only a step of the history being rebuilt.
+    editor.view.dispatch(
+      replaceWhole(editor.state, docs[0]).setMeta('addToHistory', false).setMeta('preventUpdate', true),
+    );
+    for (const doc of docs.slice(1)) {
+      editor.view.dispatch(closeHistory(replaceWhole(editor.state, doc)).setMeta('preventUpdate', true));
+    }
+    for (let i = docs.length - 1 - saved.cur; i > 0; i--) {
+      undo(editor.state, (tr) => editor.view.dispatch(tr.setMeta('preventUpdate', true)));
+    }
+    if (docText(editor.state.doc) === keptText) return true;
+  } catch {
+    // falls through to putting the shown document back
+  }
+  if (touched && !editor.isDestroyed) {
+    try {
+      // Left on an older document, the editor's next save would write it over
+      // the page.
+      editor.view.dispatch(
+        replaceWhole(editor.state, shown).setMeta('addToHistory', false).setMeta('preventUpdate', true),
+      );
+    } catch {
+      // the editor is gone; nothing of it can be saved
+    }
+  }
+  return false;
+}

@@ -1,0 +1,491 @@
+// The undo journal: one undo and one redo over every page of the open
+// notebook, across page text, page details, placed objects and ink. Each page
+// keeps its own lists; one sequence number over all of them tells which step
+// is the newest. It lives in memory only and spans the one open notebook.
+
+import { closeHistory, redo as redoCommand, undo as undoCommand } from '@tiptap/pm/history';
+import {
+  JOURNAL_LIMIT,
+  META_MERGE_MS,
+  META_RESTORED_EVENT,
+  TARGET_WAIT_STEPS,
+  TARGET_WAIT_STEP_MS,
+} from './constants';
+import { db } from './db';
+import { historyDepths, restoreEditorHistory, snapshotEditorHistory } from './editorHistory';
+import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
+import { chainObjectEdits } from './objectChain';
+import type { ObjectsSnapshot, Page } from './types';
+
+export type EntryKind = 'text' | 'meta' | 'objects' | 'ink';
+export type Direction = 'undo' | 'redo';
+
+export interface PageMetaSnapshot {
+  date: string;
+  title: string;
+  tags: string[];
+  showDate: Page['showDate'];
+  showTitle: Page['showTitle'];
+  showTags: Page['showTags'];
+}
+
+/// One change of objects on one or more pages; shared by the journals of every
+/// page it touches, so one undo restores them all.
+export interface ObjectsUndoRecord {
+  before: ObjectsSnapshot[];
+  after?: ObjectsSnapshot[];
+}
+
+/// The ink layer's own undo, each returning whether the drawing changed.
+export interface InkUndoController {
+  undo(): boolean | Promise<boolean>;
+  redo(): boolean | Promise<boolean>;
+}
+
+/// Brings a page's spread on screen; settles when it is there or gave up.
+export type PageOpener = (pageId: string) => Promise<void>;
+
+export interface JournalEntry {
+  kind: EntryKind;
+  seq: number;
+  ref?: ObjectsUndoRecord;
+  grp?: number;
+}
+
+interface MetaUndoItem {
+  before: PageMetaSnapshot;
+  keys: string;
+  /// Time of the last edit merged into it; 0 for an item that never merges.
+  at: number;
+  after?: PageMetaSnapshot;
+}
+
+interface PageJournal {
+  order: JournalEntry[];
+  redo: JournalEntry[];
+  textDepth: number;
+  metaU: MetaUndoItem[];
+  metaR: MetaUndoItem[];
+  objU: ObjectsUndoRecord[];
+  objR: ObjectsUndoRecord[];
+  editor?: HistoryEditor;
+  saved?: EditorHistorySnapshot;
+  ink?: InkUndoController;
+}
+
+const journals = new Map<string, PageJournal>();
+let sequence = 0;
+let groupCounter = 0;
+let currentGroup: number | undefined;
+let replaying = false;
+let opener: PageOpener | undefined;
+let version = 0;
+const listeners = new Set<() => void>();
+// Object records undone and not redone since: a record shared by two pages
+// must not be undone twice through both pages' entries.
+const undoneRecords = new WeakSet<ObjectsUndoRecord>();
+
+function notify() {
+  version++;
+  for (const listener of [...listeners]) listener();
+}
+
+function journalOf(pageId: string): PageJournal {
+  let journal = journals.get(pageId);
+  if (!journal) {
+    journal = { order: [], redo: [], textDepth: 0, metaU: [], metaR: [], objU: [], objR: [] };
+    journals.set(pageId, journal);
+  }
+  return journal;
+}
+
+function trimFront<T>(list: T[], limit = JOURNAL_LIMIT) {
+  if (list.length > limit) list.splice(0, list.length - limit);
+}
+
+function emptyRedoSide(journal: PageJournal) {
+  journal.redo = [];
+  journal.metaR = [];
+  journal.objR = [];
+}
+
+function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
+  const editor = journal?.editor;
+  return editor && !editor.isDestroyed ? editor : undefined;
+}
+
+function dropTextEntries(journal: PageJournal) {
+  journal.order = journal.order.filter((e) => e.kind !== 'text');
+  journal.redo = journal.redo.filter((e) => e.kind !== 'text');
+}
+
+// Removes the first `count` entries of `kind` from `list`, oldest first.
+function removeOldest(list: JournalEntry[], kind: EntryKind, count: number): JournalEntry[] {
+  let left = count;
+  return list.filter((e) => !(e.kind === kind && left-- > 0));
+}
+
+const countOf = (list: JournalEntry[], kind: EntryKind) => list.filter((e) => e.kind === kind).length;
+
+function pushJournalEntry(pageId: string, kind: EntryKind, ref?: ObjectsUndoRecord) {
+  const journal = journalOf(pageId);
+  const editor = liveEditor(journal);
+  if (kind !== 'text' && editor) {
+    // The next typing must start a new editor event, hence a newer text
+    // entry, instead of joining the one before this step.
+    editor.view.dispatch(closeHistory(editor.state.tr));
+  }
+  journal.order.push({ kind, seq: ++sequence, ref, grp: currentGroup });
+  trimFront(journal.order);
+  emptyRedoSide(journal);
+}
+
+/// Runs `fn` as one undo step: every entry recorded meanwhile, from any
+/// source, joins the group. A nested call joins the open group.
+export async function runAsUndoGroup<T>(fn: () => Promise<T>): Promise<T> {
+  const outer = currentGroup;
+  if (outer === undefined) currentGroup = ++groupCounter;
+  try {
+    return await fn();
+  } finally {
+    currentGroup = outer;
+  }
+}
+
+export function setPageOpener(next: PageOpener | null | undefined) {
+  opener = next ?? undefined;
+}
+
+/// Forgets every page's steps. The counters and the opener stay.
+export function clearUndoJournal() {
+  journals.clear();
+  currentGroup = undefined;
+  notify();
+}
+
+export function snapshotPageMeta(page: Page): PageMetaSnapshot {
+  return {
+    date: page.date,
+    title: page.title,
+    tags: [...page.tags],
+    showDate: page.showDate,
+    showTitle: page.showTitle,
+    showTags: page.showTags,
+  };
+}
+
+/// Called for every update of a page editor: each new event of its history
+/// becomes a text entry; events the history discarded take theirs along.
+export function trackEditorHistory(pageId: string, editor: HistoryEditor) {
+  const journal = journalOf(pageId);
+  const depth = historyDepths(editor.state).undo;
+  if (replaying) {
+    journal.textDepth = depth;
+    return;
+  }
+  if (depth > journal.textDepth) {
+    for (let i = journal.textDepth; i < depth; i++) {
+      journal.order.push({ kind: 'text', seq: ++sequence, grp: currentGroup });
+    }
+    trimFront(journal.order);
+    emptyRedoSide(journal);
+  } else if (depth < journal.textDepth) {
+    journal.order = removeOldest(journal.order, 'text', journal.textDepth - depth);
+  }
+  journal.textDepth = depth;
+  notify();
+}
+
+/// A new editor of the page is ready: its kept history comes back into it.
+export function attachPageEditor(pageId: string, editor: HistoryEditor) {
+  const journal = journalOf(pageId);
+  journal.editor = editor;
+  const saved = journal.saved;
+  journal.saved = undefined;
+  if (restoreEditorHistory(editor, saved)) {
+    const depths = historyDepths(editor.state);
+    journal.order = removeOldest(journal.order, 'text', countOf(journal.order, 'text') - depths.undo);
+    // The redo list's front holds the steps undone first, farthest from now.
+    journal.redo = removeOldest(journal.redo, 'text', countOf(journal.redo, 'text') - depths.redo);
+  } else {
+    dropTextEntries(journal);
+  }
+  journal.textDepth = historyDepths(editor.state).undo;
+  notify();
+}
+
+/// The page's editor is about to be destroyed: keep its history for the next.
+export function detachPageEditor(pageId: string, editor: HistoryEditor) {
+  const journal = journalOf(pageId);
+  if (journal.editor !== editor) return;
+  journal.saved = snapshotEditorHistory(editor);
+  journal.editor = undefined;
+  journal.textDepth = 0;
+  if (!journal.saved) dropTextEntries(journal);
+  notify();
+}
+
+/// Records a change of the page's details; quick edits of the same fields
+/// (`coalesce`) merge into one step while each follows within 1200 ms.
+export function recordMetaUndo(pageId: string, before: PageMetaSnapshot, keys: string, coalesce: boolean) {
+  const journal = journalOf(pageId);
+  const now = Date.now();
+  const top = journal.metaU[journal.metaU.length - 1];
+  const newest = journal.order[journal.order.length - 1];
+  if (coalesce && top && newest?.kind === 'meta' && top.keys === keys && now - top.at < META_MERGE_MS) {
+    top.at = now;
+    journal.redo = [];
+    journal.metaR = [];
+    notify();
+    return;
+  }
+  journal.metaU.push({ before, keys, at: coalesce ? now : 0 });
+  trimFront(journal.metaU);
+  pushJournalEntry(pageId, 'meta');
+  notify();
+}
+
+/// Records one change of objects; every page in `before` gets an entry.
+export function recordObjectsUndo(record: ObjectsUndoRecord) {
+  for (const snapshot of record.before) {
+    const journal = journalOf(snapshot.pageId);
+    journal.objU.push(record);
+    trimFront(journal.objU);
+    pushJournalEntry(snapshot.pageId, 'objects', record);
+  }
+  notify();
+}
+
+export function registerInkUndo(pageId: string, controller: InkUndoController) {
+  journalOf(pageId).ink = controller;
+}
+
+/// The ink layer's stack goes with it, and so do the page's ink steps.
+export function unregisterInkUndo(pageId: string, controller: InkUndoController) {
+  const journal = journalOf(pageId);
+  if (journal.ink !== controller) return;
+  journal.ink = undefined;
+  journal.order = journal.order.filter((e) => e.kind !== 'ink');
+  journal.redo = journal.redo.filter((e) => e.kind !== 'ink');
+  notify();
+}
+
+export function recordInkUndo(pageId: string) {
+  pushJournalEntry(pageId, 'ink');
+  notify();
+}
+
+export function canUndoRedo(direction: Direction): boolean {
+  for (const journal of journals.values()) {
+    if ((direction === 'undo' ? journal.order : journal.redo).length > 0) return true;
+  }
+  return false;
+}
+
+export const undoLatest = () => stepJournal('undo');
+export const redoLatest = () => stepJournal('redo');
+
+/// Undoes the newest step of `kind` on the given pages (with its group).
+export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => stepJournal('undo', kind, pageIds);
+
+export function subscribeUndoJournal(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export const undoJournalVersion = () => version;
+
+function isReady(pageId: string, kind: EntryKind): boolean {
+  const journal = journals.get(pageId);
+  if (!journal) return false;
+  if (kind === 'text') return liveEditor(journal) !== undefined;
+  if (kind === 'ink') return journal.ink !== undefined;
+  return true;
+}
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+async function waitForTarget(pageId: string, kind: EntryKind): Promise<boolean> {
+  if (!journals.has(pageId)) return false;
+  if (!opener) {
+    if (isReady(pageId, kind)) return true;
+  } else {
+    // Even a ready target is brought on screen: the user sees what is undone.
+    try {
+      await opener(pageId);
+    } catch {
+      // readiness is judged after the waits
+    }
+  }
+  for (let step = 0; !isReady(pageId, kind); step++) {
+    if (step >= TARGET_WAIT_STEPS) return false;
+    await pause(TARGET_WAIT_STEP_MS);
+  }
+  return true;
+}
+
+async function restorePageMeta(pageId: string, snap: PageMetaSnapshot) {
+  await db.pages.update(pageId, { ...snap, tags: [...snap.tags], updatedAt: Date.now() });
+  window.dispatchEvent(new CustomEvent(META_RESTORED_EVENT, { detail: { pageId, snap } }));
+}
+
+async function presentObjects(pageIds: string[]): Promise<ObjectsSnapshot[]> {
+  const pages = await db.pages.bulkGet(pageIds);
+  return pages
+    .filter((page): page is Page => page !== undefined)
+    .map((page) => ({ pageId: page.id, images: page.images, shapes: page.shapes ?? [] }));
+}
+
+async function writeObjects(snapshots: ObjectsSnapshot[]) {
+  const now = Date.now();
+  await db.transaction('rw', db.pages, async () => {
+    for (const s of snapshots) await db.pages.update(s.pageId, { images: s.images, shapes: s.shapes, updatedAt: now });
+  });
+}
+
+const sourceOf = (journal: PageJournal, direction: Direction) => (direction === 'undo' ? journal.order : journal.redo);
+const targetOf = (journal: PageJournal, direction: Direction) => (direction === 'undo' ? journal.redo : journal.order);
+
+async function applyObjects(pageId: string, record: ObjectsUndoRecord, direction: Direction): Promise<boolean> {
+  if (undoneRecords.has(record) !== (direction === 'redo')) return false;
+  const touched = record.before.map((s) => s.pageId);
+  let applied = true;
+  // Through the pages' own chains of object edits: an edit queued before
+  // this step cannot land after it and overwrite the undo.
+  await chainObjectEdits(touched, async () => {
+    if (direction === 'undo') {
+      record.after = await presentObjects(touched);
+      await writeObjects(record.before);
+    } else if (record.after) {
+      await writeObjects(record.after);
+    } else {
+      applied = false;
+    }
+  });
+  if (!applied) return false;
+  if (direction === 'undo') undoneRecords.add(record);
+  else undoneRecords.delete(record);
+  for (const id of touched) {
+    const journal = journalOf(id);
+    const [from, to] = direction === 'undo' ? [journal.objU, journal.objR] : [journal.objR, journal.objU];
+    const at = from.lastIndexOf(record);
+    if (at >= 0) from.splice(at, 1);
+    to.push(record);
+    if (id === pageId) continue;
+    const source = sourceOf(journal, direction);
+    for (let i = source.length - 1; i >= 0; i--) {
+      if (source[i].ref === record) {
+        source.splice(i, 1);
+        break;
+      }
+    }
+    targetOf(journal, direction).push({ kind: 'objects', seq: ++sequence, ref: record });
+  }
+  return true;
+}
+
+async function applyJournalEntry(
+  pageId: string,
+  journal: PageJournal,
+  entry: JournalEntry,
+  direction: Direction,
+): Promise<boolean> {
+  switch (entry.kind) {
+    case 'text': {
+      const editor = liveEditor(journal);
+      if (!editor) return false;
+      const before = historyDepths(editor.state).undo;
+      replaying = true;
+      try {
+        const command = direction === 'undo' ? undoCommand : redoCommand;
+        command(editor.state, editor.view.dispatch.bind(editor.view));
+      } finally {
+        replaying = false;
+      }
+      const after = historyDepths(editor.state).undo;
+      journal.textDepth = after;
+      return direction === 'undo' ? after < before : after > before;
+    }
+    case 'meta': {
+      const page = await db.pages.get(pageId);
+      if (!page) return false;
+      if (direction === 'undo') {
+        const item = journal.metaU.pop();
+        if (!item) return false;
+        item.after = snapshotPageMeta(page);
+        journal.metaR.push(item);
+        await restorePageMeta(pageId, item.before);
+      } else {
+        const item = journal.metaR.pop();
+        if (!item?.after) return false;
+        journal.metaU.push(item);
+        await restorePageMeta(pageId, item.after);
+      }
+      return true;
+    }
+    case 'ink':
+      return journal.ink ? (direction === 'undo' ? journal.ink.undo() : journal.ink.redo()) : false;
+    case 'objects':
+      return entry.ref ? applyObjects(pageId, entry.ref, direction) : false;
+  }
+}
+
+interface Located {
+  pageId: string;
+  entry: JournalEntry;
+}
+
+function findCandidate(direction: Direction, kind?: EntryKind, pageIds?: string[]): Located | undefined {
+  let best: Located | undefined;
+  for (const [pageId, journal] of journals) {
+    if (pageIds && !pageIds.includes(pageId)) continue;
+    const source = sourceOf(journal, direction);
+    for (let i = source.length - 1; i >= 0; i--) {
+      const entry = source[i];
+      if (kind && entry.kind !== kind) continue;
+      if (!best || entry.seq > best.entry.seq) best = { pageId, entry };
+      break;
+    }
+  }
+  return best;
+}
+
+// Takes the candidate and its whole group out of the source lists, newest first.
+function takeSet(candidate: Located, direction: Direction): Located[] {
+  const set: Located[] = [];
+  for (const [pageId, journal] of journals) {
+    const source = sourceOf(journal, direction);
+    const keep: JournalEntry[] = [];
+    for (const entry of source) {
+      const inSet = entry === candidate.entry || (candidate.entry.grp !== undefined && entry.grp === candidate.entry.grp);
+      if (inSet) set.push({ pageId, entry });
+      else keep.push(entry);
+    }
+    if (keep.length !== source.length) {
+      if (direction === 'undo') journal.order = keep;
+      else journal.redo = keep;
+    }
+  }
+  return set.sort((a, b) => b.entry.seq - a.entry.seq);
+}
+
+async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
+  for (;;) {
+    const candidate = findCandidate(direction, kind, pageIds);
+    if (!candidate) return false;
+    const set = takeSet(candidate, direction);
+    let applied = false;
+    try {
+      for (const { pageId, entry } of set) {
+        if (!(await waitForTarget(pageId, entry.kind))) continue;
+        const journal = journals.get(pageId);
+        if (!journal || !(await applyJournalEntry(pageId, journal, entry, direction))) continue;
+        targetOf(journal, direction).push({ kind: entry.kind, seq: ++sequence, ref: entry.ref, grp: entry.grp });
+        applied = true;
+      }
+    } finally {
+      notify();
+    }
+    if (applied) return true;
+  }
+}

@@ -1,0 +1,26 @@
+// Fixed texts and numbers of the application shell.
+
+/// Fired on the window to make every open editor write its pending text now.
+export const NOTEBOOK_FLUSH_EVENT = 'notebook-flush';
+
+/// Fired on the window after each switch made through `setFullscreen`.
+export const FULLSCREEN_EVENT = 'fv:fullscreen';
+
+/// Local-storage key of the reduced-motion setting (the one key without `fv:`).
+export const REDUCE_MOTION_KEY = 'reduceMotion';
+
+export const DEEP_LINK_PATTERN = /^folioverse:\/\/open\/([A-Za-z0-9-]+)/;
+export const DEEP_LINK_MISSING_NOTICE =
+  'That notebook is not on this computer (it may have been deleted or not restored yet).';
+
+export const NOTE_BANNER_MS = 5000;
+export const ERROR_BANNER_MS = 9000;
+export const FULLSCREEN_BAR_HIDE_MS = 500;
+
+/// Dialogs that Escape may close; the name-clash prompt needs an answer.
+export const ESCAPE_CLOSABLE_BACKDROPS = '.modal-backdrop:not(.clash-backdrop)';
+
+/// URL schemes that may leave the app for the system's handler.
+export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
+
+export const DESKTOP_ONLY_SUFFIX = ' is available in the desktop app.';

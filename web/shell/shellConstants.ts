@@ -1,0 +1,27 @@
+// Fixed names and numbers of the host bridge's shell services.
+
+/// Shell services by name; the host grants exactly these.
+export const SHELL = {
+  openDialog: 'dialog:open',
+  saveDialog: 'dialog:save',
+  openUrl: 'opener:open-url',
+  revealItem: 'opener:reveal-item',
+  restart: 'process:restart',
+  isFullScreen: 'window:is-fullscreen',
+  setFullScreen: 'window:set-fullscreen',
+  currentDeepLinks: 'deep-link:get-current',
+  closeGuard: 'window:close-guard',
+  closeReady: 'window:close-ready',
+} as const;
+
+/// The deep-link facility's new-URL event; its payload is a list of URLs.
+export const NEW_URL_EVENT = 'deep-link://new-url';
+
+/// The host asks the page to write its pending saves before closing.
+export const FLUSH_EVENT = 'notebook-flush';
+
+/// How long the page lets a close handler run before it lets the window go.
+export const CLOSE_WAIT_MS = 2000;
+
+/// What the opener accepts: "mailto:*", "tel:*", "http://*", "https://*".
+export const OPENER_SCOPE = ['mailto:', 'tel:', 'http://', 'https://'] as const;

@@ -1,0 +1,126 @@
+// The desktop shell's own services (dialogs, opener, restart, full screen,
+// deep links, the close protocol), with what each does in a plain browser.
+import { callShell, isDesktop, listen } from './host';
+import type { UnlistenFn } from './host';
+import {
+  CLOSE_WAIT_MS,
+  FLUSH_EVENT,
+  NEW_URL_EVENT,
+  OPENER_SCOPE,
+  SHELL,
+} from './shellConstants';
+
+export interface OpenDialogOptions {
+  title?: string;
+  directory?: boolean;
+  multiple?: boolean;
+}
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+
+/// The chosen path, or null when cancelled (always null in a browser).
+export function openDialog(options: OpenDialogOptions): Promise<string | null> {
+  if (!isDesktop) return Promise.resolve(null);
+  return callShell<string | null>(SHELL.openDialog, { ...options });
+}
+
+/// The chosen path, or null when cancelled (always null in a browser, where
+/// saving is a download).
+export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
+  if (!isDesktop) return Promise.resolve(null);
+  return callShell<string | null>(SHELL.saveDialog, { ...options });
+}
+
+/// Whether the opener may take this URL: mailto, tel, http and https only.
+export function isOpenableUrl(url: string): boolean {
+  return OPENER_SCOPE.some((prefix) => url.startsWith(prefix));
+}
+
+/// Hands a URL to the system's default handler (a new window in a browser);
+/// rejects for a URL outside the opener's scope or when it cannot be opened.
+export async function openUrl(url: string): Promise<void> {
+  if (!isOpenableUrl(url)) throw `Not allowed to open ${url}`;
+  if (!isDesktop) {
+    if (!window.open(url, '_blank', 'noopener,noreferrer')) throw `Could not open ${url}`;
+    return;
+  }
+  await callShell(SHELL.openUrl, { url });
+}
+
+/// Shows a file or folder selected in the file manager; never opens it.
+export async function revealItem(path: string): Promise<void> {
+  await callShell(SHELL.revealItem, { path });
+}
+
+/// Ends the process and starts it again, after the page has written its
+/// pending saves; in a browser the page reloads.
+export async function restart(): Promise<void> {
+  if (!isDesktop) {
+    location.reload();
+    return;
+  }
+  await callShell(SHELL.restart);
+}
+
+export async function isFullScreen(): Promise<boolean> {
+  if (!isDesktop) return document.fullscreenElement !== null;
+  return callShell<boolean>(SHELL.isFullScreen);
+}
+
+export async function setFullScreen(on: boolean): Promise<void> {
+  if (!isDesktop) {
+    if (on && !document.fullscreenElement) await document.documentElement.requestFullscreen();
+    else if (!on && document.fullscreenElement) await document.exitFullscreen();
+    return;
+  }
+  await callShell(SHELL.setFullScreen, { fullscreen: on });
+}
+
+/// The start-up links (or those of the latest second launch); null when
+/// there are none and always in a browser.
+export function getCurrentDeepLinks(): Promise<string[] | null> {
+  if (!isDesktop) return Promise.resolve(null);
+  return callShell<string[] | null>(SHELL.currentDeepLinks);
+}
+
+/// Each second launch with a deep link calls `handler` with its URLs.
+export function onOpenUrl(handler: (urls: string[]) => void): Promise<UnlistenFn> {
+  return listen<string[]>(NEW_URL_EVENT, (event) => handler(event.payload));
+}
+
+let closeHandler: (() => Promise<void>) | null = null;
+let flushListening = false;
+
+function answerFlush(): void {
+  const handler = closeHandler;
+  const done = () => void callShell(SHELL.closeReady).catch(() => undefined);
+  if (!handler) {
+    done();
+    return;
+  }
+  // The host stops waiting on its own after about 2 s; the page does too, so
+  // that a handler that never settles still lets the window close.
+  const timer = new Promise<void>((resolve) => setTimeout(resolve, CLOSE_WAIT_MS));
+  void Promise.race([handler().catch(() => undefined), timer]).then(done);
+}
+
+/// Registers what must run before the window closes or the app restarts
+/// (writing pending saves). The host waits for its promise to settle, at most
+/// about 2 s; with no handler it closes at once. Does nothing in a browser.
+export function setCloseHandler(handler: (() => Promise<void>) | null): void {
+  closeHandler = handler;
+  if (!isDesktop) return;
+  if (!flushListening) {
+    flushListening = true;
+    void listen(FLUSH_EVENT, answerFlush);
+  }
+  void callShell(SHELL.closeGuard, { on: handler !== null }).catch(() => undefined);
+}
