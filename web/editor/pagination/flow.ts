@@ -59,9 +59,9 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
   if (u <= 1 && !fits(1)) return false;
   const plan = planOverflow(doc, u, selection.from);
   if (!plan) return false;
-  // A blank line the page itself needs after its last block would only come
-  // straight back after being dropped, frame after frame.
-  if (!plan.handOver && !doc.resolve(plan.cut).nodeBefore?.isTextblock) return false;
+  // A page ends in a paragraph: the blank line after a heading, list or
+  // table would only come straight back after being dropped, frame after frame.
+  if (!plan.handOver && doc.resolve(plan.cut).nodeBefore?.type.name !== 'paragraph') return false;
   if (plan.moveCaret) {
     startTypingHold(flow.page.id, (text) => {
       if (!editor.isDestroyed) typeText(editor, text);

@@ -52,7 +52,7 @@ function FlowPageView({ store, index, lineSpacing }: { store: FlowStore; index: 
         const next = store.pages[index + 1];
         const live = next && store.editors.get(next.id);
         if (live && !live.isDestroyed) receiveOverflow(live, html, blocks, moveCaret);
-        else if (next) store.write(next.id, prependOverflow(pageSchema(), html, next.contentHTML));
+        else if (next) void store.writeLater(next.id, (present) => prependOverflow(pageSchema(), html, present));
       },
       getNext: () => {
         const next = store.pages[index + 1];

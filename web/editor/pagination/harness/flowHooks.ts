@@ -10,6 +10,16 @@ import {
 import { flowDoc, type FlowPage } from '../flow';
 import { contentBottom, measurePage } from '../measure';
 
+/// Bottom of the page's last block that shows something: the blank line a
+/// page keeps after its last heading, list or table may hang below.
+function lastTextBottom(editor: Editor): number {
+  const { doc } = editor.state;
+  let index = doc.childCount - 1;
+  while (index > 0 && doc.child(index).isTextblock && doc.child(index).content.size === 0) index--;
+  const block = editor.view.dom.children[index];
+  return block ? block.getBoundingClientRect().bottom : contentBottom(editor.view);
+}
+
 // The flow harness's pages and the hooks end-to-end tests drive it through.
 
 export interface HarnessPage extends FlowPage {
@@ -22,6 +32,9 @@ export interface FlowStore {
   /// Text writes in order.
   writes: { pageId: string; contentHTML: string }[];
   write(pageId: string, html: string): void;
+  /// Writes of pages not on screen run one after another, in the order they
+  /// were asked for, like transactions of the store.
+  writeLater(pageId: string, html: (present: string) => string): Promise<void>;
   writeIfUnchanged(pageId: string, expected: string, html: string): Promise<boolean>;
   /// Runs once, just before the next conditional write looks at its record.
   beforeConditionalWrite: (() => void) | null;
@@ -83,7 +96,7 @@ function hooks(store: FlowStore, controls: Controls) {
         const live = store.editors.get(page.id);
         if (live && !live.isDestroyed) {
           const m = measurePage(live.view)!;
-          const over = contentBottom(live.view) - m.limit;
+          const over = lastTextBottom(live) - m.limit;
           if (over > 0.5) found.push(`page ${i + 1} runs ${over.toFixed(1)} px past its limit`);
         }
         docOf(page).descendants((node, pos) => {
@@ -140,16 +153,27 @@ export function installFlowHooks(controls: Controls): FlowStore {
       store.pages = store.pages.map((p) => (p.id === pageId ? { ...p, contentHTML: html } : p));
       store.writes.push({ pageId, contentHTML: html });
     },
-    async writeIfUnchanged(pageId, expected, html) {
-      await new Promise((resolve) => setTimeout(resolve, 0));
-      const before = store.beforeConditionalWrite;
-      store.beforeConditionalWrite = null;
-      before?.();
-      if (store.pages.find((p) => p.id === pageId)?.contentHTML !== expected) return false;
-      store.write(pageId, html);
-      return true;
+    writeLater(pageId, html) {
+      return later(() => store.write(pageId, html(present(pageId))));
+    },
+    writeIfUnchanged(pageId, expected, html) {
+      return later(() => {
+        const before = store.beforeConditionalWrite;
+        store.beforeConditionalWrite = null;
+        before?.();
+        if (present(pageId) !== expected) return false;
+        store.write(pageId, html);
+        return true;
+      });
     },
   };
+  const present = (pageId: string) => store.pages.find((p) => p.id === pageId)?.contentHTML ?? '';
+  let chain: Promise<unknown> = Promise.resolve();
+  function later<T>(job: () => T): Promise<T> {
+    const done = chain.then(() => new Promise<T>((resolve) => setTimeout(() => resolve(job()), 0)));
+    chain = done.catch(() => {});
+    return done;
+  }
   window.flowHarness = hooks(store, controls);
   return store;
 }
