@@ -1,6 +1,7 @@
 import type { Editor } from '@tiptap/core';
 import { Selection } from '@tiptap/pm/state';
 import { EditorContent, useEditor } from '@tiptap/react';
+import StarterKit from '@tiptap/starter-kit';
 import { useEffect, useMemo, useRef, useState, type UIEvent } from 'react';
 import '@fontsource/source-serif-4/400.css';
 import '@fontsource/source-serif-4/600.css';
@@ -81,11 +82,26 @@ function FlowPageView({ store, index, lineSpacing }: { store: FlowStore; index: 
   );
 }
 
+/// A bare editor of the starter kit in a box of a page's text column, for
+/// comparing the cost of a page editor's keystroke.
+function BareEditor({ html }: { html: string }) {
+  const editor = useEditor({ extensions: [StarterKit], content: html });
+  return (
+    <div className="bare-editor">
+      <EditorContent editor={editor as Editor} />
+    </div>
+  );
+}
+
 export default function FlowHarness() {
   const [lineSpacing, setLineSpacing] = useState(1);
   const [zoom, setZoom] = useState(1);
   const [generation, setGeneration] = useState(0);
-  const store = useMemo(() => installFlowHooks({ setLineSpacing, setZoom, reload: () => setGeneration((g) => g + 1) }), []);
+  const [bare, setBare] = useState<string | null>(null);
+  const store = useMemo(
+    () => installFlowHooks({ setLineSpacing, setZoom, setBare, reload: () => setGeneration((g) => g + 1) }),
+    [],
+  );
   return (
     <main className="flow-harness" data-testid="flow-harness">
       <div className="flow-harness-spread" style={{ transform: `scale(${zoom})` }}>
@@ -93,6 +109,7 @@ export default function FlowHarness() {
           <FlowPageView key={`${generation}-${index}`} store={store} index={index} lineSpacing={lineSpacing} />
         ))}
       </div>
+      {bare !== null && <BareEditor html={bare} />}
     </main>
   );
 }

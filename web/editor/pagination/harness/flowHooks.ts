@@ -43,6 +43,7 @@ export interface FlowStore {
 interface Controls {
   setLineSpacing(spacing: number): void;
   setZoom(zoom: number): void;
+  setBare(html: string | null): void;
   reload(): void;
 }
 
