@@ -17,11 +17,8 @@ export const CUT_INSIDE_TYPES: ReadonlySet<string> = new Set(['paragraph', 'head
 /// Transaction metadata keys shared with the page editor.
 export const META_NO_PULL = 'noPull';
 export const META_ADD_TO_HISTORY = 'addToHistory';
-export const META_PREVENT_UPDATE = 'preventUpdate';
 
 /// A page editor pulls text back this long after it is created.
 export const PULL_AFTER_MOUNT_MS = 600;
-/// A focus request with a join starts it this long after the caret landed.
-export const JOIN_AFTER_FOCUS_MS = 120;
 /// Window event with {pageId}: that page joins text up from the page after it.
 export const JOIN_FROM_NEXT_EVENT = 'qh-join-from-next';
