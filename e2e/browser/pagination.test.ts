@@ -58,7 +58,6 @@ const state = (h: Harness) =>
 /// text is the expected one; then checks the other invariants.
 async function settled(h: Harness, expected: string) {
   const text = () => h.page.evaluate(() => window.flowHarness!.text());
-  if (process.env.FLOW_DEBUG) console.log(JSON.stringify(await state(h), null, 1));
   await expect.poll(text, { timeout: 10_000 }).toBe(fold(expected));
   await expect.poll(() => h.page.evaluate(() => window.flowHarness!.violations())).toEqual([]);
   await expect.poll(() => h.page.evaluate(() => window.flowHarness!.savedMatches())).toBe(true);
@@ -142,7 +141,7 @@ describe('the flow at line spacing 1', () => {
     await expect.poll(async () => (await state(h)).focused).toBe(1);
     await h.page.keyboard.type('after');
     expect(firstBlock((await state(h)).html[1])[0]).toBe('<p data-ovf="1">');
-    await settled(h, `${words('f', 0)} ${Array.from({ length: h.rows }, (_, i) => `f${i}`).join(' ')} after right`);
+    await settled(h, `${words('f', h.rows)} after right`);
     await h.page.close();
   });
 
@@ -159,8 +158,7 @@ describe('the flow at line spacing 1', () => {
     await expect.poll(async () => (await state(h)).html[1]).toMatch(/^<p data-ovf="1">f/);
     await h.page.keyboard.type('Z');
     expect((await state(h)).focused).toBe(0);
-    const rest = Array.from({ length: h.rows - 1 }, (_, i) => `f${i + 1}`).join(' ');
-    await settled(h, `pasted one pasted two pasted threeZf0 ${rest} right`);
+    await settled(h, `pasted one pasted two pasted threeZ${words('f', h.rows)} right`);
     await h.page.close();
   });
 
@@ -171,9 +169,7 @@ describe('the flow at line spacing 1', () => {
     await h.page.keyboard.type('new');
     await h.page.keyboard.press('Enter');
     await expect.poll(async () => (await state(h)).html[2]).toMatch(/^<p data-ovf="1">b/);
-    const a = Array.from({ length: h.rows }, (_, i) => `a${i}`).join(' ');
-    const b = Array.from({ length: h.rows }, (_, i) => `b${i}`).join(' ');
-    await settled(h, `new ${a} ${b} third`);
+    await settled(h, `new ${words('a', h.rows)} ${words('b', h.rows)} third`);
     const writes = await h.page.evaluate(() => window.flowHarness!.store.writes.filter((w) => w.pageId === 'page-3').length);
     expect(writes).toBe(1);
     await h.page.close();
