@@ -194,6 +194,28 @@ describe('the flow at line spacing 1', () => {
     await h.page.close();
   });
 
+  it('moves no pulled text on while the write that pulled it may still fail', async () => {
+    const h = await open();
+    await h.page.evaluate(() => {
+      const f = window.flowHarness!;
+      // The write is held until the page has overflowed, then loses a race.
+      f.store.beforeConditionalWrite = () =>
+        new Promise<void>((release) => {
+          (window as unknown as { release: () => void }).release = () => {
+            f.store.write('page-3', f.store.pages[2].contentHTML + '<p>concurrent</p>');
+            release();
+          };
+        });
+    });
+    await load(h, ['<p>left</p>', '<p>right words</p>', '<p data-cont="1" data-ovf="1">pulled words</p><p>third typed</p>']);
+    await expect.poll(async () => (await state(h)).html[1]).toBe('<p>right words pulled words</p>');
+    await h.page.evaluate((lines) => window.flowHarness!.editorAt(1).commands.insertContentAt(0, lines), filler(h.rows));
+    await h.page.waitForFunction(() => 'release' in window);
+    await h.page.evaluate(() => (window as unknown as { release: () => void }).release());
+    await settled(h, `left ${words('f', h.rows)} right words pulled words third typed concurrent`);
+    await h.page.close();
+  });
+
   it('joins with Backspace at the start of the next page, the caret at the seam', async () => {
     const h = await open();
     await load(h, [filler(3), '<p data-cont="1" data-ovf="1">moved words</p><p>typed</p>', '<p></p>']);

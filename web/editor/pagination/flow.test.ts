@@ -33,6 +33,12 @@ describe('receiving overflow', () => {
       '<p data-cont="1" data-ovf="1">bar baz qux</p>',
     ],
     [
+      'rejoins it with one space when the moved part lost the one it ended in',
+      '<p data-cont="1" data-ovf="1">baz qux</p>',
+      '<p data-cont="1" data-ovf="1">bar</p>',
+      '<p data-cont="1" data-ovf="1">bar baz qux</p>',
+    ],
+    [
       'goes before text typed on the page',
       '<p>typed</p>',
       '<p data-cont="1" data-ovf="1">bar </p>',

@@ -41,6 +41,11 @@ const SKIP_TRAILING_NODE = 'skipTrailingNode';
 
 const pulling = new WeakSet<Editor>();
 
+// A conditional write to the page after an editor that is still out: until it
+// settles, text pulled from that page may have to go back, so no cut moves it
+// on meanwhile (the page after would then hold it twice).
+const pendingWrites = new WeakMap<Editor, Promise<void>>();
+
 /// True while `editor` pulls text back; its own updates then start no pull.
 export function isPulling(editor: Editor): boolean {
   return pulling.has(editor);
@@ -50,6 +55,11 @@ export function isPulling(editor: Editor): boolean {
 /// the animation frame after a change of the text.
 export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
   if (editor.isDestroyed) return false;
+  const pending = pendingWrites.get(editor);
+  if (pending) {
+    void pending.then(() => checkOverflow(editor, flow));
+    return false;
+  }
   const { view } = editor;
   const m = measurePage(view);
   if (!m || view.dom.getBoundingClientRect().bottom <= m.limit) return false;
@@ -79,8 +89,8 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
 /// and the keys held meanwhile are typed there.
 export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
   if (editor.isDestroyed) return;
-  const content = flowDoc(editor.schema, html).content;
   const { state } = editor;
+  const content = spaced(flowDoc(editor.schema, html).content, state.doc);
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
   if (!moveCaret) return;
@@ -94,8 +104,8 @@ export function receiveOverflow(editor: Editor, html: string, blocks: number, mo
 /// The stored text of a page with overflow from the page before put at its
 /// start, as `receiveOverflow` does in a live editor.
 export function prependOverflow(schema: Schema, html: string, contentHTML: string): string {
-  const content = flowDoc(schema, html).content;
   const page = flowDoc(schema, contentHTML || '<p></p>');
+  const content = spaced(flowDoc(schema, html).content, page);
   const tr = new Transform(page).replace(0, rejoins(content, page) ? 1 : 0, overflowSlice(content, page));
   return docToHtml(schema, tr.doc);
 }
@@ -103,6 +113,16 @@ export function prependOverflow(schema: Schema, html: string, contentHTML: strin
 function rejoins(content: Fragment, page: PMNode): boolean {
   const first = page.firstChild;
   return !!first?.attrs.cont && first.type.name === 'paragraph' && content.lastChild?.type.name === 'paragraph';
+}
+
+/// As when words are pulled back onto a paragraph, one plain space goes
+/// between the two parts when the first does not end in white space (a page
+/// loaded from its record has lost the space it ended in).
+function spaced(content: Fragment, page: PMNode): Fragment {
+  const last = content.lastChild;
+  if (!last || !rejoins(content, page) || /\s$/.test(last.textContent) || !page.firstChild!.content.size) return content;
+  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(' '))));
+  return content.replaceChild(content.childCount - 1, withSpace);
 }
 
 function overflowSlice(content: Fragment, page: PMNode): Slice {
@@ -157,7 +177,11 @@ function writeBack(editor: Editor, flow: PageFlow<FlowPage>, next: FlowPage, cop
     if (from >= to || !editor.state.doc.slice(from, to).eq(pulled)) return;
     editor.view.dispatch(editor.state.tr.delete(from, to).setMeta(META_ADD_TO_HISTORY, false));
   };
-  flow.writePageText(next.id, next.contentHTML, docToHtml(editor.schema, copy)).then(settle, () => settle(false));
+  const written = flow.writePageText(next.id, next.contentHTML, docToHtml(editor.schema, copy)).then(settle, () => settle(false));
+  pendingWrites.set(editor, written);
+  void written.then(() => {
+    if (pendingWrites.get(editor) === written) pendingWrites.delete(editor);
+  });
 }
 
 /// This page as pull-back sees it. Trials are laid out and measured by

@@ -36,8 +36,9 @@ export interface FlowStore {
   /// were asked for, like transactions of the store.
   writeLater(pageId: string, html: (present: string) => string): Promise<void>;
   writeIfUnchanged(pageId: string, expected: string, html: string): Promise<boolean>;
-  /// Runs once, just before the next conditional write looks at its record.
-  beforeConditionalWrite: (() => void) | null;
+  /// Runs once, just before the next conditional write looks at its record;
+  /// the writes after it wait while its promise is open.
+  beforeConditionalWrite: (() => void | Promise<void>) | null;
 }
 
 interface Controls {
@@ -158,10 +159,10 @@ export function installFlowHooks(controls: Controls): FlowStore {
       return later(() => store.write(pageId, html(present(pageId))));
     },
     writeIfUnchanged(pageId, expected, html) {
-      return later(() => {
+      return later(async () => {
         const before = store.beforeConditionalWrite;
         store.beforeConditionalWrite = null;
-        before?.();
+        await before?.();
         if (present(pageId) !== expected) return false;
         store.write(pageId, html);
         return true;
@@ -170,7 +171,7 @@ export function installFlowHooks(controls: Controls): FlowStore {
   };
   const present = (pageId: string) => store.pages.find((p) => p.id === pageId)?.contentHTML ?? '';
   let chain: Promise<unknown> = Promise.resolve();
-  function later<T>(job: () => T): Promise<T> {
+  function later<T>(job: () => T | Promise<T>): Promise<T> {
     const done = chain.then(() => new Promise<T>((resolve) => setTimeout(() => resolve(job()), 0)));
     chain = done.catch(() => {});
     return done;
