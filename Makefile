@@ -63,8 +63,12 @@ test-host:
 bench: build-test
 	$(ROOT_ENV) FOLIO_APP=$(TEST_DIR)/$(APP) FOLIO_WEB_DIST=$(TEST_DIR)/web-dist node e2e/bench/run.mjs
 
+# For the current user; the .desktop entry makes the program the handler of
+# folioverse: links (desktop shortcuts open notebooks through them).
 install: build
 	cmake --install $(RELEASE_DIR) --prefix $(HOME)/.local
+	-update-desktop-database $(HOME)/.local/share/applications 2>/dev/null
+	-xdg-mime default $(APP).desktop x-scheme-handler/folioverse 2>/dev/null
 
 clean:
 	rm -rf $(BUILD) dist

@@ -9,11 +9,17 @@ beforeAll(async () => {
 afterAll(() => browser?.close());
 
 describe('the built app in a plain browser', () => {
-  it.each(['/', '/index.html', '/some/deep/path'])('answers %s with the start page and its lazy chunk', async (path) => {
+  it.each(['/', '/index.html', '/some/deep/path'])('answers %s with the start page and its home screen', async (path) => {
     const page = await browser.newPage();
     const errors = collectErrors(page);
     await page.goto(appUrl(path));
-    await expect(page.getByTestId('lazy-chunk').textContent()).resolves.toContain('1.0.9');
+    // The screens load as their own chunk after the main script.
+    await expect(page.getByTestId('home-screen').textContent()).resolves.toContain('1.0.9');
+    const loaded = await page.evaluate(() =>
+      performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname),
+    );
+    expect(loaded.filter((p) => /^\/assets\/index-[\w-]+\.css$/.test(p))).toHaveLength(1);
+    expect(loaded.filter((p) => /^\/assets\/.+\.js$/.test(p)).length).toBeGreaterThanOrEqual(2);
     expect(await page.title()).toBe('Quillhaven: Folioverse');
     expect(errors).toEqual([]);
     await page.close();
@@ -23,7 +29,7 @@ describe('the built app in a plain browser', () => {
     const page = await browser.newPage();
     await page.goto(appUrl('/'));
     // Lazy chunks load after the load event: count scripts once one has run.
-    await page.getByTestId('lazy-chunk').waitFor();
+    await page.getByTestId('home-screen').waitFor();
     const policy = await page.evaluate(
       () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? '',
     );

@@ -31,6 +31,7 @@ describe('host commands over the bridge', () => {
     const home = makeHome();
     const host = await launchHost({ home, display });
     try {
+      await hooksReady(host.page!);
       const answers = await host.page!.evaluate(async () => {
         const bridge = (globalThis as TestWindow).__folioHost;
         const settle = (p: Promise<unknown>) =>
@@ -39,6 +40,8 @@ describe('host commands over the bridge', () => {
             (error: unknown) => ({ error }),
           );
         return Promise.all([
+          // Read by the page at module load: the bridge was there before it.
+          { ok: (globalThis as TestWindow).__folioTest.host.isDesktop },
           settle(bridge.invoke('folder_bookmark_create', { path: '/home/a' }, null)),
           settle(bridge.invoke('folder_bookmark_open', { bookmark: '' }, null)),
           settle(bridge.invoke('Folder_Bookmark_Open', { bookmark: '' }, null)),
@@ -48,6 +51,7 @@ describe('host commands over the bridge', () => {
         ]);
       });
       expect(answers).toEqual([
+        { ok: true },
         { ok: '' },
         { ok: null },
         { error: 'Command Folder_Bookmark_Open not found' },

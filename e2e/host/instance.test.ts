@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page } from 'puppeteer-core';
+import puppeteer, { type Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { TestHooks } from '../../web/shell/testHooks';
 import {
@@ -14,6 +14,7 @@ import {
   startWindowManager,
   waitFor,
   windowGeometry,
+  windowTitles,
   type Display,
 } from '../support/host';
 
@@ -35,6 +36,9 @@ afterAll(() => {
 
 async function hooksReady(page: Page) {
   await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
+  // The app root registers its own close handler as it mounts; a test's
+  // handler must come after it, not be replaced by it.
+  await page.waitForSelector('[data-testid="home-screen"]');
 }
 
 /// Collects every new-URL event in the page.
@@ -48,6 +52,48 @@ async function recordNewUrls(page: Page) {
 }
 
 const recordedUrls = (page: Page) => page.evaluate(() => (globalThis as TestWindow).__urls);
+
+/// A text field whose text is saved only when the host asks before closing.
+const saveOnFlush = (page: Page, settles: boolean) =>
+  page.evaluate((settles: boolean) => {
+    const area = document.createElement('textarea');
+    area.id = 'e2e-text';
+    document.body.append(area);
+    // A save that only happens when the host asks before closing, and that
+    // takes a while, as a real pending save does.
+    (globalThis as TestWindow).__folioTest.shell.setCloseHandler(async () => {
+      await new Promise((r) => setTimeout(r, 300));
+      const db = await new Promise<IDBDatabase>((resolve, reject) => {
+        const open = indexedDB.open('e2e-flush', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('texts');
+        open.onsuccess = () => resolve(open.result);
+        open.onerror = () => reject(open.error);
+      });
+      await new Promise<void>((resolve, reject) => {
+        const tx = db.transaction('texts', 'readwrite');
+        tx.objectStore('texts').put(area.value, 'typed');
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(tx.error);
+      });
+      db.close();
+      if (!settles) await new Promise(() => undefined);
+    });
+  }, settles);
+
+const readSaved = (page: Page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const open = indexedDB.open('e2e-flush', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('texts');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('texts').objectStore('texts').get('typed');
+          get.onsuccess = () => resolve(get.result ?? null);
+          get.onerror = () => reject(get.error);
+        };
+      }),
+  );
 
 describe('single instance and deep links', () => {
   it('hands a second launch over: exit 0, the window comes forward, a lone deep link reaches the page', async () => {
@@ -168,47 +214,6 @@ describe('window state', () => {
 });
 
 describe('closing', () => {
-  const saveOnFlush = (page: Page, settles: boolean) =>
-    page.evaluate((settles: boolean) => {
-      const area = document.createElement('textarea');
-      area.id = 'e2e-text';
-      document.body.append(area);
-      // A save that only happens when the host asks before closing, and that
-      // takes a while, as a real pending save does.
-      (globalThis as TestWindow).__folioTest.shell.setCloseHandler(async () => {
-        await new Promise((r) => setTimeout(r, 300));
-        const db = await new Promise<IDBDatabase>((resolve, reject) => {
-          const open = indexedDB.open('e2e-flush', 1);
-          open.onupgradeneeded = () => open.result.createObjectStore('texts');
-          open.onsuccess = () => resolve(open.result);
-          open.onerror = () => reject(open.error);
-        });
-        await new Promise<void>((resolve, reject) => {
-          const tx = db.transaction('texts', 'readwrite');
-          tx.objectStore('texts').put(area.value, 'typed');
-          tx.oncomplete = () => resolve();
-          tx.onerror = () => reject(tx.error);
-        });
-        db.close();
-        if (!settles) await new Promise(() => undefined);
-      });
-    }, settles);
-
-  const readSaved = (page: Page) =>
-    page.evaluate(
-      () =>
-        new Promise((resolve, reject) => {
-          const open = indexedDB.open('e2e-flush', 1);
-          open.onupgradeneeded = () => open.result.createObjectStore('texts');
-          open.onerror = () => reject(open.error);
-          open.onsuccess = () => {
-            const get = open.result.transaction('texts').objectStore('texts').get('typed');
-            get.onsuccess = () => resolve(get.result ?? null);
-            get.onerror = () => reject(get.error);
-          };
-        }),
-    );
-
   it.each([
     ['settles', true],
     ['never settles', false],
@@ -225,6 +230,62 @@ describe('closing', () => {
       expect(await readSaved(host.page!)).toBe('last words');
       expect(await host.close()).toBe(0);
     } finally {
+      removeHome(home);
+    }
+  });
+});
+
+describe('restart', () => {
+  /// Copies of the program running with this home (the restarted copy is not
+  /// our child).
+  const copiesWithHome = (home: string) =>
+    readdirSync('/proc')
+      .filter((entry) => /^\d+$/.test(entry))
+      .filter((pid) => {
+        try {
+          return (
+            readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('quillhaven-folioverse') &&
+            readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)
+          );
+        } catch {
+          return false;
+        }
+      })
+      .map(Number);
+
+  it('starts the program again, which then answers later launches itself', async () => {
+    const home = makeHome();
+    const first = await launchHost({ home, display });
+    let restarted: number | undefined;
+    try {
+      await hooksReady(first.page!);
+      await saveOnFlush(first.page!, true);
+      await first.page!.type('#e2e-text', 'before the update');
+      await first.page!.evaluate(() => void (globalThis as TestWindow).__folioTest.shell.restart());
+      expect(await first.exited).toBe(0);
+      restarted = await waitFor(() => Promise.resolve(copiesWithHome(home)[0]), 'the restarted copy');
+      expect(restarted).not.toBe(first.process.pid);
+      await waitFor(() => Promise.resolve(windowTitles(display).includes(TITLE)), 'its window');
+
+      // It inherited the DevTools setting, not the old copy's port.
+      const browser = await waitFor(
+        () => puppeteer.connect({ browserURL: `http://127.0.0.1:${first.port}`, defaultViewport: null }),
+        'the DevTools of the restarted copy',
+      );
+      const page = await waitFor(
+        async () => (await browser.pages()).find((p) => p.url().startsWith('quillhaven://app')),
+        'its page',
+      );
+      expect(await waitFor(() => readSaved(page), 'the saved text')).toBe('before the update');
+      await browser.disconnect();
+
+      // The new copy took over the single-instance socket: a later launch
+      // hands over to it.
+      expect((await runCopy({ home, display })).code).toBe(0);
+      expect(copiesWithHome(home)).toEqual([restarted]);
+    } finally {
+      if (restarted) process.kill(restarted, 'SIGTERM');
+      await waitFor(() => Promise.resolve(copiesWithHome(home).length === 0), 'the restarted copy to end');
       removeHome(home);
     }
   });

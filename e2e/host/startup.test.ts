@@ -25,7 +25,7 @@ describe('host start-up', () => {
     const host = await launchHost({ home, display });
     try {
       const page = host.page!;
-      await page.waitForSelector('[data-testid="lazy-chunk"]');
+      await page.waitForSelector('[data-testid="home-screen"]');
       const facts = await page.evaluate(() => ({
         origin: location.origin,
         secure: isSecureContext,
@@ -134,8 +134,8 @@ describe('host start-up', () => {
     const host = await launchHost({ home, display, executable, env: { PWD: alone } });
     try {
       const text = await waitFor(
-        () => host.page!.evaluate(() => document.querySelector('[data-testid="lazy-chunk"]')?.textContent),
-        'the lazy chunk',
+        () => host.page!.evaluate(() => document.querySelector('[data-testid="home-screen"]')?.textContent),
+        'the home screen, a chunk loaded on demand',
       );
       expect(text).toContain('1.0.9');
     } finally {

@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "platform/process.h"
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
 #include "shell/appscheme.h"
@@ -23,6 +24,9 @@
 namespace folio {
 namespace {
 
+constexpr char kRestartAfterVariable[] = "FOLIO_RESTART_AFTER_PID";
+constexpr int kRestartWaitMs = 15000;
+
 int failStartup(const QString &line, int code = kExitStartupFailed)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -41,6 +45,9 @@ void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &ev
 
 int run(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet(kRestartAfterVariable))
+        closeInheritedDescriptors();
+
     // The engine must know the app's scheme before QApplication exists.
     AppSchemeHandler::registerScheme();
 
@@ -67,6 +74,13 @@ int run(int argc, char **argv)
                            kExitAnotherCopyUnreachable);
     case SingleInstance::Outcome::Primary:
         break;
+    }
+
+    // A restarted copy opens the web profile only once the copy before it has
+    // let go of it: two processes must never write one database.
+    if (const qint64 before = qEnvironmentVariableIntValue(kRestartAfterVariable); before > 0) {
+        qunsetenv(kRestartAfterVariable);
+        waitForProcessEnd(before, kRestartWaitMs);
     }
 
     DeepLinks deepLinks(manifest->deepLinkSchemes);
@@ -111,7 +125,14 @@ int run(int argc, char **argv)
         instance.release();
         QStringList again = arguments;
         const QString program = again.takeFirst();
-        if (!QProcess::startDetached(QApplication::applicationFilePath(), again, QDir::currentPath()))
+        QProcess next;
+        next.setProgram(QApplication::applicationFilePath());
+        next.setArguments(again);
+        next.setWorkingDirectory(QDir::currentPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kRestartAfterVariable), QString::number(QApplication::applicationPid()));
+        next.setProcessEnvironment(environment);
+        if (!next.startDetached())
             return failStartup(QStringLiteral("Could not start ") + program);
     }
     return code;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { base64Chunks, encodeHeaders, invoke, isDesktop, listen } from './host';
+import { base64Chunks, encodeHeaders, invoke, isDesktop, listen, toBase64 } from './host';
 
 describe('raw bodies', () => {
   it.each([
@@ -14,6 +14,13 @@ describe('raw bodies', () => {
     expect(chunks).toHaveLength(pieces);
     const joined = Buffer.concat(chunks.map((c) => Buffer.from(c, 'base64')));
     expect(new Uint8Array(joined)).toEqual(bytes);
+  });
+
+  it('encodes base64 as the standard form, padding included', () => {
+    for (const size of [0, 1, 2, 3, 4, 5, 300]) {
+      const bytes = Uint8Array.from({ length: size }, (_, i) => 255 - ((i * 91) & 0xff));
+      expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
+    }
   });
 
   it('percent-encodes header values as URI components, names in lower case', () => {

@@ -36,16 +36,40 @@ const NOT_DESKTOP = 'The desktop host is not available.';
 /// Raw bytes per piece: a multiple of 3, so that each piece is whole base64.
 export const RAW_CHUNK_BYTES = 3 * 256 * 1024;
 
+const BASE64_CODES = Uint8Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/', (c) =>
+  c.charCodeAt(0),
+);
+const PAD = 61; // "="
+const ascii = new TextDecoder();
+
+/// Standard base64 of `bytes`. Written out by hand: btoa needs a binary
+/// string first, and building one costs about 200 ms per MiB in the engine.
+export function toBase64(bytes: Uint8Array): string {
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out[o++] = BASE64_CODES[n >> 18];
+    out[o++] = BASE64_CODES[(n >> 12) & 63];
+    out[o++] = BASE64_CODES[(n >> 6) & 63];
+    out[o++] = BASE64_CODES[n & 63];
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = (bytes[i] << 16) | (rest === 2 ? bytes[i + 1] << 8 : 0);
+    out[o++] = BASE64_CODES[n >> 18];
+    out[o++] = BASE64_CODES[(n >> 12) & 63];
+    out[o++] = rest === 2 ? BASE64_CODES[(n >> 6) & 63] : PAD;
+    out[o++] = PAD;
+  }
+  return ascii.decode(out);
+}
+
 /// Base64 pieces of `bytes`, made one at a time as the transport asks.
 export function* base64Chunks(bytes: Uint8Array, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
   for (let start = 0; start < bytes.length; start += chunkBytes) {
-    const piece = bytes.subarray(start, start + chunkBytes);
-    let binary = '';
-    // fromCharCode takes its arguments on the stack: feed it in slices.
-    for (let i = 0; i < piece.length; i += 0x8000) {
-      binary += String.fromCharCode(...piece.subarray(i, i + 0x8000));
-    }
-    yield btoa(binary);
+    yield toBase64(bytes.subarray(start, start + chunkBytes));
   }
 }
 

@@ -1,0 +1,17 @@
+// Figures of the host bridge, measured in the real host by the figure files
+// e2e/bench/*.figure.ts (they reuse the host end-to-end helpers).
+import { spawnSync } from 'node:child_process';
+
+export default async function run() {
+  const result = spawnSync('npx', ['vitest', 'run', '--config', 'e2e/bench/vitest.bench.config.ts'], {
+    encoding: 'utf8',
+    env: process.env,
+  });
+  // Vitest colours its output: take each figure from its marker on.
+  const figures = `${result.stdout}\n${result.stderr}`
+    .split('\n')
+    .filter((line) => line.includes('bridge: '))
+    .map((line) => line.slice(line.indexOf('bridge: ')));
+  for (const line of figures) console.log(line);
+  if (result.status !== 0) console.log(`bridge: the figures did not run (exit ${result.status})\n${result.stderr}`);
+}

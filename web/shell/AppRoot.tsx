@@ -1,0 +1,67 @@
+import { Suspense, lazy, useEffect, useState } from 'react';
+import { db } from '../data/db';
+import { NameClashDialog } from '../data/NameClashPrompt';
+import { makeTitlesUnique, markOpened } from '../data/notebooks';
+import { AppProvider } from './AppContext';
+import { FullscreenBar } from './FullscreenBar';
+import { NoticeBar } from './NoticeBar';
+import { useDeepLinks } from './useDeepLinks';
+import { useEscapeClosesTopDialog } from './useEscapeClosesTopDialog';
+
+/// The screen shown: the shelf, a notebook's cover or the open notebook. It
+/// lives in memory only: the address never changes and a reload starts at home.
+export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: 'notebook'; id: string };
+
+const placeholders = () => import('./ScreenPlaceholders');
+const HomeScreen = lazy(() => placeholders().then((m) => ({ default: m.HomePlaceholder })));
+const CoverScreen = lazy(() => placeholders().then((m) => ({ default: m.CoverPlaceholder })));
+const NotebookView = lazy(() => placeholders().then((m) => ({ default: m.NotebookPlaceholder })));
+
+// Test builds only: pages that exercise the shell's pieces before the screens
+// that use them exist. Release builds drop this and its chunk.
+const ShellHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/ShellHarness')) : null;
+const harnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('harness');
+
+/// The one component the page mounts: route, application-wide jobs, the
+/// notice bar and the dialogs that live above every screen.
+export function AppRoot() {
+  const [route, setRoute] = useState<Route>({ name: 'home' });
+  const [notice, setNotice] = useState('');
+
+  // The root's jobs, in this order (children's effects have run before them).
+  useEscapeClosesTopDialog();
+  useEffect(() => {
+    makeTitlesUnique().catch(() => undefined);
+  }, []);
+  useDeepLinks({
+    findNotebook: (id) => db.notebooks.get(id),
+    markOpened,
+    openCover: (id) => setRoute({ name: 'cover', id }),
+    showNotice: setNotice,
+  });
+
+  let screen;
+  if (ShellHarness && harnessRequested) screen = <ShellHarness />;
+  else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} />;
+  else if (route.name === 'cover')
+    screen = (
+      <CoverScreen
+        key={route.id}
+        notebookId={route.id}
+        onOpen={() => setRoute({ name: 'notebook', id: route.id })}
+        onBack={() => setRoute({ name: 'home' })}
+      />
+    );
+  else screen = <NotebookView key={route.id} notebookId={route.id} onClose={() => setRoute({ name: 'cover', id: route.id })} />;
+
+  return (
+    <>
+      <FullscreenBar />
+      <NameClashDialog />
+      <AppProvider>
+        <NoticeBar text={notice} onDismiss={() => setNotice('')} />
+        <Suspense fallback={<div className="loading">Opening…</div>}>{screen}</Suspense>
+      </AppProvider>
+    </>
+  );
+}
