@@ -138,8 +138,8 @@ export function pullBack<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, 
   const m = measurePage(editor.view);
   if (!m) return false;
   const live = next.editor && !next.editor.isDestroyed ? next.editor : null;
-  // A live page is read from its document as it stands: parsing its HTML
-  // again on every frame of a held Backspace is what made this slow.
+  // A live page is read from its document as it stands, not parsed again
+  // from its HTML on every frame of a held Backspace.
   const copy = new Transform(live ? live.state.doc : flowDoc(editor.schema, next.page.contentHTML));
   const page = livePage(editor, m);
   pulling.add(editor);
