@@ -1,6 +1,7 @@
 #include "shell/dispatcher.h"
 
 #include "commands/bookmarks.h"
+#include "commands/notebookfiles.h"
 #include "shell/buildsettings.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"
@@ -23,6 +24,10 @@ struct CommandEntry {
 // Everything the page can call, in one place. Names match exactly, letter
 // case included.
 const CommandEntry kCommands[] = {
+    {u"read_diary", &read_diary},
+    {u"list_diaries", &list_diaries},
+    {u"remove_diary", &call_remove_diary},
+    {u"write_file_at", &call_write_file_at},
     {u"folder_bookmark_create", &folder_bookmark_create},
     {u"folder_bookmark_open", &folder_bookmark_open},
 #if FOLIO_TEST_BUILD

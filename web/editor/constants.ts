@@ -41,9 +41,6 @@ export const REMOVE_SIGN = '×';
 /// Schemes a Ctrl/Meta-click on a page link may open.
 export const OPENABLE_LINK_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
 
-/// Window event that asks every page editor to write its pending text now.
-export const FLUSH_EVENT = 'notebook-flush';
-
 export const HEART_PATH = 'M50 90 C10 60 2 35 20 18 C33 6 47 14 50 26 C53 14 67 6 80 18 C98 35 90 60 50 90 Z';
 
 /// Outline points of the polygon shapes in a 100 by 100 box.
@@ -63,3 +60,6 @@ export const SHAPE_POLYGONS: Readonly<Record<string, string>> = {
 // inner side.
 export const WRAP_MARGIN_Y = 8;
 export const WRAP_MARGIN_X = 16;
+
+/// Window event with {pageId, snap}: the page's details were restored by undo.
+export const META_RESTORED_EVENT = 'qh-meta-restored';

@@ -1,5 +1,6 @@
 import { Suspense, lazy, useEffect, useState } from 'react';
 import { db } from '../data/db';
+import { startFolderMirror } from '../data/folder/folderMirror';
 import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { AppProvider } from './AppContext';
@@ -21,6 +22,8 @@ const NotebookView = lazy(() => placeholders().then((m) => ({ default: m.Noteboo
 // that use them exist. Release builds drop this and its chunk.
 const ShellHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/ShellHarness')) : null;
 const harnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('harness');
+const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('../editor/harness/PagesHarness')) : null;
+const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('pages-harness');
 
 /// The one component the page mounts: route, application-wide jobs, the
 /// notice bar and the dialogs that live above every screen.
@@ -33,6 +36,7 @@ export function AppRoot() {
   useEffect(() => {
     makeTitlesUnique().catch(() => undefined);
   }, []);
+  useEffect(() => startFolderMirror(), []);
   useDeepLinks({
     findNotebook: (id) => db.notebooks.get(id),
     markOpened,
@@ -42,6 +46,7 @@ export function AppRoot() {
 
   let screen;
   if (ShellHarness && harnessRequested) screen = <ShellHarness />;
+  else if (PagesHarness && pagesHarnessRequested) screen = <PagesHarness />;
   else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} />;
   else if (route.name === 'cover')
     screen = (

@@ -1,0 +1,137 @@
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'puppeteer-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+
+// The page side, as the test build exposes it (web/data/storeTestHook.ts and
+// web/data/folder/folderTestHook.ts).
+interface PageHooks {
+  __folioStore: {
+    createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string }>;
+    insertPage(notebookId: string): Promise<{ id: string }>;
+    updatePage(pageId: string, changes: { contentHTML: string }): Promise<void>;
+    updateNotebook(id: string, changes: { title: string }): Promise<void>;
+    trashNotebook(id: string): Promise<void>;
+    deleteNotebookForever(id: string): Promise<void>;
+    buildBackup(id: string): Promise<Blob>;
+    db: { notebooks: { toArray(): Promise<{ title: string; deletedAt?: number }[]> } };
+  };
+  __folioFolder: {
+    showFolderDialog(): void;
+    messages: [string, string][];
+  };
+}
+
+let display: Display;
+beforeAll(async () => {
+  display = await startDisplay();
+});
+afterAll(() => display?.stop());
+
+async function clickButton(page: Page, text: string): Promise<void> {
+  await page.evaluate((label) => {
+    const button = [...document.querySelectorAll('button')].find((b) => b.textContent === label);
+    if (!button) throw new Error(`no button ${label}`);
+    button.click();
+  }, text);
+}
+
+async function messageCount(page: Page): Promise<number> {
+  return page.evaluate(() => (window as unknown as PageHooks).__folioFolder.messages.length);
+}
+
+/// Clicks a dialog button and waits for the one message it reports.
+async function clickForMessage(page: Page, text: string): Promise<[string, string]> {
+  const before = await messageCount(page);
+  await clickButton(page, text);
+  await waitFor(async () => (await messageCount(page)) > before, `a message after "${text}"`);
+  return page.evaluate((i) => (window as unknown as PageHooks).__folioFolder.messages[i], before);
+}
+
+describe('notebooks folder in the host', () => {
+  it('mirrors notebooks to a chosen folder, takes in foreign backups and passes again after a start', { timeout: 120_000 }, async () => {
+    const home = makeHome();
+    // A space and a non-ASCII letter: the path travels percent-encoded.
+    const parent = mkdtempSync(join(tmpdir(), 'folio-folder-'));
+    const folder = join(parent, 'Notes é');
+    mkdirSync(folder);
+    let host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+    const page = host.page!;
+    const files = () => readdirSync(folder).sort();
+    const text = (name: string) => readFileSync(join(folder, name), 'utf8');
+    try {
+      await waitFor(() => page.evaluate(() => '__folioStore' in window && '__folioFolder' in window), 'the test hooks');
+      const ids = await page.evaluate(async () => {
+        const { __folioStore: store, __folioFolder: mirror } = window as unknown as PageHooks;
+        const foreign = await store.createNotebook('From the laptop', '', '', 'classic');
+        const foreignText = await (await store.buildBackup(foreign.id)).text();
+        await store.deleteNotebookForever(foreign.id);
+        const trip = await store.createNotebook('Trip', '', '', 'classic');
+        const work = await store.createNotebook('Work', '', '', 'classic');
+        const page = await store.insertPage(work.id);
+        mirror.showFolderDialog();
+        return { trip: trip.id, work: work.id, workPage: page.id, foreignText };
+      });
+
+      expect(await clickForMessage(page, 'Choose folder…')).toEqual(['note', '2 notebooks saved to the folder.']);
+      expect(files()).toEqual(['Trip.diary', 'Work.diary']);
+      const tripBefore = statSync(join(folder, 'Trip.diary')).mtimeMs;
+
+      // An edit rewrites only its own notebook's file, after the quiet time.
+      await page.evaluate(
+        (id) => (window as unknown as PageHooks).__folioStore.updatePage(id, { contentHTML: '<p>a word of theirs</p>' }),
+        ids.workPage,
+      );
+      await waitFor(async () => text('Work.diary').includes('a word of theirs'), 'the edited notebook written');
+      expect(statSync(join(folder, 'Trip.diary')).mtimeMs).toBe(tripBefore);
+
+      // A new title writes the new name and removes the old file.
+      await page.evaluate(
+        (id) => (window as unknown as PageHooks).__folioStore.updateNotebook(id, { title: 'Trip 2026' }),
+        ids.trip,
+      );
+      await waitFor(async () => files().join() === 'Trip 2026.diary,Work.diary', 'the retitled file');
+
+      // A trashed notebook's file stays; a foreign backup is taken in once;
+      // a file that is no backup is reported once.
+      await page.evaluate((id) => (window as unknown as PageHooks).__folioStore.trashNotebook(id), ids.work);
+      writeFileSync(join(folder, 'From the laptop.diary'), ids.foreignText);
+      writeFileSync(join(folder, 'junk.diary'), 'not a backup');
+      expect(await clickForMessage(page, 'Save now')).toEqual([
+        'note',
+        '0 notebooks saved to the folder; 1 added from it (From the laptop); skipped junk.diary (not a Quillhaven backup file).',
+      ]);
+      expect(await clickForMessage(page, 'Save now')).toEqual(['note', '0 notebooks saved to the folder.']);
+      expect(files()).toEqual(['From the laptop.diary', 'Trip 2026.diary', 'Work.diary', 'junk.diary']);
+      const titles = await page.evaluate(async () =>
+        (await (window as unknown as PageHooks).__folioStore.db.notebooks.toArray()).map((n) => n.title).sort(),
+      );
+      expect(titles).toEqual(['From the laptop', 'Trip 2026', 'Work']);
+
+      // A folder renamed away shows the problem in the dialog.
+      renameSync(folder, `${folder} (moved)`);
+      const [kind, message] = await clickForMessage(page, 'Save now');
+      expect(kind).toBe('error');
+      expect(message).toBe('The notebooks folder is missing or cannot be reached.');
+      const alert = await page.evaluate(() => document.querySelector('[role="alert"] .error-text')?.textContent);
+      expect(alert).toBe(
+        'Quillhaven could not reach your Notebooks folder. It may have been moved, renamed or deleted, or the drive may not be connected. (The notebooks folder is missing or cannot be reached.) Your notebooks in Quillhaven are not affected.',
+      );
+      expect(existsSync(folder)).toBe(false);
+
+      // With the folder back, the next start passes on its own.
+      renameSync(`${folder} (moved)`, folder);
+      await page.evaluate(() => (window as unknown as PageHooks).__folioStore.createNotebook('Later', '', '', 'classic'));
+      expect(await host.close()).toBe(0);
+      expect(files()).not.toContain('Later.diary');
+      host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+      await waitFor(async () => files().includes('Later.diary'), 'the pass after start');
+    } finally {
+      await host.close();
+      removeHome(home);
+      rmSync(parent, { recursive: true, force: true });
+    }
+  });
+});

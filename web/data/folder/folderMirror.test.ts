@@ -1,0 +1,313 @@
+import { resetStore } from '../../test/fakeIndexedDb';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeHost } from '../../test/fakeFolderHost';
+import { buildBackup } from '../backup';
+import { db } from '../db';
+import { createNotebook, deleteNotebookForever, trashNotebook, updateNotebook } from '../notebooks';
+import { insertPage, updatePage } from '../pages';
+import type { Notebook } from '../types';
+import { FOLDER_KEYS, FOLDER_PROBLEM_EVENT, FOLDER_TEXTS } from './constants';
+import {
+  folderProblem,
+  notebooksFolderPath,
+  setNotebooksFolder,
+  startFolderAutoSync,
+  startFolderMirror,
+  syncNotebooksFolder,
+} from './folderMirror';
+import { readManifest } from './folderState';
+
+vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
+vi.mock('../../shell/shellServices', async () =>
+  (await import('../../test/fakeFolderHost')).fakeShellServicesModule(),
+);
+
+const DIR = '/home/reader/Notebooks';
+let clock = Date.UTC(2026, 0, 1);
+
+/// Moves the clock on by whole seconds, as file times and `updatedAt` need.
+function tick(seconds = 2): void {
+  clock += seconds * 1000;
+  vi.setSystemTime(clock);
+}
+
+async function notebook(title: string): Promise<Notebook> {
+  tick();
+  return createNotebook(title, '', '', 'classic');
+}
+
+/// A notebook stored with exactly this id and title, as a store that predates
+/// the title rules might hold.
+async function storedNotebook(id: string, title: string): Promise<void> {
+  tick();
+  await db.notebooks.add({ id, title, owner: '', startDate: '', theme: 'classic', createdAt: clock, updatedAt: clock });
+}
+
+/// The text of a backup of a notebook this computer does not hold.
+async function foreignBackup(title: string): Promise<{ id: string; text: string }> {
+  const nb = await notebook(title);
+  const text = await (await buildBackup(nb.id)).text();
+  await deleteNotebookForever(nb.id);
+  return { id: nb.id, text };
+}
+
+function idInFile(name: string): string {
+  return (JSON.parse(fakeHost.text(DIR, name)) as { notebook: { id: string } }).notebook.id;
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+  tick();
+  await resetStore();
+  fakeHost.reset();
+  fakeHost.addFolder(DIR);
+  localStorage.clear();
+  setNotebooksFolder(DIR);
+});
+
+afterEach(() => {
+  vi.clearAllTimers();
+  vi.useRealTimers();
+});
+
+describe('file names in the folder', () => {
+  it.each([
+    ['aaaaaaaa-1', 'bbbbbbbb-2', ['Trip.diary', 'trip (1).diary']],
+    ['bbbbbbbb-2', 'aaaaaaaa-1', ['Trip (1).diary', 'trip.diary']],
+  ])('Trip (%s) and trip (%s) get distinct names in one pass', async (tripId, lowerId, names) => {
+    await storedNotebook(tripId, 'Trip');
+    await storedNotebook(lowerId, 'trip');
+    expect((await syncNotebooksFolder()).written).toBe(2);
+    expect(fakeHost.names(DIR)).toEqual(names);
+    expect(idInFile(names.find((n) => n.startsWith('Trip'))!)).toBe(tripId);
+  });
+
+  it('mends titles that cannot be file names', async () => {
+    for (const title of ['con', 'a/b:c', '. . .']) await notebook(title);
+    await syncNotebooksFolder();
+    expect(fakeHost.names(DIR)).toEqual(['Notebook.diary', 'a_b_c.diary', 'con_.diary']);
+  });
+});
+
+describe('writing notebooks', () => {
+  it('rewrites only what changed, renames with the title, and keeps the files of trashed notebooks', async () => {
+    const trip = await notebook('Trip');
+    const work = await notebook('Work');
+    const page = await insertPage(work.id);
+    await syncNotebooksFolder();
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary', 'Work.diary']);
+
+    fakeHost.calls.length = 0;
+    tick();
+    await updatePage(page.id, { contentHTML: '<p>a word of theirs</p>' });
+    expect(await syncNotebooksFolder()).toEqual({ written: 1, added: [], skipped: [], failed: [] });
+    expect(fakeHost.calls.filter((c) => c === 'write_file_at')).toHaveLength(1);
+    expect(fakeHost.text(DIR, 'Work.diary')).toContain('a word of theirs');
+
+    tick();
+    await updateNotebook(trip.id, { title: 'Trip 2026' });
+    await syncNotebooksFolder();
+    expect(fakeHost.names(DIR)).toEqual(['Trip 2026.diary', 'Work.diary']);
+
+    // A title whose base the current name fits as "base (n)" keeps the file.
+    fakeHost.deleteFile(DIR, 'Trip 2026.diary');
+    await syncNotebooksFolder();
+    expect(fakeHost.names(DIR)).toEqual(['Trip 2026 (1).diary', 'Work.diary']);
+    tick();
+    await updateNotebook(trip.id, { owner: 'Ann' });
+    await syncNotebooksFolder();
+    expect(fakeHost.names(DIR)).toEqual(['Trip 2026 (1).diary', 'Work.diary']);
+
+    tick();
+    await trashNotebook(work.id);
+    await deleteNotebookForever(trip.id);
+    fakeHost.calls.length = 0;
+    expect((await syncNotebooksFolder()).written).toBe(0);
+    expect(fakeHost.names(DIR)).toEqual(['Trip 2026 (1).diary', 'Work.diary']);
+    expect(fakeHost.count('read_diary')).toBe(0);
+    expect(await db.notebooks.count()).toBe(1);
+  });
+
+  it('lists a notebook whose file cannot be written as failed and tries again next pass', async () => {
+    await notebook('Trip');
+    fakeHost.failWhen((command) => (command === 'write_file_at' ? 'Could not write: No space left on device (os error 28)' : undefined));
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: ['Trip'] });
+    fakeHost.reset();
+    fakeHost.addFolder(DIR);
+    expect((await syncNotebooksFolder()).written).toBe(1);
+  });
+});
+
+describe('taking in foreign files', () => {
+  it('takes in a foreign backup once, keeping its id and its file name', async () => {
+    const { id, text } = await foreignBackup('From the laptop');
+    fakeHost.putFile(DIR, 'From the laptop.diary', text);
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: ['From the laptop'], skipped: [], failed: [] });
+    expect((await db.notebooks.get(id))?.title).toBe('From the laptop');
+    expect(readManifest().files[id].name).toBe('From the laptop.diary');
+
+    tick();
+    fakeHost.putFile(DIR, 'From the laptop.diary', text);
+    fakeHost.calls.length = 0;
+    await syncNotebooksFolder();
+    expect(fakeHost.count('read_diary')).toBe(0);
+    expect(await db.notebooks.count()).toBe(1);
+  });
+
+  it('numbers a clashing title and writes the local notebook under a fresh name', async () => {
+    const { id, text } = await foreignBackup('Trip');
+    fakeHost.putFile(DIR, 'Trip.diary', text);
+    const local = await notebook('Trip');
+    await syncNotebooksFolder();
+    expect((await db.notebooks.get(id))?.title).toBe('Trip (1)');
+    expect(fakeHost.names(DIR)).toEqual(['Trip (1).diary', 'Trip.diary']);
+    expect(idInFile('Trip (1).diary')).toBe(local.id);
+    expect(idInFile('Trip.diary')).toBe(id);
+  });
+
+  it.each([
+    ['a file of a notebook held here, the trash included', 'held'],
+    ['a file that is not a backup', 'junk'],
+  ])('reads %s once, until it changes', async (_, kind) => {
+    let text = 'not a backup';
+    if (kind === 'held') {
+      const held = await notebook('Held');
+      text = await (await buildBackup(held.id)).text();
+      await trashNotebook(held.id);
+    }
+    fakeHost.putFile(DIR, 'Other.diary', text);
+    const first = await syncNotebooksFolder();
+    expect(first.skipped).toEqual(kind === 'junk' ? ['Other.diary'] : []);
+    expect(first.added).toEqual([]);
+
+    fakeHost.calls.length = 0;
+    expect((await syncNotebooksFolder()).skipped).toEqual([]);
+    expect(fakeHost.count('read_diary')).toBe(0);
+
+    tick();
+    fakeHost.putFile(DIR, 'Other.diary', text);
+    await syncNotebooksFolder();
+    expect(fakeHost.count('read_diary')).toBe(1);
+    expect(await db.notebooks.count()).toBe(kind === 'held' ? 1 : 0);
+  });
+
+  it('never lists names the file commands refuse', async () => {
+    const { text } = await foreignBackup('Dots');
+    fakeHost.putFile(DIR, 'two..dots.diary', text);
+    fakeHost.putFile(DIR, `${'x'.repeat(215)}.diary`, text);
+    expect((await syncNotebooksFolder()).added).toEqual([]);
+  });
+});
+
+describe('one pass at a time', () => {
+  it('gives every caller during a pass the one queued re-run', async () => {
+    await notebook('Trip');
+    const open = fakeHost.hold();
+    const running = syncNotebooksFolder();
+    const waiting = [syncNotebooksFolder(), syncNotebooksFolder(), syncNotebooksFolder()];
+    expect(waiting[1]).toBe(waiting[0]);
+    open();
+    expect((await running).written).toBe(1);
+    const results = await Promise.all(waiting);
+    expect(results.every((r) => r === results[0])).toBe(true);
+    expect(results[0].written).toBe(0);
+    expect(fakeHost.count('list_diaries')).toBe(4);
+  });
+
+  it('runs the re-run after a failed pass too', async () => {
+    let listings = 0;
+    fakeHost.failWhen((command) => (command === 'list_diaries' && ++listings === 1 ? 'Input/output error' : undefined));
+    const open = fakeHost.hold();
+    const failing = syncNotebooksFolder();
+    const rerun = syncNotebooksFolder();
+    open();
+    await expect(failing).rejects.toBe('Input/output error');
+    await expect(rerun).resolves.toEqual({ written: 0, added: [], skipped: [], failed: [] });
+  });
+});
+
+describe('a failing pass', () => {
+  it('leaves no duplicates behind when it fails part-way', async () => {
+    const { text } = await foreignBackup('From the laptop');
+    fakeHost.putFile(DIR, 'From the laptop.diary', text);
+    await notebook('Trip');
+    let listings = 0;
+    fakeHost.failWhen((command) =>
+      command === 'list_diaries' && ++listings === 2 ? 'Could not read the folder: Input/output error (os error 5)' : undefined,
+    );
+    await expect(syncNotebooksFolder()).rejects.toMatch('Input/output error');
+    expect(await db.notebooks.count()).toBe(2);
+    expect(fakeHost.names(DIR)).toEqual(['From the laptop.diary', 'Trip.diary']);
+
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
+    expect(await db.notebooks.count()).toBe(2);
+    expect(fakeHost.names(DIR)).toEqual(['From the laptop.diary', 'Trip.diary']);
+  });
+
+  it('shows the problem sentence until a pass succeeds', async () => {
+    const heard = vi.fn();
+    window.addEventListener(FOLDER_PROBLEM_EVENT, heard);
+    try {
+      fakeHost.removeFolder(DIR);
+      await expect(syncNotebooksFolder()).rejects.toBeDefined();
+      expect(folderProblem()).toBe(
+        `${FOLDER_TEXTS.unreachable} (The notebooks folder is missing or cannot be reached.)`,
+      );
+      await expect(syncNotebooksFolder()).rejects.toBeDefined();
+      expect(heard).toHaveBeenCalledTimes(1);
+
+      fakeHost.addFolder(DIR);
+      await syncNotebooksFolder();
+      expect(folderProblem()).toBe('');
+      expect(heard).toHaveBeenCalledTimes(2);
+    } finally {
+      window.removeEventListener(FOLDER_PROBLEM_EVENT, heard);
+    }
+  });
+});
+
+describe('the folder setting', () => {
+  it('keeps the bookkeeping for the same folder and starts afresh for another', async () => {
+    await notebook('Trip');
+    await syncNotebooksFolder();
+    setNotebooksFolder(DIR);
+    expect(Object.keys(readManifest().files)).toHaveLength(1);
+    setNotebooksFolder('/elsewhere');
+    expect(readManifest()).toEqual({ files: {}, seen: {} });
+    setNotebooksFolder('');
+    expect(notebooksFolderPath()).toBe('');
+    expect(localStorage.getItem(FOLDER_KEYS.path)).toBeNull();
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
+  });
+});
+
+describe('automatic passes', () => {
+  it('runs a pass 6 s after the last store write while a folder is set', async () => {
+    startFolderAutoSync();
+    const nb = await notebook('Trip');
+    const page = await insertPage(nb.id);
+    await vi.advanceTimersByTimeAsync(5000);
+    await updatePage(page.id, { contentHTML: '<p>more</p>' });
+    await vi.advanceTimersByTimeAsync(5999);
+    expect(fakeHost.count('list_diaries')).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.waitFor(() => expect(fakeHost.names(DIR)).toEqual(['Trip.diary']));
+
+    setNotebooksFolder('');
+    fakeHost.calls.length = 0;
+    await updatePage(page.id, { contentHTML: '<p>even more</p>' });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(fakeHost.calls).toEqual([]);
+  });
+
+  it('runs one pass 4 s after start when a folder is set', async () => {
+    await notebook('Trip');
+    const stop = startFolderMirror();
+    await vi.advanceTimersByTimeAsync(3999);
+    expect(fakeHost.count('list_diaries')).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.waitFor(() => expect(fakeHost.names(DIR)).toEqual(['Trip.diary']));
+    stop();
+  });
+});

@@ -1,0 +1,286 @@
+import type { Editor } from '@tiptap/core';
+import { Selection } from '@tiptap/pm/state';
+import type { EditorView } from '@tiptap/pm/view';
+import { EditorContent, useEditor } from '@tiptap/react';
+import { useEffect, useRef, useState } from 'react';
+import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
+import type { Notebook, Page, PageMetaChanges } from '../data/types';
+import { useApp } from '../shell/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
+import { openExternalUrl } from '../shell/externalLinks';
+import { caretToPageEnd } from './caretToPageEnd';
+import { MAX_INLINE_WIDTH, META_RESTORED_EVENT } from './constants';
+import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
+import { pageExtensions } from './pageExtensions';
+import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetails';
+import { PageTextSaver } from './pageTextSaver';
+import { PaperLines } from './PaperLines';
+import { captureHeldKey, captureHeldText, placeCaret, releaseTypingHold, typeText } from './typingHold';
+import { applyTypingStyle, rememberTypingStyle } from './typingStyle';
+import { useWrapTop } from './useWrapTop';
+import { WrapFloats } from './WrapFloats';
+import './page.css';
+
+/// The notebook view's side of a page editor.
+export interface PageEditorProps {
+  /// The page record, refreshed by the view's live query.
+  page: Page;
+  side: 'left' | 'right';
+  notebook: Notebook;
+  /// Announces the live editor, and null when it goes.
+  onEditor?: (pageId: string, editor: Editor | null) => void;
+  /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
+  onBackAtStart?: (page: Page, key: string) => void;
+  /// This page shall take the caret.
+  autoFocus?: boolean;
+  /// The caret lands after this many top-level blocks (1 when absent).
+  focusBlocks?: number;
+  /// The caret goes to the end of the page instead; then Backspace when asked.
+  focusEnd?: boolean;
+  focusBackspace?: boolean;
+  /// Called once a focus request is carried out.
+  onAutoFocused?: () => void;
+}
+
+interface MetaRestoredDetail {
+  pageId: string;
+  snap: { title: string; date: string; tags: string[] };
+}
+
+const PAGE_START_KEYS = new Set(['Backspace', 'ArrowLeft', 'ArrowUp']);
+const hasModifier = (e: KeyboardEvent) => e.ctrlKey || e.altKey || e.shiftKey || e.metaKey;
+
+/// Ctrl/Meta-click opens a link of the text; only web, mail and phone
+/// addresses ever leave the app. A plain click just places the caret.
+function openLinkOnModifiedClick(event: MouseEvent): boolean {
+  if (!(event.ctrlKey || event.metaKey)) return false;
+  const link = (event.target as Element | null)?.closest?.('a[href]');
+  if (!link) return false;
+  event.preventDefault();
+  void openExternalUrl(link.getAttribute('href') ?? '');
+  return true;
+}
+
+/// One page of the open notebook as the user writes on it: its text editor,
+/// the date, title and tags rows, the page number and bookmark ribbon, on
+/// ruled paper. It saves its own text.
+export function PageEditor(props: PageEditorProps) {
+  const { page, side, notebook, autoFocus } = props;
+  const app = useApp();
+  const { trackSave, setActivePageId, activePageId, pen, typingStyle } = app;
+  // Callbacks given in a later render are the ones used.
+  const latest = useRef(props);
+  latest.current = props;
+  const appRef = useRef(app);
+  appRef.current = app;
+
+  const unit = lineUnit(notebook);
+  const unitRef = useRef(unit);
+  unitRef.current = unit;
+  const column = useRef<HTMLDivElement>(null);
+  const wrapTop = useWrapTop(pageBodyGeometry(unit).top, column);
+
+  const [title, setTitle] = useState(page.title);
+  const [date, setDate] = useState(page.date);
+  const [tags, setTags] = useState(page.tags.join(', '));
+  const saver = useRef<PageTextSaver | null>(null);
+  const lastAdopted = useRef(page.updatedAt);
+  const pageId = page.id;
+
+  const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
+    if (captureHeldKey(pageId, event, 'before')) return true;
+    const { onBackAtStart } = latest.current;
+    if (onBackAtStart && PAGE_START_KEYS.has(event.key) && !hasModifier(event) && !event.isComposing) {
+      const { selection, doc } = view.state;
+      if (selection.empty && selection.from === Selection.atStart(doc).from) {
+        event.preventDefault();
+        onBackAtStart(latest.current.page, event.key);
+        return true;
+      }
+    }
+    return captureHeldKey(pageId, event, 'after');
+  };
+
+  const editor = useEditor(
+    {
+      extensions: pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH }),
+      content: page.contentHTML,
+      editorProps: {
+        attributes: () => ({ 'aria-label': `Page ${latest.current.page.pageNumber} text`, spellcheck: 'true' }),
+        handleKeyDown,
+        handleTextInput: (_view, _from, _to, text) => captureHeldText(pageId, text),
+        handleDOMEvents: {
+          click: (_view, event) => openLinkOnModifiedClick(event),
+          // Typed text is caught before it reaches the page; the text-input
+          // hook alone misses the first letter of an empty line.
+          beforeinput: (_view, event) => {
+            const input = event as InputEvent;
+            if (input.inputType !== 'insertText' || !input.data || !captureHeldText(pageId, input.data)) return false;
+            input.preventDefault();
+            return true;
+          },
+        },
+      },
+      onUpdate: () => saver.current?.changed(),
+      onSelectionUpdate: ({ editor: e }) => rememberTypingStyle(e, typingStyle),
+      onFocus: ({ editor: e }) => {
+        appRef.current.setActiveEditor(e);
+        appRef.current.setActivePageId(pageId);
+        applyTypingStyle(e, typingStyle.current);
+      },
+    },
+    [pageId],
+  );
+
+  // The editor's life: its saver, the flush and restore events, and the
+  // closing write before the editor is destroyed.
+  useEffect(() => {
+    if (!editor) return;
+    const textSaver = new PageTextSaver({
+      pageId,
+      write: (html) => updatePage(pageId, { contentHTML: html }),
+      track: (promise) => appRef.current.trackSave(promise),
+      html: () => (editor.isDestroyed ? null : editor.getHTML()),
+    });
+    saver.current = textSaver;
+    latest.current.onEditor?.(pageId, editor);
+    const flush = () => textSaver.flush();
+    const metaRestored = (event: Event) => {
+      const { pageId: id, snap } = (event as CustomEvent<MetaRestoredDetail>).detail ?? {};
+      if (id !== pageId || !snap) return;
+      setTitle(snap.title);
+      setDate(snap.date);
+      setTags(snap.tags.join(', '));
+    };
+    window.addEventListener(NOTEBOOK_FLUSH_EVENT, flush);
+    window.addEventListener(META_RESTORED_EVENT, metaRestored);
+    return () => {
+      window.removeEventListener(NOTEBOOK_FLUSH_EVENT, flush);
+      window.removeEventListener(META_RESTORED_EVENT, metaRestored);
+      textSaver.dispose();
+      saver.current = null;
+      latest.current.onEditor?.(pageId, null);
+    };
+  }, [editor, pageId]);
+
+  // A record changed elsewhere is taken in only while this editor is idle:
+  // nothing pending and no keyboard focus. Otherwise the next change of the
+  // record is judged again.
+  useEffect(() => {
+    if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
+    if (saver.current?.pending || editor.view.hasFocus()) return;
+    if (page.contentHTML !== editor.getHTML()) editor.commands.setContent(page.contentHTML, { emitUpdate: false });
+    lastAdopted.current = page.updatedAt;
+  }, [editor, page.contentHTML, page.updatedAt]);
+
+  // The label names the page number, which changes when pages are inserted.
+  useEffect(() => {
+    if (editor && !editor.isDestroyed) editor.view.updateState(editor.view.state);
+  }, [editor, page.pageNumber]);
+
+  useEffect(() => {
+    if (!autoFocus || !editor || editor.isDestroyed) return;
+    const { focusBlocks, focusEnd, focusBackspace } = latest.current;
+    if (focusEnd) {
+      caretToPageEnd(editor, unitRef.current, !!focusBackspace);
+    } else {
+      const { doc } = editor.state;
+      const n = Math.max(1, Math.min(focusBlocks ?? 1, doc.childCount));
+      let size = 0;
+      for (let i = 0; i < n; i++) size += doc.child(i).nodeSize;
+      placeCaret(editor, Math.max(1, size - 1));
+    }
+    applyTypingStyle(editor, typingStyle.current);
+    const held = releaseTypingHold();
+    if (held) typeText(editor, held);
+    latest.current.onAutoFocused?.();
+  }, [autoFocus, editor, typingStyle]);
+
+  const showDate = metaVisibility.date(page);
+  const showTitle = metaVisibility.title(page);
+  const showTags = metaVisibility.tags(page);
+
+  // A row hidden (from the toolbar) with nothing stored drops its typed text.
+  useEffect(() => {
+    if (!showDate && page.date === '') setDate('');
+    if (!showTitle && page.title === '') setTitle('');
+    if (!showTags && page.tags.length === 0) setTags('');
+    // Judged only when a row's visibility changes.
+  }, [showDate, showTitle, showTags]);
+
+  const writeMeta = (changes: PageMetaChanges) => {
+    trackSave(updatePageMeta(pageId, changes)).catch(() => {});
+  };
+
+  const penOn = pen.tool !== 'off';
+  const bodyClass = `page-body${penOn ? ' pen-on' : ''}${showTags ? ' has-tags' : ''}`;
+
+  return (
+    <div
+      className={`page ${side}${activePageId === pageId ? ' active' : ''}`}
+      data-page-id={pageId}
+      style={pageStyle(notebook)}
+      onPointerDown={() => setActivePageId(pageId)}
+    >
+      <PaperLines unit={unit} show={notebook.showRuledLines ?? true} />
+      <div className={bodyClass} onScroll={resetScroll}>
+        {showDate && (
+          <DateRow
+            date={date}
+            onChange={(d) => {
+              setDate(d);
+              writeMeta({ date: d });
+            }}
+            onRemove={() => {
+              setDate('');
+              writeMeta({ showDate: false, date: '' });
+            }}
+          />
+        )}
+        {showTitle && (
+          <TitleRow
+            title={title}
+            unit={unit}
+            onChange={(t) => {
+              setTitle(t);
+              writeMeta({ title: t });
+            }}
+            onRemove={() => {
+              setTitle('');
+              writeMeta({ showTitle: false, title: '' });
+            }}
+          />
+        )}
+        <div className="editor-wrap" ref={column} onScroll={resetScroll}>
+          <WrapFloats shapes={page.shapes ?? []} wrapTop={wrapTop} />
+          <EditorContent editor={editor} className="tiptap-content" />
+        </div>
+      </div>
+      {showTags && (
+        <TagsRow
+          tags={tags}
+          onChange={(text) => {
+            setTags(text);
+            writeMeta({ tags: parseTags(text) });
+          }}
+          onRemove={() => {
+            setTags('');
+            writeMeta({ showTags: false, tags: [] });
+          }}
+        />
+      )}
+      <div className="page-number">{page.pageNumber}</div>
+      <button
+        type="button"
+        className={`ribbon-btn${page.bookmarked ? ' on' : ''}`}
+        title={page.bookmarked ? 'Remove bookmark' : 'Bookmark this page'}
+        aria-label="Toggle bookmark"
+        aria-pressed={page.bookmarked}
+        onClick={() => {
+          trackSave(setBookmarked(pageId, !page.bookmarked)).catch(() => {});
+        }}
+      />
+      <div className="page-shade" />
+    </div>
+  );
+}
