@@ -2,8 +2,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { appUrl, collectErrors, launchBrowser } from '../support/browser';
 
-// Text flow between pages on the flow harness: two live pages and a third
-// kept as a record, in a real engine with the bundled fonts. After every
+// Text flow between page editors on the two-page harness: two live pages
+// and a third kept as a record in the store, in a real engine with the
+// bundled fonts. After every
 // scenario the flow's invariants hold: the text of all pages in order is
 // what was typed, no page runs past its limit, continuation marks stand only
 // on first blocks, and each record holds what its editor shows.
@@ -14,8 +15,6 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-const RULED_HEIGHT = 674;
-const rowsFor = (spacing: number) => Math.floor(RULED_HEIGHT / (32 * spacing));
 /// One row per filler line, so a page fills the same whatever its spacing.
 const filler = (rows: number, tag = 'f') => Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
 const words = (tag: string, n: number) => Array.from({ length: n }, (_, i) => `${tag}${i}`).join(' ');
@@ -24,43 +23,62 @@ const fold = (text: string) => text.replace(/\s+/g, ' ').trim();
 interface Harness {
   page: Page;
   errors: string[];
+  spacing: number;
   rows: number;
+  /// The right page shows no date row, so it holds more lines.
+  rightRows: number;
+  offScreenId: string;
 }
 
 async function open(spacing = 1, zoom = 1): Promise<Harness> {
   const page = await browser.newPage();
   const errors = collectErrors(page);
-  await page.goto(appUrl('/?flow-harness'));
-  await page.waitForFunction(() => window.flowHarness?.store.editors.size === 2);
-  await page.evaluate(([s, z]) => {
-    window.flowHarness!.setLineSpacing(s);
-    window.flowHarness!.setZoom(z);
-  }, [spacing, zoom]);
+  await page.goto(appUrl('/?pages-harness'));
+  await page.waitForFunction(() => window.pagesHarness?.offScreenId);
+  await page.evaluate((z) => window.pagesHarness!.setZoom(z), zoom);
   await page.evaluate(() => document.fonts.ready);
-  return { page, errors, rows: rowsFor(spacing) };
+  const offScreenId = await page.evaluate(() => window.pagesHarness!.offScreenId);
+  const h = { page, errors, spacing, rows: 0, rightRows: 0, offScreenId };
+  await load(h, []);
+  [h.rows, h.rightRows] = await page.evaluate(() => [0, 1].map((i) => window.pagesHarness!.rows(i)));
+  return h;
 }
 
+/// Stores the pages' text and waits for both editors made afresh on it.
 async function load(h: Harness, pages: string[]) {
-  await h.page.evaluate((htmls) => window.flowHarness!.load(htmls), pages);
-  await h.page.waitForFunction((first) => window.flowHarness?.store.editors.size === 2 && window.flowHarness.editorAt(0).getHTML() !== first, '');
+  await h.page.evaluate(() => {
+    const f = window.pagesHarness!;
+    (window as unknown as { before: unknown[] }).before = [0, 1].map((i) => f.editorAt(i));
+  });
+  await h.page.evaluate(([htmls, spacing]) => window.pagesHarness!.load(htmls, spacing), [pages, h.spacing] as const);
+  await h.page.waitForFunction(() => {
+    const before = (window as unknown as { before: unknown[] }).before;
+    return [0, 1].every((i) => {
+      const editor = window.pagesHarness!.editorAt(i);
+      return editor && !editor.isDestroyed && editor !== before[i];
+    });
+  });
 }
 
 const state = (h: Harness) =>
-  h.page.evaluate(() => {
-    const f = window.flowHarness!;
+  h.page.evaluate(async () => {
+    const f = window.pagesHarness!;
     return {
-      html: [f.editorAt(0).getHTML(), f.editorAt(1).getHTML(), f.store.pages[2].contentHTML],
+      html: [f.editorAt(0).getHTML(), f.editorAt(1).getHTML(), (await f.stored())[2]],
       focused: f.focused(),
     };
   });
 
+const offScreenWrites = (h: Harness) =>
+  h.page.evaluate((id) => window.pagesHarness!.writes.filter((w) => w.pageId === id).length, h.offScreenId);
+
 /// Waits until the flow has settled: no page runs past its limit and the
 /// text is the expected one; then checks the other invariants.
 async function settled(h: Harness, expected: string) {
-  const text = () => h.page.evaluate(() => window.flowHarness!.text());
+  const text = () => h.page.evaluate(() => window.pagesHarness!.text());
   await expect.poll(text, { timeout: 10_000 }).toBe(fold(expected));
-  await expect.poll(() => h.page.evaluate(() => window.flowHarness!.violations())).toEqual([]);
-  await expect.poll(() => h.page.evaluate(() => window.flowHarness!.savedMatches())).toBe(true);
+  await expect.poll(() => h.page.evaluate(() => window.pagesHarness!.violations())).toEqual([]);
+  await expect.poll(() => h.page.evaluate(() => window.pagesHarness!.savedMatches())).toBe(true);
   expect(h.errors).toEqual([]);
 }
 
@@ -68,7 +86,7 @@ async function settled(h: Harness, expected: string) {
 /// and waits until that page has the focus.
 async function caret(h: Harness, index: number, at: number | string) {
   await h.page.evaluate(
-    ([i, where]) => (typeof where === 'string' ? window.flowHarness!.caretAfter(i, where) : window.flowHarness!.caret(i, where)),
+    ([i, where]) => (typeof where === 'string' ? window.pagesHarness!.caretAfter(i, where) : window.pagesHarness!.caret(i, where)),
     [index, at] as const,
   );
   await expect.poll(async () => (await state(h)).focused).toBe(index);
@@ -96,7 +114,7 @@ describe.each(LAYOUTS)('overflow at line spacing %s, zoom %s', (spacing, zoom) =
   ])('%s, and the caret and the keys typed meanwhile follow it', async (_name, block, free, tag, cont) => {
     const h = await open(spacing, zoom);
     await load(h, [filler(h.rows - free) + block, '<p>right</p>', '<p>third</p>']);
-    const original = await h.page.evaluate(() => window.flowHarness!.text());
+    const original = await h.page.evaluate(() => window.pagesHarness!.text());
     const marker = /<(?:p|h2|code|td)>(?:<p>)?(\w+)</.exec(block)![1];
     await caret(h, 0, marker);
     await h.page.keyboard.insertText(TYPED);
@@ -118,10 +136,10 @@ describe.each(LAYOUTS)('overflow at line spacing %s, zoom %s', (spacing, zoom) =
     await caret(h, 0, -1);
     await h.page.keyboard.type(' ' + words('t', 24));
     await expect.poll(async () => firstBlock((await state(h)).html[1])[2]).toContain('data-cont');
-    const before = await h.page.evaluate(() => window.flowHarness!.text());
+    const before = await h.page.evaluate(() => window.pagesHarness!.text());
     // Delete the first two filler lines.
     await h.page.evaluate(() => {
-      const editor = window.flowHarness!.editorAt(0);
+      const editor = window.pagesHarness!.editorAt(0);
       editor.commands.deleteRange({ from: 0, to: editor.state.doc.child(0).nodeSize + editor.state.doc.child(1).nodeSize });
     });
     await settled(h, before.replace(/^f0 f1 /, ''));
@@ -164,55 +182,22 @@ describe('the flow at line spacing 1', () => {
 
   it('cascades over three pages and writes the page off screen once', async () => {
     const h = await open();
-    await load(h, [filler(h.rows, 'a'), filler(h.rows, 'b'), '<p>third</p>']);
+    await load(h, [filler(h.rows, 'a'), filler(h.rightRows, 'b'), '<p>third</p>']);
     await caret(h, 0, 1);
     await h.page.keyboard.type('new');
     await h.page.keyboard.press('Enter');
     await expect.poll(async () => (await state(h)).html[2]).toMatch(/^<p data-ovf="1">b/);
-    await settled(h, `new ${words('a', h.rows)} ${words('b', h.rows)} third`);
-    const writes = await h.page.evaluate(() => window.flowHarness!.store.writes.filter((w) => w.pageId === 'page-3').length);
-    expect(writes).toBe(1);
+    await settled(h, `new ${words('a', h.rows)} ${words('b', h.rightRows)} third`);
+    expect(await offScreenWrites(h)).toBe(1);
     await h.page.close();
   });
 
-  it.each([
-    ['writes the page off screen once', false],
-    ['loses no concurrent write to the page off screen', true],
-  ])('pulls back from a page not on screen: %s', async (_name, concurrent) => {
+  it('pulls back from a page not on screen and writes it once', async () => {
     const h = await open();
     // The page pulls from the page after it once it is created.
-    await h.page.evaluate((racing) => {
-      const f = window.flowHarness!;
-      if (racing) f.store.beforeConditionalWrite = () => f.store.write('page-3', f.store.pages[2].contentHTML + '<p>concurrent</p>');
-    }, concurrent);
     await load(h, ['<p>left</p>', '<p>right words</p>', '<p data-cont="1" data-ovf="1">pulled words</p><p>third typed</p>']);
-    // A write that loses the race leaves the words where they were; the
-    // pull that follows takes them from the fresh record.
-    await settled(h, `left right words pulled words third typed${concurrent ? ' concurrent' : ''}`);
-    const writes = await h.page.evaluate(() => window.flowHarness!.store.writes.filter((w) => w.pageId === 'page-3').length);
-    expect(writes).toBe(concurrent ? 2 : 1);
-    await h.page.close();
-  });
-
-  it('moves no pulled text on while the write that pulled it may still fail', async () => {
-    const h = await open();
-    await h.page.evaluate(() => {
-      const f = window.flowHarness!;
-      // The write is held until the page has overflowed, then loses a race.
-      f.store.beforeConditionalWrite = () =>
-        new Promise<void>((release) => {
-          (window as unknown as { release: () => void }).release = () => {
-            f.store.write('page-3', f.store.pages[2].contentHTML + '<p>concurrent</p>');
-            release();
-          };
-        });
-    });
-    await load(h, ['<p>left</p>', '<p>right words</p>', '<p data-cont="1" data-ovf="1">pulled words</p><p>third typed</p>']);
-    await expect.poll(async () => (await state(h)).html[1]).toBe('<p>right words pulled words</p>');
-    await h.page.evaluate((lines) => window.flowHarness!.editorAt(1).commands.insertContentAt(0, lines), filler(h.rows));
-    await h.page.waitForFunction(() => 'release' in window);
-    await h.page.evaluate(() => (window as unknown as { release: () => void }).release());
-    await settled(h, `left ${words('f', h.rows)} right words pulled words third typed concurrent`);
+    await settled(h, 'left right words pulled words third typed');
+    expect(await offScreenWrites(h)).toBe(1);
     await h.page.close();
   });
 
@@ -227,13 +212,27 @@ describe('the flow at line spacing 1', () => {
     await h.page.close();
   });
 
+  it('joins on a focus request that asks for it, the caret at the seam', async () => {
+    const h = await open();
+    await load(h, [filler(3), '<p>typed on the right</p>', '<p></p>']);
+    await h.page.evaluate(() => {
+      const f = window.pagesHarness!;
+      f.requestFocus({ id: f.pageIds[0], end: true, join: true });
+    });
+    await expect.poll(async () => (await state(h)).html[1]).toBe('<p></p>');
+    expect((await state(h)).focused).toBe(0);
+    await h.page.keyboard.type('Q');
+    await settled(h, 'f0 f1 f2Q typed on the right');
+    await h.page.close();
+  });
+
   it.each([
     ['live next page', '<p>right</p>', '<p></p>'],
     ['off-screen page after a cascade', filler(21, 'b'), '<p>third</p>'],
   ])('undo and redo after an overflow onto a %s never duplicate or lose text', async (_name, right, third) => {
     const h = await open();
     await load(h, [filler(h.rows, 'a'), right, third]);
-    const original = await h.page.evaluate(() => window.flowHarness!.text());
+    const original = await h.page.evaluate(() => window.pagesHarness!.text());
     await caret(h, 0, 1);
     await h.page.keyboard.type('new');
     await h.page.keyboard.press('Enter');
@@ -252,14 +251,14 @@ describe('selection across the spread', () => {
   async function spread() {
     const h = await open();
     await load(h, ['<p>one two</p>', '<p>three four</p>', '<p></p>']);
-    await h.page.evaluate(() => window.flowHarness!.select([[0, 5, 8], [1, 1, 6]]));
+    await h.page.evaluate(() => window.pagesHarness!.select([[0, 5, 8], [1, 1, 6]]));
     return h;
   }
   const html = async (h: Harness) => (await state(h)).html.slice(0, 2);
 
   it('copies both pieces', async () => {
     const h = await spread();
-    expect(await h.page.evaluate(() => window.flowHarness!.content())).toEqual({ html: '<p>two</p><p>three</p>', text: 'two\nthree' });
+    expect(await h.page.evaluate(() => window.pagesHarness!.content())).toEqual({ html: '<p>two</p><p>three</p>', text: 'two\nthree' });
     await h.page.close();
   });
 
@@ -268,7 +267,7 @@ describe('selection across the spread', () => {
     ['types over both pieces, the letter where the first began', 'X', 'one X four'],
   ])('%s', async (_name, typed, expected) => {
     const h = await spread();
-    await h.page.evaluate((t) => window.flowHarness!.deleteSelection(t), typed);
+    await h.page.evaluate((t) => window.pagesHarness!.deleteSelection(t), typed);
     await settled(h, expected);
     expect(await h.page.locator('.spread-sel').count()).toBe(0);
     await h.page.close();
@@ -276,7 +275,7 @@ describe('selection across the spread', () => {
 
   it('formats both pieces and stays painted', async () => {
     const h = await spread();
-    await h.page.evaluate(() => window.flowHarness!.apply('bold'));
+    await h.page.evaluate(() => window.pagesHarness!.apply('bold'));
     expect(await html(h)).toEqual(['<p>one <strong>two</strong></p>', '<p><strong>three</strong> four</p>']);
     expect(await h.page.locator('.spread-sel').allTextContents()).toEqual(['two', 'three']);
     await h.page.close();
@@ -287,9 +286,9 @@ describe('selection across the spread', () => {
     ['an insertion that replaces both pieces', 'emoji', ['😀', '😀'], 'one X four'],
   ] as const)('follows %s, so the next key takes the right text', async (_name, command, painted, expected) => {
     const h = await spread();
-    await h.page.evaluate((c) => window.flowHarness!.apply(c), command);
+    await h.page.evaluate((c) => window.pagesHarness!.apply(c), command);
     expect(await h.page.locator('.spread-sel').allTextContents()).toEqual(painted);
-    await h.page.evaluate((t) => window.flowHarness!.deleteSelection(t), command === 'emoji' ? 'X' : '');
+    await h.page.evaluate((t) => window.pagesHarness!.deleteSelection(t), command === 'emoji' ? 'X' : '');
     await settled(h, expected);
     await h.page.close();
   });

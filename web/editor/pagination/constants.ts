@@ -20,5 +20,7 @@ export const META_ADD_TO_HISTORY = 'addToHistory';
 
 /// A page editor pulls text back this long after it is created.
 export const PULL_AFTER_MOUNT_MS = 600;
+/// A focus request that asks for a join runs it this long after the caret moved.
+export const JOIN_AFTER_FOCUS_MS = 120;
 /// Window event with {pageId}: that page joins text up from the page after it.
 export const JOIN_FROM_NEXT_EVENT = 'qh-join-from-next';

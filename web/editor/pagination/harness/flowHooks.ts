@@ -61,62 +61,42 @@ declare global {
   }
 }
 
-function hooks(store: FlowStore, controls: Controls) {
-  const editorAt = (index: number) => store.editors.get(store.pages[index].id)!;
-  const docOf = (page: HarnessPage): PMNode => {
-    const live = store.editors.get(page.id);
-    return live && !live.isDestroyed ? live.state.doc : flowDoc(pageSchema(), page.contentHTML);
-  };
+/// The text of pages in order, a continuation joined to the paragraph it
+/// continues, white space folded.
+export function flowText(docs: PMNode[]): string {
+  let text = '';
+  docs.forEach((doc, i) => {
+    doc.forEach((block, _offset, n) => {
+      if (i > 0 || n > 0) text += n === 0 && block.attrs.cont ? '' : '\n';
+      text += block.textBetween(0, block.content.size, '\n', ' ');
+    });
+  });
+  return text.replace(/\s+/g, ' ').trim();
+}
+
+/// Broken rules of the flow: a live page whose text runs more than a quarter
+/// line past its column, a continuation mark anywhere but on a first block.
+export function flowViolations(pages: { editor: Editor | null; doc: PMNode }[]): string[] {
+  const found: string[] = [];
+  pages.forEach(({ editor, doc }, i) => {
+    if (editor && !editor.isDestroyed) {
+      const m = measurePage(editor.view)!;
+      const over = lastTextBottom(editor) - m.limit;
+      if (over > 0.5) found.push(`page ${i + 1} runs ${over.toFixed(1)} px past its limit`);
+    }
+    doc.descendants((node, pos) => {
+      if (node.attrs.cont && pos !== 0) found.push(`page ${i + 1} has a continuation at ${pos}`);
+    });
+  });
+  return found;
+}
+
+/// Caret and cross-page selection controls over the live pages.
+export function spreadHooks(editorAt: (index: number) => Editor) {
   return {
-    store,
-    ...controls,
-    editorAt,
-    /// Loads the pages' text afresh and remounts both editors.
-    load(htmls: string[]) {
-      store.pages = store.pages.map((page, i) => ({ ...page, contentHTML: htmls[i] ?? '<p></p>' }));
-      store.writes = [];
-      controls.reload();
-    },
-    /// The text of all pages in order, a continuation joined to the paragraph
-    /// it continues, white space folded.
-    text(): string {
-      let text = '';
-      store.pages.forEach((page, i) => {
-        const doc = docOf(page);
-        doc.forEach((block, _offset, n) => {
-          if (i > 0 || n > 0) text += n === 0 && block.attrs.cont ? '' : '\n';
-          text += block.textBetween(0, block.content.size, '\n', ' ');
-        });
-      });
-      return text.replace(/\s+/g, ' ').trim();
-    },
-    /// Broken rules of the flow: a page whose text runs more than a quarter
-    /// line past its column, a continuation mark anywhere but on a first block.
-    violations(): string[] {
-      const found: string[] = [];
-      store.pages.forEach((page, i) => {
-        const live = store.editors.get(page.id);
-        if (live && !live.isDestroyed) {
-          const m = measurePage(live.view)!;
-          const over = lastTextBottom(live) - m.limit;
-          if (over > 0.5) found.push(`page ${i + 1} runs ${over.toFixed(1)} px past its limit`);
-        }
-        docOf(page).descendants((node, pos) => {
-          if (node.attrs.cont && pos !== 0) found.push(`page ${i + 1} has a continuation at ${pos}`);
-        });
-      });
-      return found;
-    },
-    /// Every live page's record holds exactly what its editor shows.
-    savedMatches: () =>
-      store.pages.every((page) => {
-        const live = store.editors.get(page.id);
-        return !live || live.isDestroyed || live.getHTML() === page.contentHTML;
-      }),
     /// Puts the caret at `pos` of a page (-1: its end) and focuses it.
     caret(index: number, pos: number) {
-      const editor = editorAt(index);
-      editor.commands.focus(pos < 0 ? 'end' : pos, { scrollIntoView: false });
+      editorAt(index).commands.focus(pos < 0 ? 'end' : pos, { scrollIntoView: false });
     },
     /// Puts the caret right after the first occurrence of `text` on a page.
     caretAfter(index: number, text: string) {
@@ -129,8 +109,6 @@ function hooks(store: FlowStore, controls: Controls) {
       });
       editor.commands.focus(at, { scrollIntoView: false });
     },
-    /// The index of the page holding the focus, -1 for none.
-    focused: () => store.pages.findIndex((p) => store.editors.get(p.id)?.view.hasFocus()),
     /// Selects `from`..`to` of each listed page across the spread.
     select(ranges: [number, number, number][]) {
       setSpreadSelection(ranges.map(([index, from, to]) => ({ editor: editorAt(index), from, to })));
@@ -141,6 +119,38 @@ function hooks(store: FlowStore, controls: Controls) {
       if (editor && typed) editor.commands.insertContent(typed);
     },
     apply: (command: SpreadCommand) => applyToSpreadSelection(SPREAD_COMMANDS[command]),
+  };
+}
+
+export type SpreadHooks = ReturnType<typeof spreadHooks>;
+
+function hooks(store: FlowStore, controls: Controls) {
+  const editorAt = (index: number) => store.editors.get(store.pages[index].id)!;
+  const docOf = (page: HarnessPage): PMNode => {
+    const live = store.editors.get(page.id);
+    return live && !live.isDestroyed ? live.state.doc : flowDoc(pageSchema(), page.contentHTML);
+  };
+  return {
+    store,
+    ...controls,
+    editorAt,
+    ...spreadHooks(editorAt),
+    /// Loads the pages' text afresh and remounts both editors.
+    load(htmls: string[]) {
+      store.pages = store.pages.map((page, i) => ({ ...page, contentHTML: htmls[i] ?? '<p></p>' }));
+      store.writes = [];
+      controls.reload();
+    },
+    text: () => flowText(store.pages.map(docOf)),
+    violations: () => flowViolations(store.pages.map((page) => ({ editor: store.editors.get(page.id) ?? null, doc: docOf(page) }))),
+    /// Every live page's record holds exactly what its editor shows.
+    savedMatches: () =>
+      store.pages.every((page) => {
+        const live = store.editors.get(page.id);
+        return !live || live.isDestroyed || live.getHTML() === page.contentHTML;
+      }),
+    /// The index of the page holding the focus, -1 for none.
+    focused: () => store.pages.findIndex((p) => store.editors.get(p.id)?.view.hasFocus()),
   };
 }
 
