@@ -151,6 +151,21 @@ describe.each(LAYOUTS)('overflow at line spacing %s, zoom %s', (spacing, zoom) =
 });
 
 describe('the flow at line spacing 1', () => {
+  it('keeps typed runs of spaces and a last space when a page is loaded again', async () => {
+    const h = await open();
+    await load(h, ['<p></p>', '<p>right</p>', '<p></p>']);
+    await caret(h, 0, 1);
+    await h.page.keyboard.type('two  spaces ');
+    await expect.poll(async () => (await state(h)).html[0]).toBe('<p>two  spaces </p>');
+    await settled(h, 'two spaces right');
+    await h.page.evaluate(() => window.pagesHarness!.setMounted(0, false));
+    await h.page.waitForFunction(() => !window.pagesHarness!.editorAt(0));
+    await h.page.evaluate(() => window.pagesHarness!.setMounted(0, true));
+    await h.page.waitForFunction(() => window.pagesHarness!.editorAt(0) && !window.pagesHarness!.editorAt(0).isDestroyed);
+    expect((await state(h)).html[0]).toBe('<p>two  spaces </p>');
+    await h.page.close();
+  });
+
   it('moves a new line made by Enter on the last row, with the caret', async () => {
     const h = await open();
     await load(h, [filler(h.rows), '<p>right</p>', '<p></p>']);

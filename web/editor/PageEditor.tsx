@@ -58,6 +58,10 @@ interface MetaRestoredDetail {
   snap: { title: string; date: string; tags: string[] };
 }
 
+/// Stored text is read with its white space as typed: the default parse
+/// would fold runs of spaces and drop a paragraph's last space on every load.
+const PARSE_OPTIONS = { preserveWhitespace: true } as const;
+
 const PAGE_START_KEYS = new Set(['Backspace', 'ArrowLeft', 'ArrowUp']);
 const hasModifier = (e: KeyboardEvent) => e.ctrlKey || e.altKey || e.shiftKey || e.metaKey;
 
@@ -123,6 +127,7 @@ export function PageEditor(props: PageEditorProps) {
     {
       extensions: [...pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH }), SpreadSelection],
       content: page.contentHTML,
+      parseOptions: PARSE_OPTIONS,
       editorProps: {
         attributes: () => ({ 'aria-label': `Page ${latest.current.page.pageNumber} text`, spellcheck: 'true' }),
         handleKeyDown,
@@ -187,7 +192,9 @@ export function PageEditor(props: PageEditorProps) {
   useEffect(() => {
     if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
     if (saver.current?.pending || editor.view.hasFocus()) return;
-    if (page.contentHTML !== editor.getHTML()) editor.commands.setContent(page.contentHTML, { emitUpdate: false });
+    if (page.contentHTML !== editor.getHTML()) {
+      editor.commands.setContent(page.contentHTML, { emitUpdate: false, parseOptions: PARSE_OPTIONS });
+    }
     lastAdopted.current = page.updatedAt;
   }, [editor, page.contentHTML, page.updatedAt]);
 
