@@ -1,7 +1,10 @@
-import { StrictMode } from 'react';
+import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './shell/AppRoot';
 import './styles/app.css';
+
+// Test builds carry the text-flow harness; release builds drop it.
+const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/pagination/harness/FlowHarness')) : null;
 
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
@@ -14,8 +17,15 @@ if (__FOLIO_TEST_BUILD__) {
   void import('./data/folder/folderTestHook');
 }
 
+const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
 createRoot(container).render(
   <StrictMode>
-    <AppRoot />
+    {harness ? (
+      <Suspense fallback={null}>
+        <FlowHarness />
+      </Suspense>
+    ) : (
+      <AppRoot />
+    )}
   </StrictMode>,
 );

@@ -218,7 +218,10 @@ describe('page details and page ends', () => {
 
   it('hands page-start keys to the view without editing the page', async () => {
     const h = await openHarness();
-    await h.page.evaluate(([id]) => window.pagesHarness!.update(id, { contentHTML: '<p>ab</p>' }), [h.ids[1]]);
+    await h.page.evaluate(([id]) => {
+      window.pagesHarness!.joins = false;
+      return window.pagesHarness!.update(id, { contentHTML: '<p>ab</p>' });
+    }, [h.ids[1]]);
     await expect.poll(() => h.text(1).textContent()).toBe('ab');
     await h.text(1).evaluate((el) => (el as HTMLElement & { editor: { commands: { focus(at: string): void } } }).editor.commands.focus('start'));
     await h.page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Page 2 text');

@@ -5,16 +5,21 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
 import { attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
+import { replacePageText } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
 import { useApp } from '../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
 import { openExternalUrl } from '../shell/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
 import { MAX_INLINE_WIDTH, META_RESTORED_EVENT } from './constants';
+import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
 import { pageExtensions } from './pageExtensions';
 import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetails';
 import { PageTextSaver } from './pageTextSaver';
+import { JOIN_AFTER_FOCUS_MS } from './pagination/constants';
+import { joinFromNext, type PageFlow } from './pagination/flow';
+import { usePageFlow } from './pagination/usePageFlow';
 import { PaperLines } from './PaperLines';
 import { captureHeldKey, captureHeldText, placeCaret, releaseTypingHold, typeText } from './typingHold';
 import { applyTypingStyle, rememberTypingStyle } from './typingStyle';
@@ -28,6 +33,10 @@ export interface PageEditorProps {
   page: Page;
   side: 'left' | 'right';
   notebook: Notebook;
+  /// Text cut off the end of this page, for the start of the page after it.
+  onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
+  /// The page after this one and its live editor, for pull-back and join.
+  getNext?: (page: Page) => { page: Page; editor: Editor | null } | null;
   /// Announces the live editor, and null when it goes.
   onEditor?: (pageId: string, editor: Editor | null) => void;
   /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
@@ -36,9 +45,11 @@ export interface PageEditorProps {
   autoFocus?: boolean;
   /// The caret lands after this many top-level blocks (1 when absent).
   focusBlocks?: number;
-  /// The caret goes to the end of the page instead; then Backspace when asked.
+  /// The caret goes to the end of the page instead; then Backspace, or a
+  /// join of the page after it, when asked.
   focusEnd?: boolean;
   focusBackspace?: boolean;
+  focusJoin?: boolean;
   /// Called once a focus request is carried out.
   onAutoFocused?: () => void;
 }
@@ -47,6 +58,10 @@ interface MetaRestoredDetail {
   pageId: string;
   snap: { title: string; date: string; tags: string[] };
 }
+
+/// Stored text is read with its white space as typed: the default parse
+/// would fold runs of spaces and drop a paragraph's last space on every load.
+const PARSE_OPTIONS = { preserveWhitespace: true } as const;
 
 const PAGE_START_KEYS = new Set(['Backspace', 'ArrowLeft', 'ArrowUp']);
 const hasModifier = (e: KeyboardEvent) => e.ctrlKey || e.altKey || e.shiftKey || e.metaKey;
@@ -87,6 +102,13 @@ export function PageEditor(props: PageEditorProps) {
   const saver = useRef<PageTextSaver | null>(null);
   const lastAdopted = useRef(page.updatedAt);
   const pageId = page.id;
+  const flow = useRef<PageFlow<Page>>(null!);
+  flow.current = {
+    page,
+    onOverflow: (...args) => latest.current.onOverflow?.(...args),
+    getNext: (p) => latest.current.getNext?.(p) ?? null,
+    writePageText: (id, expected, html) => appRef.current.trackSave(replacePageText(id, expected, html)),
+  };
 
   const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
     if (captureHeldKey(pageId, event, 'before')) return true;
@@ -104,8 +126,9 @@ export function PageEditor(props: PageEditorProps) {
 
   const editor = useEditor(
     {
-      extensions: pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH }),
+      extensions: [...pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH }), SpreadSelection],
       content: page.contentHTML,
+      parseOptions: PARSE_OPTIONS,
       editorProps: {
         attributes: () => ({ 'aria-label': `Page ${latest.current.page.pageNumber} text`, spellcheck: 'true' }),
         handleKeyDown,
@@ -176,9 +199,13 @@ export function PageEditor(props: PageEditorProps) {
   useEffect(() => {
     if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
     if (saver.current?.pending || editor.view.hasFocus()) return;
-    if (page.contentHTML !== editor.getHTML()) editor.commands.setContent(page.contentHTML, { emitUpdate: false });
+    if (page.contentHTML !== editor.getHTML()) {
+      editor.commands.setContent(page.contentHTML, { emitUpdate: false, parseOptions: PARSE_OPTIONS });
+    }
     lastAdopted.current = page.updatedAt;
   }, [editor, page.contentHTML, page.updatedAt]);
+
+  usePageFlow(editor, flow);
 
   // The label names the page number, which changes when pages are inserted.
   useEffect(() => {
@@ -187,8 +214,12 @@ export function PageEditor(props: PageEditorProps) {
 
   useEffect(() => {
     if (!autoFocus || !editor || editor.isDestroyed) return;
-    const { focusBlocks, focusEnd, focusBackspace } = latest.current;
-    if (focusEnd) {
+    const { focusBlocks, focusEnd, focusBackspace, focusJoin } = latest.current;
+    if (focusEnd && focusJoin) {
+      setTimeout(() => {
+        if (!editor.isDestroyed) joinFromNext(editor, flow.current);
+      }, JOIN_AFTER_FOCUS_MS);
+    } else if (focusEnd) {
       caretToPageEnd(editor, unitRef.current, !!focusBackspace);
     } else {
       const { doc } = editor.state;

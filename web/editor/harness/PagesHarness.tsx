@@ -7,6 +7,10 @@ import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
 import { PageEditor } from '../PageEditor';
+import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
+import { flowDoc, prependOverflow, receiveOverflow } from '../pagination/flow';
+import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagination/harness/flowHooks';
+import { pageSchema } from '../schema';
 import { StaticPage } from '../StaticPage';
 import { BareEditor } from './BareEditor';
 import { journalHooks } from './journalHooks';
@@ -15,18 +19,25 @@ import { startTypingHold, typeText } from '../typingHold';
 import './PagesHarness.css';
 
 // Test builds only (`?pages-harness`): two page editors side by side on real
-// records, driven by end-to-end tests through `window.pagesHarness`.
+// records and a third page kept off screen, driven by end-to-end tests
+// through `window.pagesHarness`. It plays the notebook view's side of the
+// text flow: overflow goes straight into the next live editor, or into the
+// record of a page that is not on screen.
 
 interface FocusRequest {
   id: string;
   blocks?: number;
   end?: boolean;
   backspace?: boolean;
+  join?: boolean;
 }
 
-interface PagesHarnessHooks {
+interface PagesHarnessHooks extends SpreadHooks {
   notebookId: string;
+  /// The two pages on screen.
   pageIds: string[];
+  /// The page after them, never on screen.
+  offScreenId: string;
   /// Text writes that reached the store, in order.
   writes: { pageId: string; contentHTML: string }[];
   /// While true, every text write of the store fails.
@@ -41,6 +52,25 @@ interface PagesHarnessHooks {
   setBare: (html: string | null) => void;
   backAtStart: string[];
   journal: JournalHooks;
+  /// While true, Backspace at the start of the right page joins it up.
+  joins: boolean;
+  setZoom: (zoom: number) => void;
+  /// Stores the three pages' text and line spacing, then mounts both
+  /// editors afresh.
+  load: (htmls: string[], lineSpacing: number) => Promise<void>;
+  /// The live editor of page `index`.
+  editorAt: (index: number) => Editor;
+  /// How many lines the text column of page `index` holds.
+  rows: (index: number) => number;
+  /// The index of the page holding the focus, -1 for none.
+  focused: () => number;
+  /// The stored text of the three pages.
+  stored: () => Promise<string[]>;
+  /// The text of all three pages joined, as `flowText` gives it.
+  text: () => Promise<string>;
+  violations: () => Promise<string[]>;
+  /// Every live page's record holds exactly what its editor shows.
+  savedMatches: () => Promise<boolean>;
 }
 
 declare global {
@@ -49,36 +79,58 @@ declare global {
   }
 }
 
-let setup: Promise<{ notebookId: string; pageIds: string[] }> | null = null;
+type Made = { notebookId: string; pageIds: string[]; offScreenId: string };
+let setup: Promise<Made> | null = null;
 
-// One notebook of two pages per load of the harness.
+// One notebook of three pages per load of the harness.
 function setUpNotebook() {
   setup ??= (async () => {
     const notebook = await createNotebook('Harness', '', '', 'classic');
     await insertPage(notebook.id);
-    const pages = await loadPages(notebook.id);
-    return { notebookId: notebook.id, pageIds: pages.map((p) => p.id) };
+    await insertPage(notebook.id);
+    const ids = (await loadPages(notebook.id)).map((p) => p.id);
+    return { notebookId: notebook.id, pageIds: ids.slice(0, 2), offScreenId: ids[2] };
   })();
   return setup;
 }
 
+/// Overflow for a page that is not on screen goes in at the start of its record.
+function prependToRecord(pageId: string, html: string): Promise<void> {
+  return db.transaction('rw', db.pages, async () => {
+    const page = await db.pages.get(pageId);
+    if (page) await updatePage(pageId, { contentHTML: prependOverflow(pageSchema(), html, page.contentHTML) });
+  });
+}
+
 export default function PagesHarness() {
-  const { saveState } = useApp();
-  const [ids, setIds] = useState<{ notebookId: string; pageIds: string[] } | null>(null);
+  const { saveState, trackSave } = useApp();
+  const [ids, setIds] = useState<Made | null>(null);
   const [mounted, setMounted] = useState([true, true]);
   const [focus, setFocus] = useState<FocusRequest | null>(null);
   const [showStatic, setShowStatic] = useState(false);
   const [bare, setBare] = useState<string | null>(null);
+  const [zoom, setZoom] = useState(1);
+  const [generation, setGeneration] = useState(0);
   const editors = useRef(new Map<string, Editor>());
 
   const notebook = useLiveQuery(() => (ids ? db.notebooks.get(ids.notebookId) : undefined), [ids]);
   const pages = useLiveQuery(() => (ids ? loadPages(ids.notebookId) : []), [ids]);
+  const pagesRef = useRef(pages);
+  pagesRef.current = pages;
 
   useEffect(() => {
     let active = true;
     void setUpNotebook().then((made) => {
       if (!active) return;
       setIds(made);
+      const allIds = [...made.pageIds, made.offScreenId];
+      const editorAt = (index: number) => editors.current.get(allIds[index])!;
+      const live = (index: number) => {
+        const editor = editors.current.get(allIds[index]);
+        return editor && !editor.isDestroyed ? editor : null;
+      };
+      const stored = async () => Promise.all(allIds.map(async (id) => (await db.pages.get(id))?.contentHTML ?? ''));
+      const docs = async () => (await stored()).map((html, i) => live(i)?.state.doc ?? flowDoc(pageSchema(), html));
       const hooks: PagesHarnessHooks = {
         ...made,
         writes: [],
@@ -98,6 +150,34 @@ export default function PagesHarness() {
         setBare,
         backAtStart: [],
         journal: journalHooks(made.pageIds),
+        joins: true,
+        setZoom,
+        load: async (htmls, lineSpacing) => {
+          setMounted([false, false]);
+          await db.notebooks.update(made.notebookId, { lineSpacing });
+          const wanted = allIds.map((_id, i) => htmls[i] ?? '<p></p>');
+          await Promise.all(allIds.map((id, i) => updatePage(id, { contentHTML: wanted[i] })));
+          // The editors mount with the records the live query brings.
+          while (!allIds.every((id, i) => pagesRef.current?.find((p) => p.id === id)?.contentHTML === wanted[i])) {
+            await new Promise((resolve) => setTimeout(resolve, 10));
+          }
+          hooks.writes = [];
+          setGeneration((g) => g + 1);
+          setMounted([true, true]);
+        },
+        editorAt,
+        ...spreadHooks(editorAt),
+        rows: (index) => {
+          const editor = editorAt(index);
+          const wrap = editor.view.dom.closest<HTMLElement>('.editor-wrap')!;
+          const unit = parseFloat(getComputedStyle(wrap.closest('.page')!).getPropertyValue('--line-unit'));
+          return Math.floor(wrap.clientHeight / unit);
+        },
+        focused: () => allIds.findIndex((_id, i) => live(i)?.view.hasFocus() ?? false),
+        stored,
+        text: async () => flowText(await docs()),
+        violations: async () => flowViolations((await docs()).map((doc, i) => ({ editor: live(i), doc }))),
+        savedMatches: async () => (await stored()).every((html, i) => (live(i)?.getHTML() ?? html) === html),
       };
       window.pagesHarness = hooks;
     });
@@ -118,32 +198,55 @@ export default function PagesHarness() {
     return () => db.pages.hook('updating').unsubscribe(watch as never);
   }, []);
 
-  if (!ids || !notebook || !pages || pages.length < 2) return <div className="loading">Opening…</div>;
+  if (!ids || !notebook || !pages || pages.length < 3) return <div className="loading">Opening…</div>;
+
+  const nextOf = (page: Page) => {
+    const list = pagesRef.current ?? [];
+    const next = list[list.findIndex((p) => p.id === page.id) + 1];
+    return next ? { page: next, editor: editors.current.get(next.id) ?? null } : null;
+  };
+  const handOver = (from: Page, html: string, blocks: number, moveCaret: boolean) => {
+    const next = nextOf(from);
+    if (!next) return;
+    if (next.editor && !next.editor.isDestroyed) receiveOverflow(next.editor, html, blocks, moveCaret);
+    else trackSave(prependToRecord(next.page.id, html)).catch(() => {});
+  };
+  const backAtStart = (page: Page, key: string) => {
+    const hooks = window.pagesHarness;
+    hooks?.backAtStart.push(`${page.pageNumber}:${key}`);
+    const previous = pages[pages.findIndex((p) => p.id === page.id) - 1];
+    if (hooks?.joins && key === 'Backspace' && previous && editors.current.has(previous.id)) {
+      window.dispatchEvent(new CustomEvent(JOIN_FROM_NEXT_EVENT, { detail: { pageId: previous.id } }));
+    }
+  };
 
   return (
     <main className="pages-harness" data-theme="classic" data-testid="pages-harness">
       <p>
         Save state: <span data-testid="save-state">{saveState}</span>
       </p>
-      <div className="pages-harness-spread">
+      <div className="pages-harness-spread" style={zoom === 1 ? undefined : { transform: `scale(${zoom})` }}>
         {pages.slice(0, 2).map((page, index) =>
           showStatic ? (
             <StaticPage key={page.id} page={page} side={index === 0 ? 'left' : 'right'} notebook={notebook} />
           ) : mounted[index] ? (
             <PageEditor
-              key={page.id}
+              key={`${generation}-${page.id}`}
               page={page}
               side={index === 0 ? 'left' : 'right'}
               notebook={notebook}
+              onOverflow={handOver}
+              getNext={nextOf}
               onEditor={(id, editor) => {
                 if (editor) editors.current.set(id, editor);
                 else editors.current.delete(id);
               }}
-              onBackAtStart={(p, key) => window.pagesHarness?.backAtStart.push(`${p.pageNumber}:${key}`)}
+              onBackAtStart={backAtStart}
               autoFocus={focus?.id === page.id}
               focusBlocks={focus?.blocks}
               focusEnd={focus?.end}
               focusBackspace={focus?.backspace}
+              focusJoin={focus?.join}
               onAutoFocused={() => setFocus(null)}
             />
           ) : (

@@ -1,0 +1,113 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'puppeteer-core';
+import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+
+// The main text-flow scenarios again on the host's own engine, on the page
+// editors of the two-page harness of its test build with the real store.
+// After each, the text of all pages is what was typed, no page runs past its
+// limit and each record holds what its editor shows.
+
+let display: Display;
+let home: string;
+let host: HostSession;
+let page: Page;
+beforeAll(async () => {
+  display = await startDisplay();
+  home = makeHome();
+  host = await launchHost({ home, display });
+  page = host.page!;
+}, 60_000);
+afterAll(async () => {
+  expect(await host?.close()).toBe(0);
+  removeHome(home);
+  display?.stop();
+});
+
+let rows = 0;
+const filler = (rows: number, tag: string) => Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
+const listed = (rows: number, tag: string) => Array.from({ length: rows }, (_, i) => `${tag}${i}`).join(' ');
+
+/// Opens the harness afresh on the pages' text; `pages` gets the number of
+/// rows a page holds.
+async function load(pages: (rows: number) => string[]) {
+  await page.goto(`${APP_ORIGIN}/?pages-harness`);
+  await waitFor(() => page.evaluate(() => !!window.pagesHarness?.editorAt(1)), 'the pages harness');
+  await page.evaluate(() => document.fonts.ready);
+  rows = await page.evaluate(() => window.pagesHarness!.rows(0));
+  await page.evaluate(() => {
+    (window as unknown as { before: unknown }).before = window.pagesHarness!.editorAt(0);
+  });
+  await page.evaluate((htmls) => window.pagesHarness!.load(htmls, 1), pages(rows));
+  await waitFor(
+    () => page.evaluate(() => {
+      const editor = window.pagesHarness!.editorAt(0);
+      return !!editor && editor !== (window as unknown as { before: unknown }).before;
+    }),
+    'the pages',
+  );
+}
+
+async function caret(index: number, pos: number) {
+  await page.evaluate((i, p) => window.pagesHarness!.caret(i, p), index, pos);
+  await waitFor(() => page.evaluate((i) => window.pagesHarness!.focused() === i, index), `the caret on page ${index + 1}`);
+}
+
+/// Waits for the flow to settle on the expected text with no broken rule.
+async function settled(expected: string) {
+  const fold = expected.replace(/\s+/g, ' ').trim();
+  await waitFor(
+    () =>
+      page.evaluate(
+        async (text) => {
+          const f = window.pagesHarness!;
+          return (await f.text()) === text && (await f.violations()).length === 0 && (await f.savedMatches());
+        },
+        fold,
+      ),
+    `the text "${fold.slice(0, 60)}…"`,
+    10_000,
+  );
+}
+
+const html = (index: number) => page.evaluate((i) => window.pagesHarness!.editorAt(i).getHTML(), index);
+
+describe('text flow in the host', () => {
+  it('moves typed overflow to the next page, the caret and the keys typed meanwhile with it', async () => {
+    await load((n) => [filler(n - 1, 'f') + '<p>last</p>', '<p>right</p>', '<p></p>']);
+    await caret(0, -1);
+    const typed = ' ' + listed(40, 't');
+    await page.keyboard.sendCharacter(typed);
+    await waitFor(() => page.evaluate(() => window.pagesHarness!.focused() === 1), 'the caret on the next page');
+    await page.keyboard.type(' more');
+    expect(await html(1)).toMatch(/^<p data-cont="1" data-ovf="1">t/);
+    await settled(`${listed(rows - 1, 'f')} last${typed} more right`);
+  });
+
+  it('pulls marked words back to a page with room, and joins with Backspace at the next page start', async () => {
+    await load(() => [filler(3, 'f'), '<p data-cont="1" data-ovf="1">moved words</p><p>typed</p>', '<p></p>']);
+    await settled('f0 f1 f2 moved words typed');
+    expect(await html(1)).toBe('<p>typed</p>');
+    await caret(1, 1);
+    await page.keyboard.press('Backspace');
+    await waitFor(() => page.evaluate(() => window.pagesHarness!.focused() === 0), 'the caret on the page before');
+    await settled('f0 f1 f2 moved words typed');
+  });
+
+  it('undoes and redoes after an overflow without losing or doubling text', async () => {
+    await load((n) => [filler(n, 'a'), '<p>right</p>', '<p></p>']);
+    await caret(0, 1);
+    await page.keyboard.type('new');
+    await page.keyboard.press('Enter');
+    const original = `${listed(rows, 'a')} right`;
+    await waitFor(async () => (await html(1)).startsWith('<p data-ovf="1">a'), 'the overflow');
+    await settled(`new ${original}`);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('z');
+    await settled(original);
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('z');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+    await settled(`new ${original}`);
+  });
+});

@@ -1,0 +1,14 @@
+import { db } from './db';
+import { updatePage } from './pages';
+
+/// Writes a page's text only while its record still holds `expected`, in
+/// one transaction, so a write that came in between is never overwritten.
+/// Resolves to whether it wrote.
+export async function replacePageText(pageId: string, expected: string, contentHTML: string): Promise<boolean> {
+  return db.transaction('rw', db.pages, async () => {
+    const page = await db.pages.get(pageId);
+    if (!page || page.contentHTML !== expected) return false;
+    await updatePage(pageId, { contentHTML });
+    return true;
+  });
+}

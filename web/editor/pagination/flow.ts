@@ -1,0 +1,249 @@
+import { elementFromString, type Editor } from '@tiptap/core';
+import { DOMParser as PMDOMParser, Fragment, Node as PMNode, Slice, type Schema } from '@tiptap/pm/model';
+import { Selection } from '@tiptap/pm/state';
+import { Mapping, Transform } from '@tiptap/pm/transform';
+import { caretToPageEnd } from '../caretToPageEnd';
+import { docToHtml } from '../schema';
+import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
+import { lastFitting } from './binarySearch';
+import { META_ADD_TO_HISTORY } from './constants';
+import { cutTransaction } from './handOver';
+import { contentBottom, hasRoomForBlock, lineBottom, lineUnitOf, measurePage, type PageMeasure } from './measure';
+import { planOverflow } from './overflowPlan';
+import { pullRounds, type PullPage } from './pullRounds';
+
+/// The part of a page record that text flow reads.
+export interface FlowPage {
+  id: string;
+  contentHTML: string;
+}
+
+/// How a page editor reaches its host and the page after it.
+export interface PageFlow<P extends FlowPage = FlowPage> {
+  page: P;
+  onOverflow(fromPage: P, html: string, blocks: number, moveCaret: boolean): void;
+  getNext(page: P): { page: P; editor: Editor | null } | null;
+  /// Writes the text of a page that is not on screen, but only while its
+  /// record still holds `expected`; resolves to whether it wrote.
+  writePageText(pageId: string, expected: string, html: string): Promise<boolean>;
+}
+
+/// Page HTML as a document with its white space as written: a parse that
+/// folds it would lose the space that ends a cut paragraph ("bar " + "baz"
+/// would read "barbaz"). Our own serializer writes no white space of its own
+/// between elements.
+export function flowDoc(schema: Schema, html: string): PMNode {
+  return PMDOMParser.fromSchema(schema).parse(elementFromString(html), { preserveWhitespace: true });
+}
+
+// Some trailing-paragraph rules stay out of a step that carries this.
+const SKIP_TRAILING_NODE = 'skipTrailingNode';
+
+const pulling = new WeakSet<Editor>();
+
+// A conditional write to the page after an editor that is still out: until it
+// settles, text pulled from that page may have to go back, so no cut moves it
+// on meanwhile (the page after would then hold it twice).
+const pendingWrites = new WeakMap<Editor, Promise<void>>();
+
+/// True while `editor` pulls text back; its own updates then start no pull.
+export function isPulling(editor: Editor): boolean {
+  return pulling.has(editor);
+}
+
+/// Cuts what runs past the page's overflow limit and hands it over. Runs on
+/// the animation frame after a change of the text.
+export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+  if (editor.isDestroyed) return false;
+  const pending = pendingWrites.get(editor);
+  if (pending) {
+    void pending.then(() => checkOverflow(editor, flow));
+    return false;
+  }
+  const { view } = editor;
+  const m = measurePage(view);
+  if (!m || view.dom.getBoundingClientRect().bottom <= m.limit) return false;
+  const { doc, selection } = editor.state;
+  const fits = (pos: number) => lineBottom(view, pos, m) <= m.limit;
+  const u = lastFitting(1, doc.content.size, fits);
+  if (u <= 1 && !fits(1)) return false;
+  const plan = planOverflow(doc, u, selection.from);
+  if (!plan) return false;
+  // A page ends in a paragraph: the blank line after a heading, list or
+  // table would only come straight back after being dropped, frame after frame.
+  if (!plan.handOver && doc.resolve(plan.cut).nodeBefore?.type.name !== 'paragraph') return false;
+  if (plan.moveCaret) {
+    startTypingHold(flow.page.id, (text) => {
+      if (!editor.isDestroyed) typeText(editor, text);
+    });
+  }
+  view.dispatch(cutTransaction(editor.state, plan.cut));
+  if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
+  return true;
+}
+
+/// Puts overflow from the page before at the very start of `editor`'s text,
+/// out of its undo history. The moved text's last paragraph and a
+/// continuation it was cut from earlier become one paragraph again. With
+/// `moveCaret` the caret goes to the end of the first `blocks` moved blocks
+/// and the keys held meanwhile are typed there.
+export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
+  if (editor.isDestroyed) return;
+  const { state } = editor;
+  const content = spaced(flowDoc(editor.schema, html).content, state.doc);
+  const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
+  editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
+  if (!moveCaret) return;
+  let end = 0;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, content.childCount)); i++) end += content.child(i).nodeSize;
+  placeCaret(editor, Math.max(1, end - 1));
+  const held = releaseTypingHold();
+  if (held) typeText(editor, held);
+}
+
+/// The stored text of a page with overflow from the page before put at its
+/// start, as `receiveOverflow` does in a live editor.
+export function prependOverflow(schema: Schema, html: string, contentHTML: string): string {
+  const page = flowDoc(schema, contentHTML || '<p></p>');
+  const content = spaced(flowDoc(schema, html).content, page);
+  const tr = new Transform(page).replace(0, rejoins(content, page) ? 1 : 0, overflowSlice(content, page));
+  return docToHtml(schema, tr.doc);
+}
+
+function rejoins(content: Fragment, page: PMNode): boolean {
+  const first = page.firstChild;
+  return !!first?.attrs.cont && first.type.name === 'paragraph' && content.lastChild?.type.name === 'paragraph';
+}
+
+/// As when words are pulled back onto a paragraph, one plain space goes
+/// between the two parts when the first does not end in white space (a page
+/// loaded from its record has lost the space it ended in).
+function spaced(content: Fragment, page: PMNode): Fragment {
+  const last = content.lastChild;
+  if (!last || !rejoins(content, page) || /\s$/.test(last.textContent) || !page.firstChild!.content.size) return content;
+  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(' '))));
+  return content.replaceChild(content.childCount - 1, withSpace);
+}
+
+function overflowSlice(content: Fragment, page: PMNode): Slice {
+  return new Slice(content, 0, rejoins(content, page) ? 1 : 0);
+}
+
+/// Pulls marked text back from the following page while it fits here;
+/// `join` pulls unmarked text too. True when something moved.
+export function pullBack<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, { join }: { join: boolean }): boolean {
+  if (editor.isDestroyed || pulling.has(editor)) return false;
+  const next = flow.getNext(flow.page);
+  if (!next) return false;
+  const m = measurePage(editor.view);
+  if (!m) return false;
+  const live = next.editor && !next.editor.isDestroyed ? next.editor : null;
+  // A live page is read from its document as it stands, not parsed again
+  // from its HTML on every frame of a held Backspace.
+  const copy = new Transform(live ? live.state.doc : flowDoc(editor.schema, next.page.contentHTML));
+  const page = livePage(editor, m);
+  pulling.add(editor);
+  let moved: boolean;
+  try {
+    moved = pullRounds(page, copy, join);
+  } finally {
+    pulling.delete(editor);
+  }
+  if (!moved) return false;
+  if (live) {
+    const tr = live.state.tr;
+    for (const step of copy.steps) tr.step(step);
+    live.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
+  } else {
+    writeBack(editor, flow, next.page, copy.doc, page.pulledFrom);
+  }
+  return true;
+}
+
+/// Writes the shortened copy of a page that is not on screen. When its
+/// record changed since the copy was read, nothing is written and the pulled
+/// text leaves this page again: the record still holds it.
+function writeBack(editor: Editor, flow: PageFlow<FlowPage>, next: FlowPage, copy: PMNode, pulledFrom: number) {
+  const pulledTo = editor.state.doc.content.size;
+  const pulled = editor.state.doc.slice(pulledFrom, pulledTo);
+  const mapping = new Mapping();
+  const follow = ({ transaction }: { transaction: { mapping: Mapping } }) => mapping.appendMapping(transaction.mapping);
+  editor.on('transaction', follow);
+  const settle = (written: boolean) => {
+    editor.off('transaction', follow);
+    if (written || editor.isDestroyed) return;
+    const from = mapping.map(pulledFrom, 1);
+    const to = mapping.map(pulledTo, -1);
+    if (from >= to || !editor.state.doc.slice(from, to).eq(pulled)) return;
+    editor.view.dispatch(editor.state.tr.delete(from, to).setMeta(META_ADD_TO_HISTORY, false));
+  };
+  const written = flow.writePageText(next.id, next.contentHTML, docToHtml(editor.schema, copy)).then(settle, () => settle(false));
+  pendingWrites.set(editor, written);
+  void written.then(() => {
+    if (pendingWrites.get(editor) === written) pendingWrites.delete(editor);
+  });
+}
+
+/// This page as pull-back sees it. Trials are laid out and measured by
+/// swapping the view's state and back, so they never reach the editor's
+/// update pipeline (save, overflow check, journal, toolbar).
+function livePage(editor: Editor, m: PageMeasure): PullPage & { pulledFrom: number } {
+  const { view } = editor;
+  const replace = (from: number, to: number, content: Fragment) => {
+    const { state } = view;
+    const tr = state.tr.replaceWith(from, to, content).setMeta(META_ADD_TO_HISTORY, false);
+    // A caret at the seam stays before the pulled text.
+    if (state.selection.to <= from) tr.setSelection(Selection.fromJSON(tr.doc, state.selection.toJSON()));
+    return tr;
+  };
+  const page = {
+    pulledFrom: Infinity,
+    get doc() {
+      return view.state.doc;
+    },
+    fitsWith(from: number, to: number, content: Fragment) {
+      const before = view.state;
+      view.updateState(before.apply(replace(from, to, content)));
+      const fits = contentBottom(view) <= m.limit;
+      view.updateState(before);
+      return fits;
+    },
+    insert(from: number, to: number, content: Fragment) {
+      view.dispatch(replace(from, to, content));
+      page.pulledFrom = Math.min(page.pulledFrom, from);
+    },
+    hasRoomForBlock: () => hasRoomForBlock(view, m),
+    adopt: (node: PMNode) => (node.type.schema === editor.schema ? node : PMNode.fromJSON(editor.schema, node.toJSON())),
+  };
+  return page;
+}
+
+/// Backspace at the start of the following page: the caret goes to the end
+/// of this page and the following page's text joins up where it fits.
+export function joinFromNext<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): void {
+  if (editor.isDestroyed) return;
+  const unit = lineUnitOf(editor.view);
+  const { doc } = editor.state;
+  const last = doc.lastChild!;
+  const blankEnd = doc.childCount > 1 && last.type.name === 'paragraph' && last.content.size === 0;
+  if (blankEnd) {
+    const tr = editor.state.tr.delete(doc.content.size - last.nodeSize, doc.content.size);
+    editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false).setMeta(SKIP_TRAILING_NODE, true));
+  }
+  caretToPageEnd(editor, unit, false);
+  if (pullBack(editor, flow, { join: true })) return;
+  const end = editor.state.doc.lastChild!;
+  if (blankEnd && !(end.type.name === 'paragraph' && end.content.size === 0)) {
+    const tr = editor.state.tr.insert(editor.state.doc.content.size, last.type.create(last.attrs));
+    editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
+  }
+  caretToPageEnd(editor, unit, nextIsEmpty(editor, flow));
+}
+
+function nextIsEmpty<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+  const next = flow.getNext(flow.page);
+  if (!next) return true;
+  const doc =
+    next.editor && !next.editor.isDestroyed ? next.editor.state.doc : flowDoc(editor.schema, next.page.contentHTML);
+  return doc.childCount <= 1 && doc.textContent.trim() === '';
+}

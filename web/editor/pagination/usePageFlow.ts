@@ -1,0 +1,47 @@
+import type { Editor } from '@tiptap/core';
+import type { Transaction } from '@tiptap/pm/state';
+import { useEffect, type RefObject } from 'react';
+import { JOIN_FROM_NEXT_EVENT, META_NO_PULL, PULL_AFTER_MOUNT_MS } from './constants';
+import { checkOverflow, isPulling, joinFromNext, pullBack, type FlowPage, type PageFlow } from './flow';
+
+/// Keeps a page editor's text within its page: after each change of the
+/// text a pull-back (when it shrank) and then the overflow check run on the
+/// next animation frame; a pull-back also runs shortly after the editor is
+/// created, and the join when the page after this one asks for it.
+export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: RefObject<PageFlow<P>>) {
+  useEffect(() => {
+    if (!editor) return;
+    let size = editor.state.doc.content.size;
+    const frames = new Set<number>();
+    const nextFrame = (run: () => void) => {
+      const id = requestAnimationFrame(() => {
+        frames.delete(id);
+        if (!editor.isDestroyed) run();
+      });
+      frames.add(id);
+    };
+    const onUpdate = ({ transaction }: { transaction: Transaction }) => {
+      const now = editor.state.doc.content.size;
+      if (now < size && !isPulling(editor) && !transaction.getMeta(META_NO_PULL)) {
+        nextFrame(() => pullBack(editor, flow.current, { join: false }));
+      }
+      size = now;
+      nextFrame(() => checkOverflow(editor, flow.current));
+    };
+    const onJoin = (event: Event) => {
+      const { pageId } = (event as CustomEvent<{ pageId?: string }>).detail ?? {};
+      if (pageId === flow.current.page.id && !editor.isDestroyed) joinFromNext(editor, flow.current);
+    };
+    editor.on('update', onUpdate);
+    window.addEventListener(JOIN_FROM_NEXT_EVENT, onJoin);
+    const timer = setTimeout(() => {
+      if (!editor.isDestroyed) pullBack(editor, flow.current, { join: false });
+    }, PULL_AFTER_MOUNT_MS);
+    return () => {
+      editor.off('update', onUpdate);
+      window.removeEventListener(JOIN_FROM_NEXT_EVENT, onJoin);
+      clearTimeout(timer);
+      frames.forEach(cancelAnimationFrame);
+    };
+  }, [editor, flow]);
+}
