@@ -61,5 +61,3 @@ export const SHAPE_POLYGONS: Readonly<Record<string, string>> = {
 export const WRAP_MARGIN_Y = 8;
 export const WRAP_MARGIN_X = 16;
 
-/// Window event with {pageId, snap}: the page's details were restored by undo.
-export const META_RESTORED_EVENT = 'qh-meta-restored';
