@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+import { filler, fold, words } from '../support/pagesHarness';
 
 // Races of a pull-back from a page not on screen with another write to that
 // page, on the flow harness whose store can hold a write back and slip
@@ -15,10 +16,6 @@ afterAll(() => browser?.close());
 
 const RULED_HEIGHT = 674;
 const rowsFor = (spacing: number) => Math.floor(RULED_HEIGHT / (32 * spacing));
-/// One row per filler line, so a page fills the same whatever its spacing.
-const filler = (rows: number, tag = 'f') => Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
-const words = (tag: string, n: number) => Array.from({ length: n }, (_, i) => `${tag}${i}`).join(' ');
-const fold = (text: string) => text.replace(/\s+/g, ' ').trim();
 
 interface Harness {
   page: Page;

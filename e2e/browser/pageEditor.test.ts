@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+import { launchBrowser } from '../support/browser';
+import { openPagesHarness } from '../support/pagesHarness';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -19,21 +20,10 @@ interface Harness {
 }
 
 async function openHarness(options: Parameters<Browser['newContext']>[0] = {}, clock = false): Promise<Harness> {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const errors = collectErrors(page);
-  if (clock) await page.clock.install();
-  await page.goto(appUrl('/?pages-harness'));
-  await page.waitForFunction(() => window.pagesHarness?.pageIds.length === 2);
-  const ids = await page.evaluate(() => window.pagesHarness!.pageIds);
-  const text = (index: number) => page.locator(`.page[data-page-id="${ids[index]}"] .ProseMirror`);
-  await text(1).waitFor();
+  const opened = await openPagesHarness(browser, { context: options, clock });
+  const { page, ids } = opened;
   return {
-    context,
-    page,
-    errors,
-    ids,
-    text,
+    ...opened,
     writes: () => page.evaluate(() => window.pagesHarness!.writes.map((w) => w.contentHTML)),
     // Read from the store itself: the read queues behind any write already started.
     stored: (index) => page.evaluate(async (id) => (await window.pagesHarness!.read(id))!.contentHTML, ids[index]),

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+import { filler, fold, words } from '../support/pagesHarness';
 
 // Text flow between page editors on the two-page harness: two live pages
 // and a third kept as a record in the store, in a real engine with the
@@ -15,10 +16,6 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-/// One row per filler line, so a page fills the same whatever its spacing.
-const filler = (rows: number, tag = 'f') => Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
-const words = (tag: string, n: number) => Array.from({ length: n }, (_, i) => `${tag}${i}`).join(' ');
-const fold = (text: string) => text.replace(/\s+/g, ' ').trim();
 
 interface Harness {
   page: Page;

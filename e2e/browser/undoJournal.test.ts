@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+import { launchBrowser } from '../support/browser';
+import { openPagesHarness } from '../support/pagesHarness';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -25,25 +26,13 @@ interface Harness {
 }
 
 async function openHarness(clock = false): Promise<Harness> {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors = collectErrors(page);
-  if (clock) await page.clock.install();
-  await page.goto(appUrl('/?pages-harness'));
-  await page.waitForFunction(() => window.pagesHarness?.pageIds.length === 2);
-  const ids = await page.evaluate(() => window.pagesHarness!.pageIds);
-  const pageEl = (index: number) => page.locator(`.page[data-page-id="${ids[index]}"]`);
-  const text = (index: number) => pageEl(index).locator('.ProseMirror');
-  await text(1).waitFor();
+  const opened = await openPagesHarness(browser, { clock });
+  const { page, ids, pageEl, text } = opened;
   // Only the first page shows its title row by default.
   await page.evaluate((id) => window.pagesHarness!.update(id, { showTitle: true }), ids[1]);
   await pageEl(1).getByLabel('Entry title').waitFor();
   return {
-    context,
-    page,
-    errors,
-    ids,
-    text,
+    ...opened,
     title: (index) => pageEl(index).getByLabel('Entry title'),
     html: (index) => page.evaluate((i) => window.pagesHarness!.journal.html(i), index),
     stored: (index) =>
