@@ -1,6 +1,7 @@
 #include "shell/savedialog.h"
+#include "offscreenapp.h"
+#include "scopedenv.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -8,43 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // A dialog is built and answered as the user would, but never shown.
-class SaveDialog : public ::testing::Test
+class SaveDialog : public OffscreenAppTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "folio_host_tests";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            s_app = std::make_unique<QApplication>(argc, argv);
-    }
-
-    // Gone before static destruction, which is too late for Qt.
-    static void TearDownTestSuite() { s_app.reset(); }
-
-    void SetUp() override
-    {
-        m_oldHome = qgetenv("HOME");
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + u"/.config"_s).toUtf8());
-        ASSERT_TRUE(QDir().mkpath(m_documents));
-    }
-
-    void TearDown() override
-    {
-        qputenv("HOME", m_oldHome);
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
-    }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_documents)); }
 
     /// The dialog for a backup or a PDF, answered with `typed` in its name field.
     static QString answer(const folio::SaveDialog &saves, const QString &proposed, const QString &extension,
@@ -62,14 +35,11 @@ protected:
         return chosen.isEmpty() ? u"<none>"_s : chosen.constFirst();
     }
 
-    static std::unique_ptr<QApplication> s_app;
     QTemporaryDir m_home;
     QString m_documents = m_home.path() + u"/Documents"_s;
-    QByteArray m_oldHome;
-    QByteArray m_oldConfig;
+    ScopedEnv m_homeEnv{"HOME", m_home.path().toUtf8()};
+    ScopedEnv m_configEnv{"XDG_CONFIG_HOME", (m_home.path() + u"/.config"_s).toUtf8()};
 };
-
-std::unique_ptr<QApplication> SaveDialog::s_app;
 
 } // namespace
 

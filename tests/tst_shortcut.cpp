@@ -1,6 +1,7 @@
 #include "commands/shortcut.h"
 #include "shell/dispatcher.h"
 #include "filesizelimit.h"
+#include "scopedenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,33 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kProgram = u"/opt/quillhaven/bin/quillhaven-folioverse"_s;
-
-/// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv final
-{
-public:
-    ScopedEnv(const char *name, const std::optional<QByteArray> &value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Q_DISABLE_COPY_MOVE(ScopedEnv)
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 /// A home folder of its own with an empty Desktop, as the XDG rules find it.
 class Shortcut : public ::testing::Test
