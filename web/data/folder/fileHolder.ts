@@ -37,7 +37,7 @@ function stampInFile(notebook: Record<string, unknown>, pages: unknown): number 
 function titleTakenInAs(stored: string, fileTitle: string): boolean {
   const a = stored.toLowerCase();
   const b = fileTitle.toLowerCase();
-  return a === b || (a.startsWith(b) && NUMBERED_SUFFIX.test(stored.slice(fileTitle.length)));
+  return a === b || (a.startsWith(b) && NUMBERED_SUFFIX.test(a.slice(b.length)));
 }
 
 /// The notebook a file that carries no id it could keep was taken in as, when

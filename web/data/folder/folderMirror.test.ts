@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeHost } from '../../test/fakeFolderHost';
 import { buildBackup } from '../backup';
 import { db } from '../db';
-import { createNotebook, deleteNotebookForever, trashNotebook, updateNotebook } from '../notebooks';
+import { createNotebook, deleteNotebookForever, restoreFromTrash, trashNotebook, updateNotebook } from '../notebooks';
 import { insertPage, updatePage } from '../pages';
 import type { Notebook } from '../types';
 import { FOLDER_KEYS, FOLDER_PROBLEM_EVENT, FOLDER_TEXTS } from './constants';
@@ -189,7 +189,10 @@ describe('taking in foreign files', () => {
   ])('reads %s once, until it changes', async (_, kind) => {
     let text = 'not a backup';
     if (kind === 'held') {
+      // With a file of its own: a file found holding a notebook without one
+      // becomes its file (see 'a kill that loses the manifest').
       const held = await notebook('Held');
+      await syncNotebooksFolder();
       text = await (await buildBackup(held.id)).text();
       await trashNotebook(held.id);
     }
@@ -271,6 +274,18 @@ describe('a kill that loses the manifest', () => {
     expect((await db.notebooks.toArray()).map((nb) => nb.title).sort()).toEqual(titles);
     expect(fakeHost.names(DIR).filter((name) => !names.includes(name))).toEqual([]);
     await expectOneFilePerNotebook();
+  });
+
+  it('keeps the one file of a notebook trashed after its write was lost, for when it comes back', async () => {
+    const trip = await notebook('Trip');
+    await passLostByKill();
+    tick();
+    await trashNotebook(trip.id);
+    await syncNotebooksFolder();
+    tick();
+    await restoreFromTrash(trip.id);
+    expect((await syncNotebooksFolder()).written).toBe(1);
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
   });
 
   it('keeps one of two files an earlier kill left for one notebook', async () => {

@@ -243,16 +243,21 @@ async function writeChangedNotebooks(
   const writtenNames = new Set<string>();
   const notebooks = await db.notebooks.toArray();
   for (const notebook of notebooks) {
-    if (notebook.deletedAt !== undefined) continue;
-    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
     const entry = Object.hasOwn(manifest.files, notebook.id) ? manifest.files[notebook.id] : undefined;
     const listedEntry = entry && listed.has(entry.name.toLowerCase()) ? entry : undefined;
-    if (listedEntry && listedEntry.stamp >= stamp) continue;
-
     // Files read in this pass that hold the notebook are its files as much as
     // the recorded one: a killed pass may have written or taken them in
     // without its record reaching the disk.
-    const files = [...(listedEntry ? [listedEntry] : []), ...(held.get(notebook.id) ?? [])];
+    const heldFiles = held.get(notebook.id) ?? [];
+    if (notebook.deletedAt !== undefined) {
+      // Not written from the trash, but known by its file when it comes back.
+      if (!listedEntry && heldFiles.length > 0) manifest.files[notebook.id] = { ...heldFiles[0] };
+      continue;
+    }
+    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
+    if (listedEntry && listedEntry.stamp >= stamp) continue;
+
+    const files = [...(listedEntry ? [listedEntry] : []), ...heldFiles];
     const kept =
       files.find((file) => fileNameFitsTitle(file.name, notebook.title)) ?? (listedEntry ? undefined : files[0]);
     let name: string;
