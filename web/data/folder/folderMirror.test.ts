@@ -14,9 +14,9 @@ import {
   startFolderAutoSync,
   startFolderMirror,
   syncNotebooksFolder,
+  type MirrorResult,
 } from './folderMirror';
 import { readManifest } from './folderState';
-import type { MirrorResult } from './folderMirror';
 
 vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
 vi.mock('../../shell/shellServices', async () =>
