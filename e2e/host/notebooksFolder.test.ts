@@ -21,6 +21,9 @@ interface PageHooks {
   __folioFolder: {
     showFolderDialog(): void;
     messages: [string, string][];
+    notebooksFolderPath(): string;
+    setNotebooksFolder(path: string): void;
+    syncNotebooksFolder(): Promise<{ written: number; added: string[] }>;
   };
 }
 
@@ -132,6 +135,81 @@ describe('notebooks folder in the host', () => {
       await host.close();
       removeHome(home);
       rmSync(parent, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('notebooks folder after a kill', () => {
+  /// A backup written elsewhere, as another computer's mirror leaves it.
+  function foreignBackup(title: string, id: string): string {
+    const time = Date.UTC(2025, 5, 1);
+    return JSON.stringify({
+      format: 'folio-verse-backup',
+      version: 1,
+      notebook: { id, title, owner: '', startDate: '', theme: 'classic', createdAt: time, updatedAt: time },
+      pages: [
+        {
+          pageNumber: 1,
+          title: '',
+          date: '',
+          contentHTML: `<p>${title}</p>`,
+          tags: [],
+          bookmarked: false,
+          createdAt: time,
+          updatedAt: time,
+          ink: null,
+          images: [],
+          shapes: [],
+        },
+      ],
+    });
+  }
+
+  it('keeps one file per notebook and takes nothing in twice when killed right after a take-in', { timeout: 120_000 }, async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-folder-'));
+    // Two ids the take-in keeps, and one it cannot.
+    const backups = [
+      ['Alpha', '0f0e0d0c-0000-4000-8000-000000000001'],
+      ['Beta', '0f0e0d0c-0000-4000-8000-000000000002'],
+      ['Gamma', 'x'],
+    ];
+    for (const [title, id] of backups) writeFileSync(join(folder, `${title}.diary`), foreignBackup(title, id));
+    const files = () => readdirSync(folder).sort();
+    let host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+    try {
+      const hooksReady = () => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window);
+      await waitFor(hooksReady, 'the test hooks');
+      await host.page!.evaluate(() => (window as unknown as PageHooks).__folioFolder.showFolderDialog());
+      // Taken in in the folder's listing order.
+      const [kind, note] = await clickForMessage(host.page!, 'Choose folder…');
+      expect(kind).toBe('note');
+      expect(note).toMatch(/^0 notebooks saved to the folder; 3 added from it \((Alpha|Beta|Gamma)(, (Alpha|Beta|Gamma)){2}\)\.$/);
+
+      // Killed before the engine commits local storage: the mirror's record
+      // of the take-in, and maybe the folder itself, are lost.
+      await host.browser?.disconnect();
+      host.process.kill('SIGKILL');
+      await host.exited;
+      host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+      await waitFor(hooksReady, 'the test hooks after the restart');
+      const after = await host.page!.evaluate(async (dir) => {
+        const { __folioFolder: mirror, __folioStore: store } = window as unknown as PageHooks;
+        // A forgotten folder is chosen again, as its user would.
+        if (mirror.notebooksFolderPath() !== dir) mirror.setNotebooksFolder(dir);
+        const result = await mirror.syncNotebooksFolder();
+        const titles = (await store.db.notebooks.toArray()).map((n) => n.title).sort();
+        return { added: result.added, titles };
+      }, folder);
+      expect(after).toEqual({ added: [], titles: ['Alpha', 'Beta', 'Gamma'] });
+      expect(files()).toEqual(['Alpha.diary', 'Beta.diary', 'Gamma.diary']);
+      const idIn = (name: string) =>
+        (JSON.parse(readFileSync(join(folder, name), 'utf8')) as { notebook: { id: string } }).notebook.id;
+      expect(new Set(files().map(idIn)).size).toBe(3);
+    } finally {
+      await host.close();
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });

@@ -33,6 +33,12 @@ import { clampNoteSize, newId, noteFillOrDefault } from './values';
 
 const PRESERVABLE_ID = /^[A-Za-z0-9-]{8,64}$/;
 
+/// Whether a file's notebook id is one a restore with `preserveId` keeps
+/// (when no notebook has it yet).
+export function isPreservableId(id: unknown): id is string {
+  return typeof id === 'string' && PRESERVABLE_ID.test(id);
+}
+
 export function finiteOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 }
@@ -155,7 +161,7 @@ async function skippedOnClash(doc: UncheckedBackup, options: RestoreOptions): Pr
 
 async function notebookId(doc: UncheckedBackup, preserveId: boolean | undefined): Promise<string> {
   const id = doc.notebook.id;
-  if (preserveId && typeof id === 'string' && PRESERVABLE_ID.test(id) && !(await db.notebooks.get(id))) return id;
+  if (preserveId && isPreservableId(id) && !(await db.notebooks.get(id))) return id;
   return newId();
 }
 

@@ -7,7 +7,7 @@ import { createNotebook } from '../notebooks';
 import { FOLDER_DIALOG_TEXTS as T } from './constants';
 import { setNotebooksFolder, syncNotebooksFolder } from './folderMirror';
 import { mirrorResultSentence } from './mirrorResultSentence';
-import { NotebooksFolderDialog } from './NotebooksFolderDialog';
+import { NotebooksFolderDialog, showInLabel } from './NotebooksFolderDialog';
 
 vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
 vi.mock('../../shell/shellServices', async () =>
@@ -17,6 +17,8 @@ vi.mock('../../shell/shellServices', async () =>
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const DIR = '/home/reader/Notebooks';
+// The test page's user agent is a Linux one, as in the desktop host.
+const SHOW_IN = 'Show in file manager';
 let container: HTMLDivElement;
 let root: Root;
 let messages: [string, string][];
@@ -68,6 +70,16 @@ afterEach(() => {
   container.remove();
 });
 
+describe('showInLabel', () => {
+  it.each([
+    ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36', SHOW_IN],
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)', 'Show in Finder'],
+    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Edg/120.0.0.0', 'Show in Explorer'],
+  ])('names the file manager of %s', (userAgent, label) => {
+    expect(showInLabel(userAgent)).toBe(label);
+  });
+});
+
 describe('NotebooksFolderDialog', () => {
   it('offers only Close and Choose without a folder, and closes from the backdrop but not the panel', async () => {
     open();
@@ -92,13 +104,13 @@ describe('NotebooksFolderDialog', () => {
     expect(messages).toEqual([['note', '2 notebooks saved to the folder.']]);
     expect(pathBox().textContent).toBe(DIR);
     expect(pathBox().getAttribute('title')).toBe(DIR);
-    expect(buttons()).toEqual([T.close, `${T.showIn}${T.explorer}`, T.stop, T.saveNow, T.change]);
+    expect(buttons()).toEqual([T.close, SHOW_IN, T.stop, T.saveNow, T.change]);
     expect(fakeHost.names(DIR)).toEqual(['Trip.diary', 'Work.diary']);
 
-    await click(button(`${T.showIn}${T.explorer}`));
+    await click(button(SHOW_IN));
     expect(fakeHost.revealed).toEqual([DIR]);
     fakeHost.removeFolder(DIR);
-    await clickUntilMessages(button(`${T.showIn}${T.explorer}`), 2);
+    await clickUntilMessages(button(SHOW_IN), 2);
     expect(messages[1]).toEqual(['error', T.revealFailed]);
   });
 
@@ -112,7 +124,7 @@ describe('NotebooksFolderDialog', () => {
     await click(button(T.saveNow));
     expect(button(T.working).disabled).toBe(true);
     for (const text of [T.stop, T.saveNow, T.chooseAgain]) expect(button(text).disabled).toBe(true);
-    for (const text of [T.close, `${T.showIn}${T.explorer}`]) expect(button(text).disabled).toBe(false);
+    for (const text of [T.close, SHOW_IN]) expect(button(text).disabled).toBe(false);
     fakeHost.addFolder(DIR);
     await act(async () => {
       release();

@@ -21,7 +21,14 @@ export interface NotebooksFolderDialogProps {
   onMessage: (kind: FolderMessageKind, text: string) => void;
 }
 
-const fileManager = typeof navigator !== 'undefined' && navigator.userAgent.includes('Mac') ? T.finder : T.explorer;
+/// The reveal button's text: the file manager by the name its system gives it.
+export function showInLabel(userAgent: string): string {
+  if (userAgent.includes('Mac')) return T.showIn + T.finder;
+  if (userAgent.includes('Windows')) return T.showIn + T.explorer;
+  return T.showIn + T.fileManager;
+}
+
+const showIn = showInLabel(typeof navigator !== 'undefined' ? navigator.userAgent : '');
 
 /// Chooses, changes or stops the notebooks folder, saves to it at once and
 /// shows why it cannot be reached.
@@ -101,7 +108,7 @@ export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDia
           {isDesktopApp && folder && (
             <>
               <button type="button" className="btn" onClick={reveal}>
-                {T.showIn + fileManager}
+                {showIn}
               </button>
               <button type="button" className="btn" disabled={busy} onClick={stop}>
                 {T.stop}

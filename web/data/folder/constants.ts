@@ -45,6 +45,7 @@ export const FOLDER_DIALOG_TEXTS = {
   showIn: 'Show in ',
   finder: 'Finder',
   explorer: 'Explorer',
+  fileManager: 'file manager',
   stop: 'Stop using this folder',
   saveNow: 'Save now',
   working: 'Working…',

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeHost } from '../../test/fakeFolderHost';
 import { buildBackup } from '../backup';
 import { db } from '../db';
-import { createNotebook, deleteNotebookForever, trashNotebook, updateNotebook } from '../notebooks';
+import { createNotebook, deleteNotebookForever, restoreFromTrash, trashNotebook, updateNotebook } from '../notebooks';
 import { insertPage, updatePage } from '../pages';
 import type { Notebook } from '../types';
 import { FOLDER_KEYS, FOLDER_PROBLEM_EVENT, FOLDER_TEXTS } from './constants';
@@ -14,6 +14,7 @@ import {
   startFolderAutoSync,
   startFolderMirror,
   syncNotebooksFolder,
+  type MirrorResult,
 } from './folderMirror';
 import { readManifest } from './folderState';
 
@@ -51,8 +52,25 @@ async function foreignBackup(title: string): Promise<{ id: string; text: string 
   return { id: nb.id, text };
 }
 
-function idInFile(name: string): string {
-  return (JSON.parse(fakeHost.text(DIR, name)) as { notebook: { id: string } }).notebook.id;
+function idInFile(name: string, dir = DIR): string {
+  return (JSON.parse(fakeHost.text(dir, name)) as { notebook: { id: string } }).notebook.id;
+}
+
+/// A pass whose manifest never reaches the disk, as when the program is killed
+/// before local storage is committed.
+async function passLostByKill(): Promise<MirrorResult> {
+  const before = localStorage.getItem(FOLDER_KEYS.manifest);
+  const result = await syncNotebooksFolder();
+  if (before === null) localStorage.removeItem(FOLDER_KEYS.manifest);
+  else localStorage.setItem(FOLDER_KEYS.manifest, before);
+  return result;
+}
+
+/// Every notebook on the shelf has exactly one file in the folder, and every
+/// file holds one of them.
+async function expectOneFilePerNotebook(): Promise<void> {
+  const shelf = (await db.notebooks.toArray()).filter((nb) => nb.deletedAt === undefined).map((nb) => nb.id);
+  expect(fakeHost.names(DIR).map((name) => idInFile(name)).sort()).toEqual(shelf.sort());
 }
 
 beforeEach(async () => {
@@ -171,7 +189,10 @@ describe('taking in foreign files', () => {
   ])('reads %s once, until it changes', async (_, kind) => {
     let text = 'not a backup';
     if (kind === 'held') {
+      // With a file of its own: a file found holding a notebook without one
+      // becomes its file (see 'a kill that loses the manifest').
       const held = await notebook('Held');
+      await syncNotebooksFolder();
       text = await (await buildBackup(held.id)).text();
       await trashNotebook(held.id);
     }
@@ -196,6 +217,103 @@ describe('taking in foreign files', () => {
     fakeHost.putFile(DIR, 'two..dots.diary', text);
     fakeHost.putFile(DIR, `${'x'.repeat(215)}.diary`, text);
     expect((await syncNotebooksFolder()).added).toEqual([]);
+  });
+});
+
+describe('a kill that loses the manifest', () => {
+  // The text of a foreign backup whose id this computer cannot keep.
+  async function backupWithId(title: string, id: unknown): Promise<string> {
+    const doc = JSON.parse((await foreignBackup(title)).text) as { notebook: Record<string, unknown> };
+    if (id === undefined) delete doc.notebook.id;
+    else doc.notebook.id = id;
+    return JSON.stringify(doc);
+  }
+
+  it.each([
+    ['a take-in keeping the file\'s id', async () => {
+      fakeHost.putFile(DIR, 'From the laptop.diary', (await foreignBackup('From the laptop')).text);
+    }],
+    ['a take-in under a new id (the file\'s is too short)', async () => {
+      fakeHost.putFile(DIR, 'From the laptop.diary', await backupWithId('From the laptop', 'short'));
+    }],
+    ['a take-in under a new id (the file has none)', async () => {
+      fakeHost.putFile(DIR, 'Old.diary', await backupWithId('Old', undefined));
+    }],
+    ['a take-in of a clashing title and the local notebook written', async () => {
+      fakeHost.putFile(DIR, 'Trip.diary', await backupWithId('Trip', 'x'));
+      await notebook('Trip');
+    }],
+    ['writes of new notebooks', async () => {
+      await notebook('Trip');
+      await notebook('Work');
+    }],
+    ['a retitled notebook written under its new name', async () => {
+      const trip = await notebook('Trip');
+      await syncNotebooksFolder();
+      tick();
+      await updateNotebook(trip.id, { title: 'Trip 2026' });
+    }],
+    ['a retitled notebook whose old file could not be removed', async () => {
+      const trip = await notebook('Trip');
+      await syncNotebooksFolder();
+      tick();
+      await updateNotebook(trip.id, { title: 'Trip 2026' });
+      let refused = false;
+      fakeHost.failWhen((command) =>
+        command === 'remove_diary' && !refused ? ((refused = true), 'Device or resource busy') : undefined,
+      );
+    }],
+  ])('after %s, the next pass takes nothing in twice and writes no second file', async (_, arrange) => {
+    await arrange();
+    tick();
+    await passLostByKill();
+    const titles = (await db.notebooks.toArray()).map((nb) => nb.title).sort();
+    const names = fakeHost.names(DIR);
+    tick();
+    expect((await syncNotebooksFolder()).added).toEqual([]);
+    expect((await db.notebooks.toArray()).map((nb) => nb.title).sort()).toEqual(titles);
+    expect(fakeHost.names(DIR).filter((name) => !names.includes(name))).toEqual([]);
+    await expectOneFilePerNotebook();
+  });
+
+  it('keeps the one file of a notebook trashed after its write was lost, for when it comes back', async () => {
+    const trip = await notebook('Trip');
+    await passLostByKill();
+    tick();
+    await trashNotebook(trip.id);
+    await syncNotebooksFolder();
+    tick();
+    await restoreFromTrash(trip.id);
+    expect((await syncNotebooksFolder()).written).toBe(1);
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
+  });
+
+  it('keeps one of two files an earlier kill left for one notebook', async () => {
+    const trip = await notebook('Trip');
+    const text = await (await buildBackup(trip.id)).text();
+    fakeHost.putFile(DIR, 'Trip.diary', text);
+    fakeHost.putFile(DIR, 'Trip (1).diary', text);
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
+    expect(readManifest().files[trip.id].name).toBe('Trip.diary');
+  });
+
+  it.each([
+    ['a notebook with a file of its own', async () => {
+      const trip = await notebook('Trip');
+      await syncNotebooksFolder();
+      const doc = JSON.parse(await (await buildBackup(trip.id)).text()) as { notebook: Record<string, unknown> };
+      delete doc.notebook.id;
+      return JSON.stringify(doc);
+    }],
+    ['a notebook made at another time', async () => {
+      const text = await backupWithId('Trip', undefined);
+      await trashNotebook((await notebook('Trip')).id);
+      return text;
+    }],
+  ])('still takes in a file without an id that looks like %s', async (_, arrange) => {
+    fakeHost.putFile(DIR, 'Trip copy.diary', await arrange());
+    expect((await syncNotebooksFolder()).added).toEqual(['Trip (1)']);
   });
 });
 
@@ -279,6 +397,44 @@ describe('the folder setting', () => {
     expect(localStorage.getItem(FOLDER_KEYS.path)).toBeNull();
     expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
     expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
+  });
+});
+
+describe('a folder changed during a pass', () => {
+  const OTHER = '/media/stick/Notebooks';
+
+  it.each([
+    ['the pass ends', undefined],
+    ['the pass fails at its last listing', 'Could not read the folder: Input/output error (os error 5)'],
+  ])('keeps the old folder\'s bookkeeping out of the new one when %s', async (_, lastListingError) => {
+    fakeHost.addFolder(OTHER);
+    const { id, text } = await foreignBackup('Journal');
+    fakeHost.putFile(OTHER, 'Journal.diary', text);
+    const local = await notebook('Journal');
+    let listings = 0;
+    fakeHost.failWhen((command) => {
+      // The user picks another folder while this pass writes into the old one.
+      if (command === 'write_file_at') setNotebooksFolder(OTHER);
+      return command === 'list_diaries' && ++listings === 2 ? lastListingError : undefined;
+    });
+    await syncNotebooksFolder().catch(() => undefined);
+    expect(fakeHost.names(DIR)).toEqual(['Journal.diary']);
+    expect(readManifest()).toEqual({ files: {}, seen: {} });
+
+    expect(await syncNotebooksFolder()).toEqual({ written: 1, added: ['Journal (1)'], skipped: [], failed: [] });
+    expect(fakeHost.names(OTHER)).toEqual(['Journal (1).diary', 'Journal.diary']);
+    expect(idInFile('Journal.diary', OTHER)).toBe(id);
+    expect(idInFile('Journal (1).diary', OTHER)).toBe(local.id);
+  });
+
+  it('stores nothing once the folder is no longer used', async () => {
+    await notebook('Trip');
+    fakeHost.failWhen((command) => {
+      if (command === 'write_file_at') setNotebooksFolder('');
+      return undefined;
+    });
+    await syncNotebooksFolder();
+    expect(readManifest()).toEqual({ files: {}, seen: {} });
   });
 });
 

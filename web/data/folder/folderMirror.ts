@@ -16,9 +16,10 @@ import {
   FOLDER_START_PASS_DELAY_MS,
   FOLDER_TEXTS,
 } from './constants';
+import { notebookHeldInFile, type HeldFile } from './fileHolder';
 import { fileNameFitsTitle, folderPathSeparator, freshFolderFileName } from './folderNames';
 import {
-  emptyManifest,
+  bookkeepingStart,
   notebooksFolderPath,
   openedFolder,
   readBookmark,
@@ -26,6 +27,7 @@ import {
   removeKey,
   setFolderProblem,
   setOpenedFolder,
+  startBookkeepingAfresh,
   storeManifest,
   writeKey,
   type FolderManifest,
@@ -143,23 +145,12 @@ export function setNotebooksFolder(path: string): void {
     // Ignored: the folder then simply stays unset.
   }
   setFolderProblem('');
-  if (!same) storeManifest(emptyManifest());
+  if (!same) startBookkeepingAfresh();
 }
 
 async function writeFolderFile(folder: string, fileName: string, blob: Blob): Promise<void> {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   await invoke('write_file_at', bytes, { headers: { 'x-path': folder + folderPathSeparator(folder) + fileName } });
-}
-
-/// Whether a backup text holds a notebook this computer has, the trash included.
-async function isHeldHere(text: string): Promise<boolean> {
-  let id: unknown;
-  try {
-    id = (JSON.parse(text) as { notebook?: { id?: unknown } } | null)?.notebook?.id;
-  } catch {
-    return false;
-  }
-  return typeof id === 'string' && id !== '' && (await db.notebooks.get(id)) !== undefined;
 }
 
 /// One pass over the folder.
@@ -171,14 +162,19 @@ export async function runFolderPass(): Promise<MirrorResult> {
   if (!folder) return result;
 
   const manifest = readManifest();
+  const start = bookkeepingStart();
+  // A folder chosen or stopped meanwhile has bookkeeping of its own.
+  const storeIfSameFolder = (kept: FolderManifest) => {
+    if (bookkeepingStart() === start) storeManifest(kept);
+  };
   const firstListing = await invoke<DiaryListing>('list_diaries', { dir: folder });
   const listed = new Map<string, { name: string; second: number }>();
   for (const [name, second] of firstListing) listed.set(name.toLowerCase(), { name, second });
   const ownNames = new Set(Object.values(manifest.files).map((entry) => entry.name.toLowerCase()));
 
   try {
-    await takeInForeignFiles(folder, firstListing, ownNames, manifest, result);
-    const writtenNames = await writeChangedNotebooks(folder, listed, ownNames, manifest, result);
+    const held = await takeInForeignFiles(folder, firstListing, ownNames, manifest, result);
+    const writtenNames = await writeChangedNotebooks(folder, listed, ownNames, held, manifest, result);
 
     const secondListing = await invoke<DiaryListing>('list_diaries', { dir: folder });
     const seen: Record<string, number> = {};
@@ -186,30 +182,37 @@ export async function runFolderPass(): Promise<MirrorResult> {
       const lower = name.toLowerCase();
       if (writtenNames.has(lower) || listed.get(lower)?.second === second) seen[name] = second;
     }
-    storeManifest({ files: manifest.files, seen });
+    storeIfSameFolder({ files: manifest.files, seen });
   } catch (error) {
     // Keep what this pass did write and take in, or the next pass would write
     // those files again under fresh names and take those files in again.
-    storeManifest({ files: manifest.files, seen: readManifest().seen });
+    storeIfSameFolder({ files: manifest.files, seen: readManifest().seen });
     throw error;
   }
   return result;
 }
 
+/// Takes in the files of notebooks not held here; gives, by notebook id, the
+/// files read that hold notebooks that are.
 async function takeInForeignFiles(
   folder: string,
   listing: DiaryListing,
   ownNames: ReadonlySet<string>,
   manifest: FolderManifest,
   result: MirrorResult,
-): Promise<void> {
+): Promise<Map<string, HeldFile[]>> {
+  const held = new Map<string, HeldFile[]>();
   for (const [name, second] of listing) {
     if (ownNames.has(name.toLowerCase())) continue;
     if (Object.hasOwn(manifest.seen, name) && manifest.seen[name] === second) continue;
     let restored: Notebook | null;
     try {
       const text = await invoke<string>('read_diary', { dir: folder, name });
-      if (await isHeldHere(text)) continue;
+      const holder = await notebookHeldInFile(text, manifest.files, held);
+      if (holder) {
+        held.set(holder.id, [...(held.get(holder.id) ?? []), { name, stamp: holder.stamp }]);
+        continue;
+      }
       restored = await restoreBackup(new File([text], name, { type: 'application/json' }), {
         preserveId: true,
         info: { renamed: false },
@@ -225,12 +228,14 @@ async function takeInForeignFiles(
     result.added.push(restored.title);
     manifest.files[restored.id].stamp = await computeChangeStamp(restored.id, restored.updatedAt);
   }
+  return held;
 }
 
 async function writeChangedNotebooks(
   folder: string,
   listed: ReadonlyMap<string, { name: string; second: number }>,
   ownNames: ReadonlySet<string>,
+  held: ReadonlyMap<string, HeldFile[]>,
   manifest: FolderManifest,
   result: MirrorResult,
 ): Promise<Set<string>> {
@@ -238,30 +243,44 @@ async function writeChangedNotebooks(
   const writtenNames = new Set<string>();
   const notebooks = await db.notebooks.toArray();
   for (const notebook of notebooks) {
-    if (notebook.deletedAt !== undefined) continue;
-    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
     const entry = Object.hasOwn(manifest.files, notebook.id) ? manifest.files[notebook.id] : undefined;
     const listedEntry = entry && listed.has(entry.name.toLowerCase()) ? entry : undefined;
+    // Files read in this pass that hold the notebook are its files as much as
+    // the recorded one: a killed pass may have written or taken them in
+    // without its record reaching the disk.
+    const heldFiles = held.get(notebook.id) ?? [];
+    if (notebook.deletedAt !== undefined) {
+      // Not written from the trash, but known by its file when it comes back.
+      if (!listedEntry && heldFiles.length > 0) manifest.files[notebook.id] = { ...heldFiles[0] };
+      continue;
+    }
+    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
     if (listedEntry && listedEntry.stamp >= stamp) continue;
 
+    const files = [...(listedEntry ? [listedEntry] : []), ...heldFiles];
+    const kept =
+      files.find((file) => fileNameFitsTitle(file.name, notebook.title)) ?? (listedEntry ? undefined : files[0]);
     let name: string;
-    if (listedEntry && fileNameFitsTitle(listedEntry.name, notebook.title)) {
-      name = listedEntry.name;
+    if (kept) {
+      name = kept.name;
     } else {
       name = freshFolderFileName(notebook.title, taken);
       taken.add(name.toLowerCase());
     }
-    try {
-      await writeFolderFile(folder, name, await buildBackup(notebook.id));
-    } catch {
-      result.failed.push(notebook.title);
-      continue;
+    if (!kept || kept.stamp < stamp) {
+      try {
+        await writeFolderFile(folder, name, await buildBackup(notebook.id));
+      } catch {
+        result.failed.push(notebook.title);
+        continue;
+      }
+      writtenNames.add(name.toLowerCase());
+      result.written += 1;
     }
-    if (listedEntry && listedEntry.name !== name)
-      await invoke('remove_diary', { dir: folder, name: listedEntry.name }).catch(() => undefined);
+    for (const file of files) {
+      if (file.name !== name) await invoke('remove_diary', { dir: folder, name: file.name }).catch(() => undefined);
+    }
     manifest.files[notebook.id] = { name, stamp };
-    writtenNames.add(name.toLowerCase());
-    result.written += 1;
   }
   return writtenNames;
 }

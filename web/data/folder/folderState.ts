@@ -24,6 +24,7 @@ export interface FolderBookmark {
 
 let problemText = '';
 let openedPath: string | null = null;
+let bookkeepingStarts = 0;
 
 function readKey(key: string): string | null {
   try {
@@ -95,6 +96,19 @@ export function storeManifest(manifest: FolderManifest): void {
   } catch {
     // Ignored.
   }
+}
+
+/// Forgets what the mirror knew of the folder. A pass that was running keeps
+/// its manifest to itself from now on (see `bookkeepingStart`).
+export function startBookkeepingAfresh(): void {
+  bookkeepingStarts += 1;
+  storeManifest(emptyManifest());
+}
+
+/// Changes whenever the bookkeeping starts afresh: a pass stores its manifest
+/// only while this is what it was when the pass read the manifest.
+export function bookkeepingStart(): number {
+  return bookkeepingStarts;
 }
 
 export function readBookmark(): FolderBookmark | null {
