@@ -132,6 +132,40 @@ describe('the cover', () => {
     await context.close();
   });
 
+  it('stores a picture too large as PNG as JPEG, white where it was transparent', async () => {
+    const { context, page } = await openApp(browser);
+    const [id] = await addNotebooks(page, [{ title: 'Noise' }]);
+    await openCover(page, 'Noise');
+    // Random pixels do not compress: as PNG the data URL passes 600,000 characters.
+    const base64 = await page.evaluate(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = canvas.height = 600;
+      const context = canvas.getContext('2d')!;
+      const pixels = context.createImageData(600, 600);
+      for (let i = 0; i < pixels.data.length; i += 4) {
+        const transparent = i / 4 < 600 * 100;
+        for (let c = 0; c < 3; c++) pixels.data[i + c] = transparent ? 0 : Math.floor(Math.random() * 256);
+        pixels.data[i + 3] = transparent ? 0 : 255;
+      }
+      context.putImageData(pixels, 0, 0);
+      return canvas.toDataURL('image/png').split(',')[1];
+    });
+    await pictureInput(page).setInputFiles(onDisk('noise.png', Buffer.from(base64, 'base64')));
+    await page.locator('.cover-photo img').waitFor();
+    const stored = await page.evaluate(async (nbId) => {
+      const blob = (await window.__folioStore.db.notebooks.get(nbId))!.coverImage!;
+      const bitmap = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d')!;
+      context.drawImage(bitmap, 0, 0);
+      return { type: blob.type, width: bitmap.width, corner: [...context.getImageData(20, 20, 1, 1).data] };
+    }, id);
+    expect(stored.type).toBe('image/jpeg');
+    expect(stored.width).toBe(600);
+    expect(Math.min(...stored.corner.slice(0, 3))).toBeGreaterThan(245);
+    await context.close();
+  });
+
   it('opens the notebook 900 ms after "Open Notebook"', async () => {
     const { context, page } = await openApp(browser, { clock: true });
     const [id] = await addNotebooks(page, [{ title: 'Diary' }]);
