@@ -1,34 +1,15 @@
 #include "shell/editmenu.h"
+#include "offscreenapp.h"
 
 #include <QAction>
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-class EditMenuTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "folio_host_tests";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            s_app = std::make_unique<QApplication>(argc, argv);
-    }
-
-    // Gone before static destruction, which is too late for Qt.
-    static void TearDownTestSuite() { s_app.reset(); }
-
-    static std::unique_ptr<QApplication> s_app;
-};
-
-std::unique_ptr<QApplication> EditMenuTest::s_app;
+class EditMenuTest : public OffscreenAppTest {};
 
 TEST_F(EditMenuTest, HoldsUndoRedoThenTheWebViewEditingItems)
 {

@@ -1,5 +1,6 @@
 #include "commands/notebookfiles.h"
 #include "shell/dispatcher.h"
+#include "filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <map>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,17 +280,11 @@ TEST_F(NotebookFiles, WritesTheWholeFileByReplacingIt)
 TEST_F(NotebookFiles, AFailedWriteKeepsTheOldFileWhole)
 {
     makeFile(at(u"Trip.diary"_s), "the backup the user had");
-    // A full disk, as far as this process can tell: writes past 4 KiB fail
-    // with EFBIG instead of raising SIGXFSZ.
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto written = folio::writeFileAt(header(m_dir + u"/Trip.diary"_s), QByteArray(64 * 1024, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const auto written = [&] {
+        const FileSizeLimit fullDisk(4096);
+        EXPECT_TRUE(fullDisk.isActive());
+        return folio::writeFileAt(header(m_dir + u"/Trip.diary"_s), QByteArray(64 * 1024, 'x'));
+    }();
 
     EXPECT_EQ(errorOf(written), u"Could not write "_s + m_dir + u"/Trip.diary: File too large (os error 27)"_s);
     EXPECT_EQ(content(u"Trip.diary"_s), "the backup the user had");

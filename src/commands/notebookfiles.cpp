@@ -1,5 +1,7 @@
 #include "commands/notebookfiles.h"
 
+#include "base/posixfile.h"
+#include "base/oserror.h"
 #include "base/percentdecode.h"
 #include "shell/dispatcher.h"
 
@@ -9,7 +11,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include <dirent.h>
@@ -29,46 +30,6 @@ constexpr qint64 kMaxDiaryBytes = 209'715'200;
 const QString kFolderError = u"The notebooks folder is missing or cannot be reached."_s;
 const QString kInvalidName = u"Invalid file name"_s;
 const QString kNotUtf8 = u"stream did not contain valid UTF-8"_s;
-
-/// An open file descriptor, closed when it goes.
-class FileDescriptor final
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(FileDescriptor)
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool isValid() const { return m_fd >= 0; }
-    void reset(int fd)
-    {
-        close();
-        m_fd = fd;
-    }
-    /// Closes now and tells whether the close itself succeeded (it can report
-    /// a failed write on some file systems).
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-QString osError(int code)
-{
-    return QString::fromStdString(std::system_category().message(code)) + u" (os error "_s
-           + QString::number(code) + u')';
-}
-
-QString lastOsError() { return osError(errno); }
 
 // A NUL would silently cut the path short at the system call.
 std::optional<QByteArray> pathBytes(const QString &path)
@@ -111,23 +72,6 @@ bool isVisibleAsciiHeader(const QByteArray &value)
         const auto byte = static_cast<unsigned char>(c);
         if (byte != '\t' && (byte < 0x20 || byte > 0x7e))
             return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *cursor = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, cursor, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        cursor += written;
-        left -= written;
     }
     return true;
 }

@@ -78,30 +78,36 @@ void ShellServices::call(const QString &name, const QJsonObject &args, const Res
 
 void ShellServices::runFileDialog(const QString &name, const QJsonObject &args, const Responder &respond)
 {
+    const bool saving = name == shellservice::kSaveDialog;
     if (const auto preset = presetDialogAnswer()) {
+        if (saving)
+            m_saveDialog.remember(*preset);
         respond(pathOrNull(*preset));
         return;
     }
     // Shown from the event loop rather than inside the channel's message
     // handling, whose nested loop would otherwise run other page calls.
-    QPointer<MainWindow> window(m_window);
-    QTimer::singleShot(0, this, [window, name, args, respond] {
+    QPointer<ShellServices> self(this);
+    QTimer::singleShot(0, this, [self, saving, args, respond] {
+        QPointer<MainWindow> window(self->m_window);
         QString path;
-        if (name == shellservice::kOpenDialog) {
+        if (!saving) {
             const QString title = args.value(u"title").toString();
             path = args.value(u"directory").toBool() ? QFileDialog::getExistingDirectory(window, title)
                                                      : QFileDialog::getOpenFileName(window, title);
         } else {
-            QStringList filters;
-            for (const QJsonValue &filter : args.value(u"filters").toArray()) {
-                QStringList patterns;
-                for (const QJsonValue &extension : filter.toObject().value(u"extensions").toArray())
-                    patterns << QStringLiteral("*.") + extension.toString();
-                filters << QStringLiteral("%1 (%2)").arg(filter.toObject().value(u"name").toString(),
-                                                          patterns.join(u' '));
+            auto dialog = self->m_saveDialog.create(window, args);
+            const QPointer<QFileDialog> alive(dialog.get());
+            const bool accepted = dialog->exec() == QDialog::Accepted;
+            // The window may have gone while the dialog ran, taking its child
+            // dialog along, and this object with it.
+            if (!alive) {
+                (void)dialog.release();
+            } else if (accepted && !dialog->selectedFiles().isEmpty()) {
+                path = dialog->selectedFiles().constFirst();
             }
-            path = QFileDialog::getSaveFileName(window, QString(), args.value(u"defaultPath").toString(),
-                                                filters.join(QStringLiteral(";;")));
+            if (self)
+                self->m_saveDialog.remember(path);
         }
         respond(pathOrNull(path));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/hostrequest.h"
+#include "shell/savedialog.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -31,6 +32,7 @@ private:
 
     MainWindow *m_window;
     const DeepLinks *m_deepLinks;
+    SaveDialog m_saveDialog;
 };
 
 } // namespace folio
