@@ -1,9 +1,10 @@
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { ElementHandle, Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { hostEnvironment, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 
 // The store as the test build exposes it (web/data/storeTestHook.ts).
 interface StoreHook {
@@ -98,6 +99,45 @@ describe('the home screen in the host', () => {
       await host.close();
       removeHome(home);
       rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('puts a shortcut on the Desktop whose launch brings that cover into the running window', { timeout: 120_000 }, async () => {
+    const home = makeHome();
+    const desktop = join(home, 'Desktop');
+    mkdirSync(desktop);
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      await storeReady(page);
+      const [, id] = await addNotebooks(page, [
+        ['Work', 'A page'],
+        ['Été #3 – notes', 'Another page'],
+      ]);
+      // The engine has no :has(): the item is found from its cover.
+      await page.waitForSelector('.mini-cover[title="Open Été #3 – notes"]');
+      await page.evaluate(() =>
+        document
+          .querySelector('.mini-cover[title="Open Été #3 – notes"]')!
+          .closest('.shelf-item')!
+          .querySelector<HTMLButtonElement>('button[title="Put a shortcut to this notebook on your Desktop"]')!
+          .click(),
+      );
+      await waitFor(
+        async () => (await bannerText(page)) === 'Shortcut for “Été #3 – notes” added to your Desktop.',
+        'the shortcut note',
+      );
+      expect(readdirSync(desktop)).toEqual(['Été #3 _ notes.desktop']);
+
+      execFileSync('gio', ['launch', join(desktop, 'Été #3 _ notes.desktop')], {
+        env: hostEnvironment(home, display),
+        stdio: 'ignore',
+      });
+      await page.waitForSelector(`[data-testid="cover-screen"][data-notebook-id="${id}"]`, { timeout: 30_000 });
+      expect(await page.$eval('.cover-title', (el) => (el as HTMLTextAreaElement).value)).toBe('Été #3 – notes');
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
     }
   });
 
