@@ -9,7 +9,7 @@ import puppeteer from 'puppeteer-core';
 
 const RUNS = 5;
 
-async function startDisplay() {
+export async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
@@ -17,7 +17,7 @@ async function startDisplay() {
   return { name: `:${number}`, stop: () => xvfb.kill() };
 }
 
-async function freePort() {
+export async function freePort() {
   const server = createServer();
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const { port } = server.address();

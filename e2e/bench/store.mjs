@@ -17,7 +17,7 @@ const RUNS = 3;
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
 
 // The test build as the host serves it: unknown paths answer the start page.
-async function serve(root) {
+export async function serve(root) {
   const server = createServer(async (request, response) => {
     const path = normalize(new URL(request.url ?? '/', 'http://x').pathname).replace(/^(\.\.[/\\])+/, '');
     for (const candidate of [join(root, path), join(root, 'index.html')]) {

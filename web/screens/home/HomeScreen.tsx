@@ -13,7 +13,6 @@ import {
 } from '../../data/notebooks';
 import type { Notebook } from '../../data/types';
 import { todayUtc } from '../../data/values';
-import { isDesktopApp } from '../../shell/appInfo';
 import { bannerMessage, type BannerMessage } from '../../shell/banner';
 import { errorMessage } from '../../shell/errors';
 import { TopBanner } from '../../shell/TopBanner';
@@ -23,10 +22,10 @@ import { backUpNotebooks, createDesktopShortcut, restoreBackupFiles, type Banner
 import { HomeMenu } from './HomeMenu';
 import { useAllNotebooks, usePageCounts } from './homeQueries';
 import { MergeDialog } from './MergeDialog';
-import { MiniCover } from './MiniCover';
 import { NewNotebookDialog } from './NewNotebookDialog';
 import { RenameDialog } from './RenameDialog';
 import { SelectBar } from './SelectBar';
+import { ShelfItem, type ShelfActions } from './ShelfItem';
 import { readHomeSort, shelfList, storeHomeSort, type HomeSort } from './shelfList';
 import { TrashPanel } from './TrashPanel';
 import './HomeScreen.css';
@@ -171,6 +170,19 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const emptyAll = () => emptyTrash().catch((error) => showError(error, COMMAND_TEXTS.deleteFailed));
   const closeMenu = useCallback(() => setMenuOpen(false), []);
 
+  // The items call the newest handlers through one object that never changes.
+  const latest = useRef({ openOrPick, show });
+  latest.current = { openOrPick, show };
+  const shelfActions = useMemo<ShelfActions>(
+    () => ({
+      open: (id) => latest.current.openOrPick(id),
+      rename: (nb) => setRenaming({ id: nb.id, name: nb.title }),
+      shortcut: (nb) => void createDesktopShortcut(nb.id, nb.title).then(latest.current.show),
+      delete: (nb) => setDeleting({ id: nb.id, name: nb.title }),
+    }),
+    [],
+  );
+
   return (
     <main className="home" data-testid="home-screen">
       <HomeMenu
@@ -251,36 +263,15 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
             {T.createNew}
           </button>
         </div>
-        {shelf.map((nb) => {
-          const pickNumber = picks.indexOf(nb.id) + 1;
-          return (
-            <div key={nb.id} className={pickNumber > 0 ? 'shelf-item picked' : 'shelf-item'}>
-              <MiniCover notebook={nb} selecting={selecting} pickNumber={pickNumber} onClick={() => openOrPick(nb.id)} />
-              <div className="shelf-actions">
-                <button type="button" className="link-btn" onClick={() => setRenaming({ id: nb.id, name: nb.title })}>
-                  {T.rename}
-                </button>
-                {isDesktopApp && (
-                  <button
-                    type="button"
-                    className="link-btn"
-                    title={T.shortcutTitle}
-                    onClick={() => void createDesktopShortcut(nb.id, nb.title).then(show)}
-                  >
-                    {T.shortcut}
-                  </button>
-                )}
-                <button
-                  type="button"
-                  className="link-btn danger"
-                  onClick={() => setDeleting({ id: nb.id, name: nb.title })}
-                >
-                  {T.delete}
-                </button>
-              </div>
-            </div>
-          );
-        })}
+        {shelf.map((nb) => (
+          <ShelfItem
+            key={nb.id}
+            notebook={nb}
+            selecting={selecting}
+            pickNumber={picks.indexOf(nb.id) + 1}
+            actions={shelfActions}
+          />
+        ))}
       </div>
       {shelf.length === 0 && search.trim() !== '' && <p className="shelf-empty">{T.noMatch(search.trim())}</p>}
       <TopBanner message={banner} onClose={() => setBanner(null)} />
