@@ -9,10 +9,9 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
-import { freePort, startDisplay } from './startup.mjs';
-import { serve } from './store.mjs';
+import { freePort, hostEnv, startDisplay } from './startup.mjs';
+import { launchChromium, serve } from './store.mjs';
 
 const HOST_RUNS = 5;
 const HOST_NOTEBOOKS = 50;
@@ -94,11 +93,7 @@ async function keystrokes(page, selector) {
 
 async function browserFigures() {
   const served = await serve(resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist'));
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    headless: true,
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.goto(served.url);
@@ -133,20 +128,6 @@ async function browserFigures() {
     await browser.close();
     await served.close();
   }
-}
-
-function hostEnv(home, display, port) {
-  return {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, '.config'),
-    XDG_DATA_HOME: join(home, '.local/share'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_RUNTIME_DIR: join(home, 'runtime'),
-    DISPLAY: display.name,
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-    ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
-  };
 }
 
 async function connect(port) {
