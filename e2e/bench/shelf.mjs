@@ -107,14 +107,21 @@ async function browserFigures() {
       await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
       const marks = await page.evaluate(() => window.__shelfMarks);
       shelf.push(marks.shelf - marks.mount);
+      // The shelf's time from mount includes opening the database: so does
+      // the floor. The page reloads before the next run.
       read.push(
         await page.evaluate(async () => {
+          const { db } = window.__folioStore;
+          db.close();
           const start = performance.now();
-          await window.__folioStore.db.notebooks.orderBy('updatedAt').reverse().toArray();
+          await db.open();
+          await db.notebooks.orderBy('updatedAt').reverse().toArray();
           return performance.now() - start;
         }),
       );
     }
+    await page.reload();
+    await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
     const search = await keystrokes(page, '.home-search input');
     await page.evaluate(() => {
       const bare = document.createElement('input');
@@ -210,7 +217,7 @@ export default async function run() {
   else console.log('shelf: the shelf painted before the watcher could start in every launch');
   const b = await browserFigures();
   console.log(
-    `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) from mount ${b.shelf.toFixed(0)} ms against reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (median of ${BROWSER_RUNS})`,
+    `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) from mount ${b.shelf.toFixed(0)} ms against opening the database and reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (median of ${BROWSER_RUNS})`,
   );
   console.log(
     `shelf: search keystroke to paint over ${SHELF_NOTEBOOKS} notebooks ${b.search.toFixed(1)} ms against a bare input ${b.bare.toFixed(1)} ms = ${ratio(b.search, b.bare)} (median of ${KEYS.length * 2} keys)`,

@@ -111,7 +111,11 @@ describe('the shelf', () => {
     await expect(dialog.locator('h2').textContent()).resolves.toBe('Merge 3 notebooks');
     expect(await dialog.textContent()).toContain('Pages are joined in the order you selected them: C → A → B.');
     await dialog.getByLabel('Name of the merged notebook').fill('All of it');
-    await dialog.getByLabel('Name of the merged notebook').press('Enter');
+    // Enter twice within one task: one merged notebook.
+    await page.evaluate(() => {
+      const input = document.querySelector('.modal input[type="text"]')!;
+      for (let i = 0; i < 2; i++) input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
     await bannerSays(page, 'Merged into “All of it”. The originals are in Trash.');
     await waitForShelf(page, ['All of it']);
     const pages = await page.evaluate(async () => {
@@ -120,6 +124,7 @@ describe('the shelf', () => {
       return (await window.__folioStore.loadPages(merged.id)).map((p) => p.contentHTML);
     });
     expect(pages).toEqual(['<p>from C</p>', '<p>from A</p>', '<p>from B</p>']);
+    expect(await storedTitles(page)).toEqual(['A', 'All of it', 'B', 'C']);
     expect(await page.locator('.select-bar').count()).toBe(0);
     await context.close();
   });
