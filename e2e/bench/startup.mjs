@@ -9,7 +9,7 @@ import puppeteer from 'puppeteer-core';
 
 const RUNS = 5;
 
-async function startDisplay() {
+export async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
@@ -17,7 +17,7 @@ async function startDisplay() {
   return { name: `:${number}`, stop: () => xvfb.kill() };
 }
 
-async function freePort() {
+export async function freePort() {
   const server = createServer();
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   const { port } = server.address();
@@ -55,25 +55,27 @@ function pssKiB(pids) {
   return total;
 }
 
+/// The host's environment for a launch with its own home and DevTools on `port`.
+export function hostEnv(home, display, port) {
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    DISPLAY: display.name,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
+  };
+}
+
 async function launchOnce(display, executable) {
   const home = mkdtempSync(join(tmpdir(), 'folio-bench-'));
   for (const sub of ['.config', '.local/share', '.cache', 'runtime']) mkdirSync(join(home, sub), { recursive: true });
   const port = await freePort();
   const started = Date.now();
-  const child = spawn(executable, [], {
-    stdio: 'ignore',
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_DATA_HOME: join(home, '.local/share'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      XDG_RUNTIME_DIR: join(home, 'runtime'),
-      DISPLAY: display.name,
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-      ...(process.getuid?.() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: '1' } : {}),
-    },
-  });
+  const child = spawn(executable, [], { stdio: 'ignore', env: hostEnv(home, display, port) });
   try {
     let browser;
     for (let i = 0; i < 300 && !browser; i++) {

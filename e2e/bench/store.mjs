@@ -17,7 +17,7 @@ const RUNS = 3;
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
 
 // The test build as the host serves it: unknown paths answer the start page.
-async function serve(root) {
+export async function serve(root) {
   const server = createServer(async (request, response) => {
     const path = normalize(new URL(request.url ?? '/', 'http://x').pathname).replace(/^(\.\.[/\\])+/, '');
     for (const candidate of [join(root, path), join(root, 'index.html')]) {
@@ -97,14 +97,19 @@ async function measure({ pages, pictures, pictureBytes, runs }) {
   };
 }
 
-export default async function run() {
-  const dist = resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist');
-  const served = await serve(dist);
-  const browser = await chromium.launch({
+/// Debian's Chromium, headless, as the browser benchmarks run it.
+export function launchChromium() {
+  return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
     headless: true,
   });
+}
+
+export default async function run() {
+  const dist = resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist');
+  const served = await serve(dist);
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.goto(served.url);

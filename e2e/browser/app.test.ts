@@ -14,7 +14,7 @@ describe('the built app in a plain browser', () => {
     const errors = collectErrors(page);
     await page.goto(appUrl(path));
     // The screens load as their own chunk after the main script.
-    await expect(page.getByTestId('home-screen').textContent()).resolves.toContain('1.0.9');
+    await expect(page.locator('.home-title').textContent()).resolves.toBe('My Notebooks');
     const loaded = await page.evaluate(() =>
       performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname),
     );

@@ -5,8 +5,7 @@ import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 
-// The page side, as the test build exposes it (web/data/storeTestHook.ts and
-// web/data/folder/folderTestHook.ts).
+// The page side, as the test build exposes it (web/data/storeTestHook.ts).
 interface PageHooks {
   __folioStore: {
     createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string }>;
@@ -19,8 +18,6 @@ interface PageHooks {
     db: { notebooks: { toArray(): Promise<{ title: string; deletedAt?: number }[]> } };
   };
   __folioFolder: {
-    showFolderDialog(): void;
-    messages: [string, string][];
     notebooksFolderPath(): string;
     setNotebooksFolder(path: string): void;
     syncNotebooksFolder(): Promise<{ written: number; added: string[] }>;
@@ -41,16 +38,26 @@ async function clickButton(page: Page, text: string): Promise<void> {
   }, text);
 }
 
-async function messageCount(page: Page): Promise<number> {
-  return page.evaluate(() => (window as unknown as PageHooks).__folioFolder.messages.length);
+/// Clicks a dialog button and waits for the one message it reports in the
+/// home screen's banner: its kind and text.
+async function clickForMessage(page: Page, text: string): Promise<[string, string]> {
+  await page.evaluate(() => document.querySelector<HTMLButtonElement>('.top-banner .banner-x')?.click());
+  await waitFor(async () => (await page.$('.top-banner')) === null, 'the banner to close');
+  await clickButton(page, text);
+  const banner = await waitFor(() => page.$('.top-banner'), `a message after "${text}"`);
+  return banner.evaluate((el): [string, string] => [
+    el.classList.contains('error') ? 'error' : 'note',
+    el.querySelector('.banner-text')!.textContent!,
+  ]);
 }
 
-/// Clicks a dialog button and waits for the one message it reports.
-async function clickForMessage(page: Page, text: string): Promise<[string, string]> {
-  const before = await messageCount(page);
-  await clickButton(page, text);
-  await waitFor(async () => (await messageCount(page)) > before, `a message after "${text}"`);
-  return page.evaluate((i) => (window as unknown as PageHooks).__folioFolder.messages[i], before);
+/// Opens the notebooks-folder dialog from the home screen's menu.
+async function openFolderDialog(page: Page): Promise<void> {
+  await page.waitForSelector('.menu-btn');
+  await page.click('.menu-btn');
+  await page.waitForSelector('[role="menuitem"]');
+  await clickButton(page, 'Notebooks folder…Keeps a copy of every notebook in a folder you choose, updated automatically.');
+  await page.waitForSelector('[role="dialog"][aria-label="Notebooks folder"]');
 }
 
 describe('notebooks folder in the host', () => {
@@ -65,19 +72,19 @@ describe('notebooks folder in the host', () => {
     const files = () => readdirSync(folder).sort();
     const text = (name: string) => readFileSync(join(folder, name), 'utf8');
     try {
-      await waitFor(() => page.evaluate(() => '__folioStore' in window && '__folioFolder' in window), 'the test hooks');
+      await waitFor(() => page.evaluate(() => '__folioStore' in window), 'the test hooks');
       const ids = await page.evaluate(async () => {
-        const { __folioStore: store, __folioFolder: mirror } = window as unknown as PageHooks;
+        const { __folioStore: store } = window as unknown as PageHooks;
         const foreign = await store.createNotebook('From the laptop', '', '', 'classic');
         const foreignText = await (await store.buildBackup(foreign.id)).text();
         await store.deleteNotebookForever(foreign.id);
         const trip = await store.createNotebook('Trip', '', '', 'classic');
         const work = await store.createNotebook('Work', '', '', 'classic');
         const page = await store.insertPage(work.id);
-        mirror.showFolderDialog();
         return { trip: trip.id, work: work.id, workPage: page.id, foreignText };
       });
 
+      await openFolderDialog(page);
       expect(await clickForMessage(page, 'Choose folder…')).toEqual(['note', '2 notebooks saved to the folder.']);
       expect(files()).toEqual(['Trip.diary', 'Work.diary']);
       const tripBefore = statSync(join(folder, 'Trip.diary')).mtimeMs;
@@ -180,7 +187,7 @@ describe('notebooks folder after a kill', () => {
     try {
       const hooksReady = () => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window);
       await waitFor(hooksReady, 'the test hooks');
-      await host.page!.evaluate(() => (window as unknown as PageHooks).__folioFolder.showFolderDialog());
+      await openFolderDialog(host.page!);
       // Taken in in the folder's listing order.
       const [kind, note] = await clickForMessage(host.page!, 'Choose folder…');
       expect(kind).toBe('note');

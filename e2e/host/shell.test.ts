@@ -99,7 +99,7 @@ describe('deep links in the desktop host', () => {
       expect(await page.$('.notice-bar')).toBeNull();
 
       // From the open notebook, a link to the same notebook leads back to its cover.
-      await page.click('[data-testid="cover-screen"] .btn.primary');
+      await page.click('[data-testid="cover-screen"] .cover-open');
       await page.waitForSelector(`[data-testid="notebook-screen"][data-notebook-id="${id}"]`);
       await runCopy({ home, display, args: [`folioverse://open/${id}`] });
       await page.waitForSelector(`[data-testid="cover-screen"][data-notebook-id="${id}"]`);

@@ -137,7 +137,7 @@ describe('host start-up', () => {
         () => host.page!.evaluate(() => document.querySelector('[data-testid="home-screen"]')?.textContent),
         'the home screen, a chunk loaded on demand',
       );
-      expect(text).toContain('1.0.9');
+      expect(text).toContain('My Notebooks');
     } finally {
       await host.close();
       removeHome(home);

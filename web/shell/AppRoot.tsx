@@ -15,8 +15,8 @@ import { useEscapeClosesTopDialog } from './useEscapeClosesTopDialog';
 export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: 'notebook'; id: string };
 
 const placeholders = () => import('./ScreenPlaceholders');
-const HomeScreen = lazy(() => placeholders().then((m) => ({ default: m.HomePlaceholder })));
-const CoverScreen = lazy(() => placeholders().then((m) => ({ default: m.CoverPlaceholder })));
+const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
+const CoverScreen = lazy(() => import('../screens/cover/CoverScreen').then((m) => ({ default: m.CoverScreen })));
 const NotebookView = lazy(() => placeholders().then((m) => ({ default: m.NotebookPlaceholder })));
 
 // Test builds only: pages that exercise the shell's pieces before the screens

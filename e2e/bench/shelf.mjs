@@ -1,0 +1,227 @@
+// The shelf: launch to its first paint in the host with 50 notebooks next to
+// the first paint of the web root in the same launch; in Chromium, the first
+// paint of 500 notebooks (100 with pictures) next to reading them with Dexie,
+// and a search keystroke to paint next to a bare input.
+//
+// usage: FOLIO_APP=build/test/quillhaven-folioverse FOLIO_WEB_DIST=build/test/web-dist node e2e/bench/shelf.mjs
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { freePort, hostEnv, startDisplay } from './startup.mjs';
+import { launchChromium, serve } from './store.mjs';
+
+const HOST_RUNS = 5;
+const HOST_NOTEBOOKS = 50;
+const BROWSER_RUNS = 5;
+const SHELF_NOTEBOOKS = 500;
+const WITH_PICTURES = 100;
+const KEYS = 'notebook 1';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+
+// Runs in the page: adds notebooks straight into the store, the first
+// `pictures` of them with a 640 × 427 JPEG cover.
+async function addNotebooks({ count, pictures }) {
+  const store = window.__folioStore;
+  const canvas = new OffscreenCanvas(640, 427);
+  const context = canvas.getContext('2d');
+  const gradient = context.createLinearGradient(0, 0, 640, 427);
+  gradient.addColorStop(0, '#3a7');
+  gradient.addColorStop(1, '#a37');
+  context.fillStyle = gradient;
+  context.fillRect(0, 0, 640, 427);
+  const picture = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.88 });
+  const now = Date.now();
+  const records = Array.from({ length: count }, (_, i) => ({
+    id: crypto.randomUUID(),
+    title: `Notebook ${i + 1}`,
+    owner: i % 3 === 0 ? 'Anna' : '',
+    startDate: '2025-01-01',
+    theme: 'classic',
+    createdAt: now - i * 1000,
+    updatedAt: now - i * 1000,
+    ...(i < pictures ? { coverImage: new Blob([picture], { type: 'image/jpeg' }) } : {}),
+  }));
+  await store.db.notebooks.bulkAdd(records);
+}
+
+// Runs in the page before the app: the moments the home screen mounts and
+// its shelf shows `items` covers, each taken after the frame that shows it.
+function watchShelf(items) {
+  const marks = {};
+  window.__shelfMarks = marks;
+  const afterFrame = (name) => requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now()), 0));
+  const observer = new MutationObserver(() => {
+    if (marks.mount === undefined && document.querySelector('main.home')) marks.mount = performance.now();
+    if (document.querySelectorAll('.shelf .shelf-item').length >= items) {
+      observer.disconnect();
+      afterFrame('shelf');
+    }
+  });
+  observer.observe(document, { childList: true, subtree: true });
+}
+
+async function keystrokes(page, selector) {
+  await page.click(selector);
+  await page.evaluate(() => {
+    window.__latencies = [];
+    document.addEventListener(
+      'keydown',
+      () => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - start), 0));
+      },
+      { capture: true },
+    );
+  });
+  for (const key of KEYS) {
+    await page.keyboard.type(key);
+    await sleep(60);
+  }
+  for (let i = 0; i < KEYS.length; i++) {
+    await page.keyboard.press('Backspace');
+    await sleep(60);
+  }
+  await sleep(200);
+  return median(await page.evaluate(() => window.__latencies));
+}
+
+async function browserFigures() {
+  const served = await serve(resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist'));
+  const browser = await launchChromium();
+  try {
+    const page = await browser.newPage();
+    await page.goto(served.url);
+    await page.waitForFunction(() => '__folioStore' in window);
+    await page.evaluate(addNotebooks, { count: SHELF_NOTEBOOKS, pictures: WITH_PICTURES });
+    await page.addInitScript(watchShelf, SHELF_NOTEBOOKS + 1);
+    const shelf = [];
+    const read = [];
+    for (let run = 0; run < BROWSER_RUNS; run++) {
+      await page.reload();
+      await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
+      const marks = await page.evaluate(() => window.__shelfMarks);
+      shelf.push(marks.shelf - marks.mount);
+      // The shelf's time from mount includes opening the database: so does
+      // the floor. The page reloads before the next run.
+      read.push(
+        await page.evaluate(async () => {
+          const { db } = window.__folioStore;
+          db.close();
+          const start = performance.now();
+          await db.open();
+          await db.notebooks.orderBy('updatedAt').reverse().toArray();
+          return performance.now() - start;
+        }),
+      );
+    }
+    await page.reload();
+    await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
+    const search = await keystrokes(page, '.home-search input');
+    await page.evaluate(() => {
+      const bare = document.createElement('input');
+      bare.id = 'bare';
+      bare.style.cssText = 'position:fixed;top:0;left:0;z-index:1000';
+      document.body.append(bare);
+    });
+    const bare = await keystrokes(page, '#bare');
+    return { shelf: median(shelf), read: median(read), search, bare };
+  } finally {
+    await browser.close();
+    await served.close();
+  }
+}
+
+async function connect(port) {
+  for (let i = 0; i < 600; i++) {
+    const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }).catch(() => null);
+    if (browser) {
+      for (let j = 0; j < 600; j++) {
+        const page = (await browser.pages()).find((p) => p.url().startsWith('quillhaven://'));
+        if (page) return { browser, page };
+        await sleep(10);
+      }
+    }
+    await sleep(10);
+  }
+  throw new Error('the host did not open its DevTools endpoint');
+}
+
+/// One launch: the moments of the root's first paint and of the shelf's, in
+/// ms after the launch; the shelf's is null when it had painted before the
+/// watcher could start.
+async function launchOnce(executable, home, display, prepare) {
+  const port = await freePort();
+  const started = Date.now();
+  const child = spawn(executable, [], { stdio: 'ignore', env: hostEnv(home, display, port) });
+  try {
+    const { browser, page } = await connect(port);
+    if (prepare) {
+      await page.waitForFunction(() => '__folioStore' in window);
+      await page.evaluate(addNotebooks, { count: HOST_NOTEBOOKS, pictures: 10 });
+      await browser.disconnect();
+      return null;
+    }
+    const shelf = await page.evaluate((items) => {
+      if (document.querySelectorAll('.shelf .shelf-item').length >= items) return null;
+      return new Promise((done) => {
+        const observer = new MutationObserver(() => {
+          if (document.querySelectorAll('.shelf .shelf-item').length < items) return;
+          observer.disconnect();
+          requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));
+        });
+        observer.observe(document, { childList: true, subtree: true });
+      });
+    }, HOST_NOTEBOOKS + 1);
+    const root = await page.evaluate(() => {
+      const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+      return paint ? performance.timeOrigin + paint.startTime : null;
+    });
+    await browser.disconnect();
+    return { shelf: shelf && shelf - started, root: root && root - started };
+  } finally {
+    child.kill('SIGTERM');
+    await new Promise((r) => child.once('exit', r));
+  }
+}
+
+async function hostFigures() {
+  const executable = resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse');
+  const display = await startDisplay();
+  const home = mkdtempSync(join(tmpdir(), 'folio-bench-shelf-'));
+  for (const sub of ['.config', '.local/share', '.cache', 'runtime']) mkdirSync(join(home, sub), { recursive: true });
+  try {
+    await launchOnce(executable, home, display, true);
+    const runs = [];
+    for (let i = 0; i < HOST_RUNS; i++) runs.push(await launchOnce(executable, home, display, false));
+    const timed = runs.filter((r) => r.shelf !== null && r.root !== null);
+    if (timed.length === 0) return null;
+    return { shelf: median(timed.map((r) => r.shelf)), root: median(timed.map((r) => r.root)), runs: timed.length };
+  } finally {
+    display.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+export default async function run() {
+  const host = await hostFigures();
+  if (host)
+    console.log(
+      `shelf: launch to first paint of the shelf with ${HOST_NOTEBOOKS} notebooks ${host.shelf.toFixed(0)} ms against the root's first paint in the same launch ${host.root.toFixed(0)} ms = ${ratio(host.shelf, host.root)} (median of ${host.runs})`,
+    );
+  else console.log('shelf: the shelf painted before the watcher could start in every launch');
+  const b = await browserFigures();
+  console.log(
+    `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) from mount ${b.shelf.toFixed(0)} ms against opening the database and reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (median of ${BROWSER_RUNS})`,
+  );
+  console.log(
+    `shelf: search keystroke to paint over ${SHELF_NOTEBOOKS} notebooks ${b.search.toFixed(1)} ms against a bare input ${b.bare.toFixed(1)} ms = ${ratio(b.search, b.bare)} (median of ${KEYS.length * 2} keys)`,
+  );
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) await run();

@@ -1,0 +1,268 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser } from '../support/browser';
+import { addNotebooks, openApp, storedTitles } from '../support/homeApp';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(() => browser?.close());
+
+/// Waits for the banner to say exactly `text`.
+async function bannerSays(page: Page, text: string) {
+  await page.waitForFunction((expected) => document.querySelector('.top-banner .banner-text')?.textContent === expected, text);
+}
+
+async function waitForShelf(page: Page, titles: string[]) {
+  await page.waitForFunction(
+    (expected) => [...document.querySelectorAll('.shelf .mini-cover-title')].map((e) => e.textContent).join('|') === expected.join('|'),
+    titles,
+  );
+}
+
+describe('the shelf', () => {
+  it('creates "Notebook #3" from a blank name once, however often Create is pressed, and opens its cover', async () => {
+    const { context, page, errors } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Notebook #1' }, { title: 'Notebook #2' }]);
+    await page.getByRole('button', { name: 'Create new notebook' }).click();
+    const dialog = page.getByRole('dialog', { name: 'New notebook' });
+    await expect(dialog.getByLabel('Name').getAttribute('placeholder')).resolves.toBe('Notebook #3');
+    expect(await dialog.locator('.theme-option.selected').getAttribute('data-theme')).toBe('classic');
+    // Two presses within one task, before the dialog can re-render, and Enter on top.
+    await dialog.getByLabel('Name').focus();
+    await page.evaluate(() => {
+      const create = [...document.querySelectorAll<HTMLButtonElement>('.modal button')].find((b) => b.textContent === 'Create')!;
+      create.click();
+      create.click();
+      document.querySelector('.modal input')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    const cover = page.getByTestId('cover-screen');
+    await cover.waitFor();
+    await expect(page.getByLabel('Notebook title').inputValue()).resolves.toBe('Notebook #3');
+    expect(await cover.getAttribute('data-theme')).toBe('classic');
+    expect(await storedTitles(page)).toEqual(['Notebook #1', 'Notebook #2', 'Notebook #3']);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('keeps the chosen order over a reload and finds titles and owners', async () => {
+    const { context, page } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Zoo' }, { title: 'apfel', owner: 'Anna' }, { title: 'Ärger' }]);
+    await waitForShelf(page, ['Ärger', 'apfel', 'Zoo']);
+    await page.getByLabel('Sort notebooks').selectOption('name');
+    await waitForShelf(page, ['apfel', 'Ärger', 'Zoo']);
+    await page.reload();
+    await waitForShelf(page, ['apfel', 'Ärger', 'Zoo']);
+    expect(await page.getByLabel('Sort notebooks').inputValue()).toBe('name');
+    await page.getByLabel('Search notebooks by title or owner').fill('ann');
+    await waitForShelf(page, ['apfel']);
+    await page.getByLabel('Search notebooks by title or owner').fill('  <b>x</b> ');
+    await expect(page.locator('.shelf-empty').textContent()).resolves.toBe('No notebooks match “<b>x</b>”.');
+    await context.close();
+  });
+
+  it('renames, refuses a blank name, and shows names as text', async () => {
+    const { context, page } = await openApp(browser);
+    await addNotebooks(page, [{ title: '<img src=x onerror="window.hit=1">' }]);
+    await waitForShelf(page, ['<img src=x onerror="window.hit=1">']);
+    await page.getByRole('button', { name: 'Rename' }).click();
+    await page.getByLabel('Notebook name').fill('   ');
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog', { name: 'Rename notebook' }).waitFor({ state: 'detached' });
+    expect(await storedTitles(page)).toEqual(['<img src=x onerror="window.hit=1">']);
+    await page.getByRole('button', { name: 'Rename' }).click();
+    await page.getByLabel('Notebook name').fill('Plans');
+    await page.getByRole('dialog').getByRole('button', { name: 'Rename' }).click();
+    await waitForShelf(page, ['Plans']);
+    expect(await page.evaluate(() => 'hit' in window)).toBe(false);
+    await context.close();
+  });
+
+  it('selects all the notebooks a search shows, in their order', async () => {
+    const { context, page } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Trip' }, { title: 'Work' }, { title: 'Road trip' }]);
+    await waitForShelf(page, ['Road trip', 'Work', 'Trip']);
+    await page.getByRole('button', { name: 'Select', exact: true }).click();
+    await page.getByLabel('Search notebooks by title or owner').fill('trip');
+    await waitForShelf(page, ['Road trip', 'Trip']);
+    const bar = page.getByRole('toolbar', { name: 'Selected notebooks' });
+    await bar.getByRole('button', { name: 'Select all', exact: true }).click();
+    await expect(bar.locator('.select-count').textContent()).resolves.toBe('2 selected');
+    expect(await bar.getByRole('button', { name: 'Select all', exact: true }).isDisabled()).toBe(true);
+    expect(await page.locator('.shelf-item.picked .pick-badge').allTextContents()).toEqual(['1', '2']);
+    await page.getByRole('button', { name: 'Done' }).click();
+    expect(await page.locator('.pick-badge').count()).toBe(0);
+    await context.close();
+  });
+
+  it('merges C, A and B in the order they were picked and trashes the originals', async () => {
+    const { context, page } = await openApp(browser);
+    await addNotebooks(page, [
+      { title: 'A', text: 'from A' },
+      { title: 'B', text: 'from B' },
+      { title: 'C', text: 'from C' },
+    ]);
+    await waitForShelf(page, ['C', 'B', 'A']);
+    await page.getByRole('button', { name: 'Select', exact: true }).click();
+    for (const title of ['C', 'A', 'B']) await page.getByTitle(`Select ${title}`, { exact: true }).click();
+    await page.getByRole('button', { name: 'Merge…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Merge notebooks' });
+    await expect(dialog.locator('h2').textContent()).resolves.toBe('Merge 3 notebooks');
+    expect(await dialog.textContent()).toContain('Pages are joined in the order you selected them: C → A → B.');
+    await dialog.getByLabel('Name of the merged notebook').fill('All of it');
+    // Enter twice within one task: one merged notebook.
+    await page.evaluate(() => {
+      const input = document.querySelector('.modal input[type="text"]')!;
+      for (let i = 0; i < 2; i++) input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    await bannerSays(page, 'Merged into “All of it”. The originals are in Trash.');
+    await waitForShelf(page, ['All of it']);
+    const pages = await page.evaluate(async () => {
+      const all = await window.__folioStore.db.notebooks.toArray();
+      const merged = all.find((n) => n.title === 'All of it')!;
+      return (await window.__folioStore.loadPages(merged.id)).map((p) => p.contentHTML);
+    });
+    expect(pages).toEqual(['<p>from C</p>', '<p>from A</p>', '<p>from B</p>']);
+    expect(await storedTitles(page)).toEqual(['A', 'All of it', 'B', 'C']);
+    expect(await page.locator('.select-bar').count()).toBe(0);
+    await context.close();
+  });
+
+  it('moves to the trash, restores, deletes forever and empties the trash', async () => {
+    const { context, page, errors } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Old', owner: 'Ann' }, { title: 'Older' }, { title: 'Keep' }]);
+    await waitForShelf(page, ['Keep', 'Older', 'Old']);
+    const trashOne = async (title: string) => {
+      await page.locator('.shelf-item', { has: page.getByTitle(`Open ${title}`, { exact: true }) }).getByRole('button', { name: 'Delete' }).click();
+      const alert = page.getByRole('alertdialog', { name: 'Delete notebook' });
+      await expect(alert.locator('h2').textContent()).resolves.toBe(`Move “${title}” to Trash?`);
+      await alert.getByRole('button', { name: 'Move to Trash' }).click();
+    };
+    await trashOne('Old');
+    await trashOne('Older');
+    await waitForShelf(page, ['Keep']);
+    await expect(page.locator('.menu-badge').textContent()).resolves.toBe('2');
+
+    await page.getByRole('button', { name: /Menu/ }).click();
+    await page.getByRole('menuitem', { name: 'Trash (2)' }).click();
+    const panel = page.getByRole('dialog', { name: 'Trash' });
+    const rows = panel.locator('.trash-row');
+    await expect(rows.locator('strong').allTextContents()).resolves.toEqual(['Older', 'Old']);
+    await page.waitForFunction(() => !document.querySelector('.trash-row')?.textContent?.includes('…'));
+    expect(await rows.nth(1).locator('.dim').textContent()).toMatch(/^Ann · 1 pages · deleted \S/);
+
+    await rows.nth(1).getByRole('button', { name: 'Restore' }).click();
+    await waitForShelf(page, ['Old', 'Keep']);
+    await rows.first().getByRole('button', { name: 'Delete forever' }).click();
+    await expect(rows.first().locator('.trash-actions').textContent()).resolves.toContain('Delete forever?');
+    await rows.first().getByRole('button', { name: 'Delete forever' }).click();
+    await panel.getByText('Trash is empty.', { exact: false }).waitFor();
+    expect(await storedTitles(page)).toEqual(['Keep', 'Old']);
+
+    // Escape closes the panel; the root clicks its backdrop.
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    await trashOne('Keep');
+    await trashOne('Old');
+    await page.getByRole('button', { name: /Menu/ }).click();
+    await page.getByRole('menuitem', { name: 'Trash (2)' }).click();
+    await panel.getByRole('button', { name: 'Empty Trash…' }).click();
+    await panel.getByText('Permanently delete everything in Trash?').waitFor();
+    await panel.getByRole('button', { name: 'Empty Trash', exact: true }).click();
+    await panel.getByText('Trash is empty.', { exact: false }).waitFor();
+    expect(await storedTitles(page)).toEqual([]);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('shows a failed move to the trash in the banner', async () => {
+    const { context, page } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Stuck' }]);
+    await waitForShelf(page, ['Stuck']);
+    await page.evaluate(() => {
+      const table = (window.__folioStore.db as unknown as { notebooks: { hook: (name: string, fn: () => void) => void } }).notebooks;
+      table.hook('updating', () => {
+        throw new Error('The disk is full');
+      });
+    });
+    await page.getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('button', { name: 'Move to Trash' }).click();
+    await bannerSays(page, 'The disk is full');
+    expect(await page.locator('.top-banner').getAttribute('class')).toBe('top-banner error');
+    await waitForShelf(page, ['Stuck']);
+    await context.close();
+  });
+});
+
+describe('restoring backup files', () => {
+  /// Backups of notebooks made and deleted in the page: name → text.
+  async function backups(page: Page, titles: string[]) {
+    return page.evaluate(async (list) => {
+      const out: Record<string, string> = {};
+      for (const title of list) {
+        const nb = await window.__folioStore.createNotebook(title, '', '', 'classic');
+        out[title] = await (await window.__folioStore.buildBackup(nb.id)).text();
+        await window.__folioStore.deleteNotebookForever(nb.id);
+      }
+      return out;
+    }, titles);
+  }
+  const file = (name: string, text: string) => ({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+  const choose = (page: Page, files: { name: string; mimeType: string; buffer: Buffer }[]) =>
+    page.locator('input[type="file"][accept=".diary,application/json"]').setInputFiles(files);
+
+  it('restores two of three files and names the one that is no backup', async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip', 'Work']);
+    await choose(page, [file('Trip.diary', made.Trip), file('notes.txt', 'hello'), file('Work.diary', made.Work)]);
+    await bannerSays(page, 'Restored 2: Trip, Work. Skipped notes.txt because it is not a Quillhaven backup file. Please select .diary files.');
+    await waitForShelf(page, ['Work', 'Trip']);
+    await context.close();
+  });
+
+  it('skips a clash when asked to, and asks once for two clashes with "Do the same for the rest"', async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip', 'Work']);
+    await addNotebooks(page, [{ title: 'Trip' }, { title: 'Work' }]);
+    const prompt = page.getByRole('dialog', { name: 'A notebook with this name already exists' });
+
+    await choose(page, [file('Trip.DIARY', made.Trip)]);
+    await prompt.getByRole('button', { name: 'Skip it' }).click();
+    await bannerSays(page, 'Nothing was added. Skipped 1 that was already here: Trip.');
+
+    await page.evaluate(() => {
+      (window as unknown as { asked: number }).asked = 0;
+      new MutationObserver((records) => {
+        for (const record of records)
+          for (const node of record.addedNodes)
+            if (node instanceof HTMLElement && (node.matches('.clash-backdrop') || node.querySelector('.clash-backdrop')))
+              (window as unknown as { asked: number }).asked++;
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await choose(page, [file('Trip.diary', made.Trip), file('Work.diary', made.Work)]);
+    await prompt.getByLabel('Do the same for the rest (up to 1 more notebook)').check();
+    await prompt.getByRole('button', { name: 'Add it as “Trip (1)”' }).click();
+    await bannerSays(page, 'Restored 2 notebooks: Trip (1), Work (1).');
+    expect(await prompt.count()).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as { asked: number }).asked)).toBe(1);
+    expect(await storedTitles(page)).toEqual(['Trip', 'Trip (1)', 'Work', 'Work (1)']);
+    await context.close();
+  });
+
+  it('opens the cover of one clean file at once', async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip']);
+    await choose(page, [file('Trip.diary', made.Trip)]);
+    await page.getByTestId('cover-screen').waitFor();
+    await expect(page.getByLabel('Notebook title').inputValue()).resolves.toBe('Trip');
+    await context.close();
+  });
+
+  it('says "This is not…" for one chosen file that is no backup', async () => {
+    const { context, page } = await openApp(browser);
+    await choose(page, [file('junk.diary', '{"format":"other"}')]);
+    await bannerSays(page, 'This is not a Quillhaven backup file. Please select a .diary file.');
+    await context.close();
+  });
+});

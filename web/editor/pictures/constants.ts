@@ -1,0 +1,11 @@
+// Fixed numbers and texts of picture files.
+
+/// Longest side of a picture put into a page.
+export const PAGE_PICTURE_MAX_SIDE = 900;
+export const JPEG_QUALITY = 0.88;
+/// A data URL longer than this is encoded again as JPEG at `JPEG_FALLBACK_QUALITY`.
+export const DATA_URL_MAX_LENGTH = 600_000;
+export const JPEG_FALLBACK_QUALITY = 0.85;
+
+export const IMAGE_UNREADABLE = 'Could not read image';
+export const NOT_A_DATA_URL = 'Not a data URL';

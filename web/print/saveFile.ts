@@ -1,0 +1,80 @@
+// Saving what the app makes (backups, PDFs) as files on the user's computer:
+// through the host's dialogs and `write_file_at` in the desktop app, as
+// downloads in a plain browser.
+
+import { isDesktopApp } from '../shell/appInfo';
+import { errorMessage } from '../shell/errors';
+import { invoke } from '../shell/host';
+import { openDialog, saveDialog } from '../shell/shellServices';
+import { folderPathSeparator } from '../data/folder/folderNames';
+import { BACKUP_FOLDER_DIALOG_TITLE, DOWNLOAD_URL_LIFETIME_MS, SAVE_DIALOG_FAILED } from './constants';
+import { fitFileName, replaceForbidden, safeFileName, splitExtension } from './fileNames';
+
+export interface FileToSave {
+  /// A file name ending in ".diary".
+  name: string;
+  blob: Blob;
+}
+
+async function writeFileAt(path: string, blob: Blob): Promise<void> {
+  // The transport percent-encodes headers itself: the path goes as it is.
+  await invoke('write_file_at', new Uint8Array(await blob.arrayBuffer()), { headers: { 'x-path': path } });
+}
+
+function download(blob: Blob, name: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
+}
+
+/// Saves one file where the user chooses; false when the dialog was
+/// cancelled. A refused write rejects with the host's message.
+export async function saveFile(blob: Blob, suggestedName: string, extension: string): Promise<boolean> {
+  const name = safeFileName(suggestedName);
+  if (!isDesktopApp) {
+    download(blob, name);
+    return true;
+  }
+  let path: string | null;
+  try {
+    path = await saveDialog({ defaultPath: name, filters: [{ name: extension, extensions: [extension] }] });
+  } catch (error) {
+    throw new Error(SAVE_DIALOG_FAILED + errorMessage(error, String(error)));
+  }
+  if (!path) return false;
+  await writeFileAt(path, blob);
+  return true;
+}
+
+/// The batch's names, each unique in the batch: "Trip.diary", "Trip (2).diary"…
+export function batchFileNames(names: readonly string[]): string[] {
+  const used = new Set<string>();
+  return names.map((given) => {
+    const { base, extension } = splitExtension(replaceForbidden(given));
+    let name = fitFileName(base, extension);
+    for (let n = 2; used.has(name); n += 1) name = fitFileName(base, ` (${n})${extension}`);
+    used.add(name);
+    return name;
+  });
+}
+
+/// Writes every file into one folder the user picks, one after the other;
+/// gives how many were handled (0 when the choice was cancelled). A failed
+/// write rejects with its message; the files before it stay.
+export async function saveFilesToFolder(files: readonly FileToSave[]): Promise<number> {
+  if (!isDesktopApp) {
+    for (const file of files) await saveFile(file.blob, file.name, 'diary');
+    return files.length;
+  }
+  const folder = await openDialog({ directory: true, title: BACKUP_FOLDER_DIALOG_TITLE });
+  if (typeof folder !== 'string' || folder === '') return 0;
+  const separator = folderPathSeparator(folder);
+  const names = batchFileNames(files.map((file) => file.name));
+  for (const [i, file] of files.entries()) await writeFileAt(folder + separator + names[i], file.blob);
+  return files.length;
+}

@@ -1,0 +1,110 @@
+import { useEffect, type ReactNode } from 'react';
+import { useApp } from '../../shell/AppContext';
+import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../shell/appInfo';
+import { openExternalUrl } from '../../shell/externalLinks';
+import { toggleFullscreen } from '../../shell/fullscreen';
+import { SupportMailLinks } from '../../shell/SupportMailLinks';
+import { MENU_TEXTS as T } from './constants';
+
+export interface HomeMenuProps {
+  open: boolean;
+  onToggle: () => void;
+  onClose: () => void;
+  trashCount: number;
+  /// "Save all notebooks to a folder…" is off while a job runs or the shelf is empty.
+  saveAllDisabled: boolean;
+  onRestoreFiles: () => void;
+  onSaveAll: () => void;
+  onNotebooksFolder: () => void;
+  onTrash: () => void;
+}
+
+function Item({ label, line, disabled, onClick }: { label: string; line?: string; disabled?: boolean; onClick: () => void }) {
+  return (
+    <button type="button" role="menuitem" className="home-menu-item" disabled={disabled} onClick={onClick}>
+      <span className="home-menu-label">{label}</span>
+      {line && <span className="home-menu-line">{line}</span>}
+    </button>
+  );
+}
+
+function Group({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <>
+      <div className="home-menu-group">{title}</div>
+      {children}
+    </>
+  );
+}
+
+/// The "☰ Menu" button in the top corner and the menu it opens. Every item
+/// closes the menu before its action.
+export function HomeMenu(props: HomeMenuProps) {
+  const { reduceMotion, setReduceMotion } = useApp();
+  const { open, onClose } = props;
+
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [open, onClose]);
+
+  const closing = (action: () => void) => () => {
+    onClose();
+    action();
+  };
+
+  return (
+    <div className="home-topbar">
+      <button
+        type="button"
+        className="btn primary menu-btn"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={props.onToggle}
+      >
+        {T.button}
+        {props.trashCount > 0 && <span className="menu-badge">{props.trashCount}</span>}
+      </button>
+      {open && (
+        <>
+          <div className="menu-veil" onClick={onClose} />
+          <div className="home-menu" role="menu" aria-label={T.label}>
+            <Group title={T.backupGroup}>
+              <Item label={T.restore} line={T.restoreLine} onClick={closing(props.onRestoreFiles)} />
+              <Item label={T.saveAll} line={T.saveAllLine} disabled={props.saveAllDisabled} onClick={closing(props.onSaveAll)} />
+              <Item label={T.folder} line={T.folderLine} onClick={closing(props.onNotebooksFolder)} />
+            </Group>
+            <Group title={T.preferencesGroup}>
+              <label className="check home-menu-check">
+                <input type="checkbox" checked={reduceMotion} onChange={(event) => setReduceMotion(event.target.checked)} />
+                {T.reduceMotion}
+              </label>
+              <Item
+                label={T.fullScreen}
+                line={T.fullScreenLine}
+                onClick={closing(() => void toggleFullscreen().catch(() => undefined))}
+              />
+            </Group>
+            <Group title={T.notebooksGroup}>
+              <Item label={T.trash(props.trashCount)} onClick={closing(props.onTrash)} />
+            </Group>
+            <Group title={T.helpGroup}>
+              <Item label={T.privacy} onClick={closing(() => void openExternalUrl(PRIVACY_POLICY_URL))} />
+              <Item label={T.terms} onClick={closing(() => void openExternalUrl(TERMS_OF_USE_URL))} />
+              <div className="home-menu-mail">
+                <SupportMailLinks className="home-menu-item" onDone={onClose} />
+              </div>
+              <div className="menu-version" title={T.versionTitle}>
+                {versionLine}
+              </div>
+            </Group>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
