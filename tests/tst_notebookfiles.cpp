@@ -1,4 +1,5 @@
 #include "commands/notebookfiles.h"
+#include "commands/hostrequest.h"
 #include "shell/dispatcher.h"
 
 #include <QDir>

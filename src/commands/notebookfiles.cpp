@@ -1,7 +1,6 @@
 #include "commands/notebookfiles.h"
 
 #include "base/percentdecode.h"
-#include "shell/dispatcher.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
