@@ -2,7 +2,7 @@ import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { TestHooks } from '../../web/shell/testHooks';
 import {
   activeWindowTitle,
@@ -11,13 +11,12 @@ import {
   makeHome,
   removeHome,
   runCopy,
-  startDisplay,
-  startWindowManager,
   waitFor,
   windowGeometry,
   windowTitles,
   type Display,
 } from '../support/host';
+import { useDisplayWithWindowManager } from '../support/hostDisplay';
 
 type TestWindow = typeof globalThis & { __folioTest: TestHooks; __urls: string[][] };
 
@@ -25,15 +24,7 @@ const TITLE = 'Quillhaven: Folioverse';
 const APP_ID = 'com.quillhaven.folioverse';
 
 let display: Display;
-let windowManager: { stop(): void };
-beforeAll(async () => {
-  display = await startDisplay();
-  windowManager = await startWindowManager(display);
-});
-afterAll(() => {
-  windowManager?.stop();
-  display?.stop();
-});
+useDisplayWithWindowManager((started) => (display = started));
 
 async function hooksReady(page: Page) {
   await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');

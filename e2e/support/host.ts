@@ -233,6 +233,13 @@ export function windowTitles(display: Display): string[] {
   return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
 }
 
+/// How many of the program's windows with this title a display shows (Qt's
+/// 1×1 group leader, which carries the title too, does not count).
+export function appWindowCount(display: Display, title: string): number {
+  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display.name], { encoding: 'utf8' });
+  return tree.split('\n').filter((line) => line.includes(`"${title}": ("`)).length;
+}
+
 export function removeHome(home: string) {
   rmSync(home, { recursive: true, force: true });
 }

@@ -1,10 +1,20 @@
 #include "shell/singleinstance.h"
 
-#include <QLocalServer>
+#include "platform/instancelock.h"
+#include "platform/privatefolder.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 #include <memory>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace folio {
 namespace {
@@ -13,40 +23,87 @@ constexpr int kConnectMs = 3000;
 // A running copy answers from its event loop; a long host command can hold it
 // for a few seconds.
 constexpr int kAnswerMs = 10000;
+// How long a launch looks for the copy holding the lock to answer: it listens
+// a moment after taking the lock, a restarted copy once its process is up.
+constexpr int kFindRunningCopyMs = 10000;
+constexpr int kRetryMs = 50;
+// A hand-over connection must bring its whole message within this time.
+constexpr int kFrameMs = 5000;
 constexpr char kAck = '\x01';
+
+QString systemMessage(int code)
+{
+    return QString::fromStdString(std::system_category().message(code));
+}
 
 } // namespace
 
-SingleInstance::SingleInstance(QString serverPath, QObject *parent) : QObject(parent), m_path(std::move(serverPath))
+SingleInstance::SingleInstance(QString socketPath, InstanceLock &lock, QObject *parent)
+    : QObject(parent), m_path(std::move(socketPath)), m_lock(lock)
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    release();
-}
+SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverPathFor(const QString &identifier)
+std::expected<QString, QString> SingleInstance::socketPathFor(const QString &identifier, const QString &dataFolder)
 {
     // The runtime folder is the user's own (mode 0700), so the socket is too.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + identifier + QStringLiteral(".instance");
+    // Without one (su, some ssh and cron logins, or a shared fallback folder
+    // that another account made) a private folder of our own serves.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + u'/' + identifier + QStringLiteral(".instance");
+    const QString folder = dataFolder + QStringLiteral("/runtime");
+    if (!makePrivateFolder(folder))
+        return std::unexpected(QStringLiteral("could not make the private folder ") + folder);
+    return folder + QStringLiteral("/instance");
 }
 
 SingleInstance::Outcome SingleInstance::start(const HandOver &self)
 {
-    const auto outcome = [](Attempt attempt) {
-        return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
-    };
-    if (const Attempt first = handOver(self); first != Attempt::NoServer)
-        return outcome(first);
-    if (listen())
+    const QDeadlineTimer deadline(kFindRunningCopyMs);
+    for (;;) {
+        // Whatever socket is left at the path belongs to a copy that has
+        // ended: the lock would still be held otherwise.
+        if (m_lock.tryLock())
+            return bindAndListen() ? Outcome::Primary : Outcome::Failed;
+        if (const Attempt attempt = handOver(self); attempt != Attempt::NoServer)
+            return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
+        if (deadline.hasExpired())
+            return Outcome::Unreachable;
+        QThread::msleep(kRetryMs);
+    }
+}
+
+SingleInstance::Outcome SingleInstance::takeOver(const HandOver &self, int inheritedSocket, int waitMs)
+{
+    if (auto socket = ListeningSocket::adopt(inheritedSocket, m_path)) {
+        listen(std::move(*socket));
+    } else {
+        if (m_lock.tryLock())
+            return bindAndListen() ? Outcome::Primary : Outcome::Failed;
+        // Nothing was left to this copy: a copy that answers now is the one
+        // that runs.
+        if (const Attempt attempt = handOver(self); attempt != Attempt::NoServer)
+            return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
+        if (!bindAndListen())
+            return Outcome::Failed;
+    }
+    if (m_lock.tryLock())
         return Outcome::Primary;
-    // The name is taken: another copy may have started a moment ago, or a
-    // crashed copy left its socket behind.
-    if (const Attempt again = handOver(self); again != Attempt::NoServer)
-        return outcome(again);
-    QLocalServer::removeServer(m_path);
-    return listen() ? Outcome::Primary : Outcome::Unreachable;
+
+    // Launches are answered, and their hand-overs kept, while the copy before
+    // this one finishes.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (m_lock.tryLock())
+            loop.quit();
+    });
+    poll.start(kRetryMs);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_lock.tryLock() ? Outcome::Primary : Outcome::StillRunning;
 }
 
 SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
@@ -70,45 +127,91 @@ SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
     return socket.getChar(&answer) && answer == kAck ? Attempt::HandedOver : Attempt::Unreachable;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::bindAndListen()
 {
-    auto server = std::make_unique<QLocalServer>(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path))
+    auto socket = ListeningSocket::bind(m_path);
+    if (!socket) {
+        m_failure = QStringLiteral("could not listen at %1: %2").arg(m_path, systemMessage(socket.error()));
         return false;
-    m_server = server.release();
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
+    }
+    listen(std::move(*socket));
     return true;
 }
 
-void SingleInstance::handleConnection()
+void SingleInstance::listen(ListeningSocket socket)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto reader = std::make_shared<handover::Reader>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
-            const handover::ReadResult result = reader->feed(socket->readAll());
-            if (std::holds_alternative<handover::Incomplete>(result))
-                return;
-            if (const auto *message = std::get_if<HandOver>(&result)) {
-                socket->write(&kAck, 1);
-                socket->flush();
-                socket->disconnectFromServer();
-                Q_EMIT secondInstance(*message);
-                return;
-            }
-            socket->abort();
-        });
+    m_listener.emplace(std::move(socket));
+    m_notifier = new QSocketNotifier(m_listener->fd(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+}
+
+void SingleInstance::acceptConnections()
+{
+    for (int fd; (fd = m_listener->accept()) >= 0;) {
+        auto *socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        serve(socket);
     }
 }
 
-void SingleInstance::release()
+void SingleInstance::serve(QLocalSocket *socket)
 {
-    if (!m_server)
-        return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    const auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that connects and then says nothing, or half a message, must
+    // not hold a descriptor for as long as this copy runs.
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, drop);
+    timer->start(kFrameMs);
+
+    auto reader = std::make_shared<handover::Reader>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader, timer, drop] {
+        const handover::ReadResult result = reader->feed(socket->readAll());
+        if (std::holds_alternative<handover::Incomplete>(result))
+            return;
+        const auto *message = std::get_if<HandOver>(&result);
+        if (!message) {
+            drop();
+            return;
+        }
+        timer->stop();
+        socket->write(&kAck, 1);
+        socket->flush();
+        socket->disconnectFromServer();
+        deliver(*message);
+    });
+}
+
+void SingleInstance::deliver(const HandOver &message)
+{
+    if (m_delivering)
+        Q_EMIT secondInstance(message);
+    else
+        m_pending << message;
+}
+
+void SingleInstance::startDelivering()
+{
+    m_delivering = true;
+    for (const HandOver &message : std::exchange(m_pending, {}))
+        Q_EMIT secondInstance(message);
+}
+
+int SingleInstance::handOffSocket()
+{
+    if (!m_listener)
+        return -1;
+    delete m_notifier;
+    m_notifier = nullptr;
+    return m_listener->handOff();
 }
 
 } // namespace folio
