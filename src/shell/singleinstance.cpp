@@ -2,34 +2,24 @@
 
 #include "platform/instancelock.h"
 #include "platform/privatefolder.h"
+#include "shell/handoverlistener.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 
-#include <memory>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace folio {
 namespace {
 
 constexpr int kConnectMs = 3000;
-// A running copy answers from its event loop; a long host command can hold it
-// for a few seconds.
 constexpr int kAnswerMs = 10000;
 // How long a launch looks for the copy holding the lock to answer: it listens
 // a moment after taking the lock, a restarted copy once its process is up.
 constexpr int kFindRunningCopyMs = 10000;
 constexpr int kRetryMs = 50;
-// A hand-over connection must bring its whole message within this time.
-constexpr int kFrameMs = 5000;
-constexpr char kAck = '\x01';
 
 QString systemMessage(int code)
 {
@@ -43,7 +33,16 @@ SingleInstance::SingleInstance(QString socketPath, InstanceLock &lock, QObject *
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (!m_thread)
+        return;
+    // The listener's sockets and notifier belong to its thread: they go there.
+    QMetaObject::invokeMethod(
+        m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
 
 std::expected<QString, QString> SingleInstance::socketPathFor(const QString &identifier, const QString &dataFolder)
 {
@@ -89,21 +88,15 @@ SingleInstance::Outcome SingleInstance::takeOver(const HandOver &self, int inher
         if (!bindAndListen())
             return Outcome::Failed;
     }
-    if (m_lock.tryLock())
-        return Outcome::Primary;
-
     // Launches are answered, and their hand-overs kept, while the copy before
     // this one finishes.
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (m_lock.tryLock())
-            loop.quit();
-    });
-    poll.start(kRetryMs);
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return m_lock.tryLock() ? Outcome::Primary : Outcome::StillRunning;
+    const QDeadlineTimer deadline(waitMs);
+    while (!m_lock.tryLock()) {
+        if (deadline.hasExpired())
+            return Outcome::StillRunning;
+        QThread::msleep(kRetryMs);
+    }
+    return Outcome::Primary;
 }
 
 SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
@@ -124,7 +117,7 @@ SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
             return Attempt::Unreachable;
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == kAck ? Attempt::HandedOver : Attempt::Unreachable;
+    return socket.getChar(&answer) && answer == handover::kAck ? Attempt::HandedOver : Attempt::Unreachable;
 }
 
 bool SingleInstance::bindAndListen()
@@ -140,54 +133,15 @@ bool SingleInstance::bindAndListen()
 
 void SingleInstance::listen(ListeningSocket socket)
 {
-    m_listener.emplace(std::move(socket));
-    m_notifier = new QSocketNotifier(m_listener->fd(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
-}
-
-void SingleInstance::acceptConnections()
-{
-    for (int fd; (fd = m_listener->accept()) >= 0;) {
-        auto *socket = new QLocalSocket(this);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            delete socket;
-            continue;
-        }
-        serve(socket);
-    }
-}
-
-void SingleInstance::serve(QLocalSocket *socket)
-{
-    const auto drop = [socket] {
-        socket->abort();
-        socket->deleteLater();
-    };
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A client that connects and then says nothing, or half a message, must
-    // not hold a descriptor for as long as this copy runs.
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, socket, drop);
-    timer->start(kFrameMs);
-
-    auto reader = std::make_shared<handover::Reader>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader, timer, drop] {
-        const handover::ReadResult result = reader->feed(socket->readAll());
-        if (std::holds_alternative<handover::Incomplete>(result))
-            return;
-        const auto *message = std::get_if<HandOver>(&result);
-        if (!message) {
-            drop();
-            return;
-        }
-        timer->stop();
-        socket->write(&kAck, 1);
-        socket->flush();
-        socket->disconnectFromServer();
-        deliver(*message);
-    });
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("hand-over listener"));
+    m_listener = new HandOverListener(std::move(socket));
+    m_listener->moveToThread(m_thread.get());
+    // Queued onto this object's thread, where the page's side is.
+    qRegisterMetaType<HandOver>();
+    connect(m_listener, &HandOverListener::received, this, &SingleInstance::deliver);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_listener, &HandOverListener::start);
 }
 
 void SingleInstance::deliver(const HandOver &message)
@@ -207,11 +161,12 @@ void SingleInstance::startDelivering()
 
 int SingleInstance::handOffSocket()
 {
-    if (!m_listener)
-        return -1;
-    delete m_notifier;
-    m_notifier = nullptr;
-    return m_listener->handOff();
+    int fd = -1;
+    if (m_listener) {
+        QMetaObject::invokeMethod(
+            m_listener, [this, &fd] { fd = m_listener->handOff(); }, Qt::BlockingQueuedConnection);
+    }
+    return fd;
 }
 
 } // namespace folio

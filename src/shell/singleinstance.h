@@ -7,13 +7,13 @@
 #include <QObject>
 
 #include <expected>
-#include <optional>
+#include <memory>
 
-class QLocalSocket;
-class QSocketNotifier;
+class QThread;
 
 namespace folio {
 
+class HandOverListener;
 class InstanceLock;
 
 /// One running copy per profile. The copy that holds the profile's lock runs;
@@ -64,14 +64,13 @@ private:
     [[nodiscard]] Attempt handOver(const HandOver &self) const;
     bool bindAndListen();
     void listen(ListeningSocket socket);
-    void acceptConnections();
-    void serve(QLocalSocket *socket);
     void deliver(const HandOver &message);
 
     QString m_path;
     InstanceLock &m_lock;
-    std::optional<ListeningSocket> m_listener;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    HandOverListener *m_listener = nullptr; ///< lives on m_thread, deleted there
+
     QList<HandOver> m_pending;
     bool m_delivering = false;
     QString m_failure;
