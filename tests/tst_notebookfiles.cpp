@@ -14,7 +14,9 @@
 #include <map>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using folio::NotebookFileResult;
@@ -289,6 +291,109 @@ TEST_F(NotebookFiles, AFailedWriteKeepsTheOldFileWhole)
     EXPECT_EQ(errorOf(written), u"Could not write "_s + m_dir + u"/Trip.diary: File too large (os error 27)"_s);
     EXPECT_EQ(content(u"Trip.diary"_s), "the backup the user had");
     EXPECT_EQ(entries(), QStringList{u"Trip.diary"_s});
+}
+
+TEST_F(NotebookFiles, RefusesToReplaceAFileTheUserMayNotWrite)
+{
+    // Root may write every file, so the writes run in a child process as an
+    // ordinary account when the tests run as root.
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    makeFile(at(u"Locked.diary"_s), "kept as it was");
+    makeFile(at(u"Open.diary"_s), "old text");
+    ASSERT_EQ(::chmod(at(u"Locked.diary"_s).constData(), 0444), 0);
+    if (root) {
+        for (const QByteArray &path : {m_dir.toUtf8(), at(u"Locked.diary"_s), at(u"Open.diary"_s)})
+            ASSERT_EQ(::chown(path.constData(), kNobody, kNobody), 0);
+    }
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        QByteArray report;
+        for (const QString &name : {u"Locked.diary"_s, u"Open.diary"_s})
+            report += errorOf(folio::writeFileAt(header(m_dir + u'/' + name), QByteArray("new text"))).toUtf8() + '\n';
+        const bool sent = ::write(channel[1], report.constData(), size_t(report.size())) == report.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, got);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(report.toStdString(),
+              (u"Could not write "_s + m_dir + u"/Locked.diary: Permission denied (os error 13)\n<no error>\n"_s)
+                  .toStdString());
+    EXPECT_EQ(content(u"Locked.diary"_s), "kept as it was");
+    EXPECT_EQ(content(u"Open.diary"_s), "new text");
+    EXPECT_EQ(entries(), (QStringList{u"Locked.diary"_s, u"Open.diary"_s}));
+}
+
+TEST_F(NotebookFiles, SweepTemporaryFilesLeftByKilledWrites)
+{
+    enum class Kind { File, Folder, Link };
+    const time_t now = ::time(nullptr);
+    const time_t stale = now - 11 * 60;
+    const time_t recent = now - 9 * 60;
+    const struct {
+        QString name;
+        Kind kind;
+        time_t modified;
+        bool swept;
+    } cases[] = {
+        {u".quillhaven-1f2e3d4c5b6a7980.partial"_s, Kind::File, stale, true},
+        {u".quillhaven-0.partial"_s, Kind::File, stale, true},
+        {u".quillhaven-ab12.partial"_s, Kind::File, recent, false},
+        {u".quillhaven-AB12.partial"_s, Kind::File, stale, false},
+        {u".quillhaven-.partial"_s, Kind::File, stale, false},
+        {u".quillhaven-12345678901234567.partial"_s, Kind::File, stale, false},
+        {u".quillhaven-ab12.partial.diary"_s, Kind::File, stale, false},
+        {u"x.quillhaven-ab12.partial"_s, Kind::File, stale, false},
+        {u".quillhaven-cd34.partial"_s, Kind::Folder, stale, false},
+        {u".quillhaven-ef56.partial"_s, Kind::Link, stale, false},
+        {u"Trip.diary"_s, Kind::File, stale, false},
+    };
+    const auto run = [&](const QString &command, const QString &folder) {
+        if (command == u"list_diaries"_s)
+            return folio::listDiaries(folder);
+        return folio::writeFileAt(header(folder + u"/New.diary"_s), QByteArray("new"));
+    };
+    for (const QString &command : {u"list_diaries"_s, u"write_file_at"_s}) {
+        SCOPED_TRACE(qPrintable(command));
+        const QString folder = m_dir + u'/' + command;
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QStringList kept;
+        for (const auto &c : cases) {
+            const QByteArray path = (folder + u'/' + c.name).toUtf8();
+            if (c.kind == Kind::File)
+                makeFile(path, "half a notebook");
+            else if (c.kind == Kind::Folder)
+                ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+            else
+                ASSERT_EQ(::symlink("Trip.diary", path.constData()), 0);
+            setModified(path, c.modified, 0);
+            if (!c.swept)
+                kept << c.name;
+        }
+        const auto result = run(command, folder);
+        ASSERT_TRUE(result) << qPrintable(result.error());
+        if (command == u"write_file_at"_s)
+            kept << u"New.diary"_s;
+        kept.sort();
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left.join(u", "_s).toStdString(), kept.join(u", "_s).toStdString());
+    }
 }
 
 TEST_F(NotebookFiles, AnswerThroughTheDispatcher)

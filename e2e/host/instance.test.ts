@@ -1,22 +1,22 @@
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { TestHooks } from '../../web/shell/testHooks';
 import {
   activeWindowTitle,
+  copiesWithHome,
   launchHost,
   makeHome,
   removeHome,
   runCopy,
-  startDisplay,
-  startWindowManager,
   waitFor,
   windowGeometry,
   windowTitles,
   type Display,
 } from '../support/host';
+import { useDisplayWithWindowManager } from '../support/hostDisplay';
 
 type TestWindow = typeof globalThis & { __folioTest: TestHooks; __urls: string[][] };
 
@@ -24,15 +24,7 @@ const TITLE = 'Quillhaven: Folioverse';
 const APP_ID = 'com.quillhaven.folioverse';
 
 let display: Display;
-let windowManager: { stop(): void };
-beforeAll(async () => {
-  display = await startDisplay();
-  windowManager = await startWindowManager(display);
-});
-afterAll(() => {
-  windowManager?.stop();
-  display?.stop();
-});
+useDisplayWithWindowManager((started) => (display = started));
 
 async function hooksReady(page: Page) {
   await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
@@ -211,6 +203,26 @@ describe('window state', () => {
       removeHome(home);
     }
   });
+
+  it.each([
+    ['far too wide', { x: 0, y: 0, width: 1048576, height: 900 }, { width: 1600, height: 900 }],
+    ['far too large', { x: 0, y: 0, width: 16384, height: 16384 }, { width: 1600, height: 1000 }],
+  ])('opens a window of the screen\'s size over a saved size %s', async (_, saved, expected) => {
+    const home = makeHome();
+    try {
+      writeState(home, JSON.stringify({ main: { ...saved, maximized: false } }));
+      const host = await launchHost({ home, display });
+      await hooksReady(host.page!);
+      expect(windowGeometry(display, TITLE)).toMatchObject(expected);
+      // The engine used to crash within two seconds of such a start.
+      await new Promise((r) => setTimeout(r, 2500));
+      expect(await host.page!.evaluate(() => document.readyState)).toBe('complete');
+      expect(host.process.exitCode).toBeNull();
+      expect(await host.close()).toBe(0);
+    } finally {
+      removeHome(home);
+    }
+  });
 });
 
 describe('closing', () => {
@@ -236,23 +248,6 @@ describe('closing', () => {
 });
 
 describe('restart', () => {
-  /// Copies of the program running with this home (the restarted copy is not
-  /// our child).
-  const copiesWithHome = (home: string) =>
-    readdirSync('/proc')
-      .filter((entry) => /^\d+$/.test(entry))
-      .filter((pid) => {
-        try {
-          return (
-            readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('quillhaven-folioverse') &&
-            readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)
-          );
-        } catch {
-          return false;
-        }
-      })
-      .map(Number);
-
   it('starts the program again, which then answers later launches itself', async () => {
     const home = makeHome();
     const first = await launchHost({ home, display });

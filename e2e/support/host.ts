@@ -1,5 +1,5 @@
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -233,6 +233,31 @@ export function windowTitles(display: Display): string[] {
   return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
 }
 
+/// How many of the program's windows with this title a display shows (Qt's
+/// 1×1 group leader, which carries the title too, does not count).
+export function appWindowCount(display: Display, title: string): number {
+  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display.name], { encoding: 'utf8' });
+  return tree.split('\n').filter((line) => line.includes(`"${title}": ("`)).length;
+}
+
 export function removeHome(home: string) {
   rmSync(home, { recursive: true, force: true });
+}
+
+/// Copies of the program running with this home, our children or not (a
+/// restarted copy is not our child).
+export function copiesWithHome(home: string): number[] {
+  return readdirSync('/proc')
+    .filter((entry) => /^\d+$/.test(entry))
+    .filter((pid) => {
+      try {
+        return (
+          readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].endsWith('quillhaven-folioverse') &&
+          readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)
+        );
+      } catch {
+        return false;
+      }
+    })
+    .map(Number);
 }

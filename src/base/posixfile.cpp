@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace folio {
 
 bool writeAll(int fd, const QByteArray &data)

@@ -1,7 +1,6 @@
 #include "commands/bookmarks.h"
 
 #include "base/sandbox.h"
-#include "shell/dispatcher.h"
 
 namespace folio {
 

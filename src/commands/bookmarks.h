@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/hostrequest.h"
+#include "commands/hostrequest.h"
 
 namespace folio {
 

@@ -3,13 +3,14 @@
 #include "base/posixfile.h"
 #include "base/oserror.h"
 #include "base/percentdecode.h"
-#include "shell/dispatcher.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -26,6 +27,13 @@ namespace {
 
 constexpr qsizetype kMaxNameBytes = 220;
 constexpr qint64 kMaxDiaryBytes = 209'715'200;
+
+// Temporary files of a write: ".quillhaven-", 1 to 16 lower-case hex digits,
+// ".partial". One this old was left by a write that never finished.
+constexpr QByteArrayView kPartialPrefix(".quillhaven-");
+constexpr QByteArrayView kPartialSuffix(".partial");
+constexpr qsizetype kPartialMaxDigits = 16;
+constexpr time_t kStalePartialSeconds = 10 * 60;
 
 const QString kFolderError = u"The notebooks folder is missing or cannot be reached."_s;
 const QString kInvalidName = u"Invalid file name"_s;
@@ -76,6 +84,58 @@ bool isVisibleAsciiHeader(const QByteArray &value)
     return true;
 }
 
+/// The entries of an open folder. fdopendir takes its descriptor over, so the
+/// listing reads through a duplicate and each has one owner.
+using Listing = std::unique_ptr<DIR, int (*)(DIR *)>;
+std::expected<Listing, int> listFolder(int folderFd)
+{
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR *listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!listing) {
+        const int code = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return std::unexpected(code);
+    }
+    return Listing(listing, ::closedir);
+}
+
+QByteArray partialName(quint64 random)
+{
+    return kPartialPrefix.toByteArray() + QByteArray::number(random, 16) + kPartialSuffix.toByteArray();
+}
+
+bool isPartialName(QByteArrayView name)
+{
+    if (!name.startsWith(kPartialPrefix) || !name.endsWith(kPartialSuffix))
+        return false;
+    const QByteArrayView digits =
+        name.sliced(kPartialPrefix.size(), name.size() - kPartialPrefix.size() - kPartialSuffix.size());
+    return !digits.isEmpty() && digits.size() <= kPartialMaxDigits
+           && std::ranges::all_of(digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+/// Removes a temporary file of ours that a killed write left behind; a write
+/// in progress is never that old. Links and folders of that name stay.
+void removeIfStalePartial(int folderFd, const char *name)
+{
+    struct stat info {};
+    if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+        && info.st_mtim.tv_sec < ::time(nullptr) - kStalePartialSeconds)
+        ::unlinkat(folderFd, name, 0);
+}
+
+void sweepStalePartials(int folderFd)
+{
+    const auto listing = listFolder(folderFd);
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing->get())) {
+        if (isPartialName(entry->d_name))
+            removeIfStalePartial(folderFd, entry->d_name);
+    }
+}
+
 /// Writes the whole file beside the target and renames it over the target, so
 /// that the old file stays whole until the new one is on disk, and a link at
 /// the target is replaced rather than written through. Gives the errno of the
@@ -89,14 +149,23 @@ std::expected<void, int> replaceFile(const QByteArray &path, const QByteArray &d
     FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.isValid())
         return std::unexpected(errno);
+    sweepStalePartials(folderFd.get());
+
+    // A file the user may not write stays as it is, although the folder would
+    // let a rename replace it. A file that is replaced keeps its permissions;
+    // a new one gets the umask's.
+    struct stat old {};
+    const bool replacesFile =
+        ::fstatat(folderFd.get(), fileName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (replacesFile && ::faccessat(folderFd.get(), fileName.constData(), W_OK, AT_EACCESS) != 0)
+        return std::unexpected(errno);
 
     // The temporary name never ends in ".diary", so no folder listing takes a
     // half-written file for a notebook.
     QByteArray tempName;
     FileDescriptor temp;
     for (int attempt = 0; attempt < 16 && !temp.isValid(); ++attempt) {
-        tempName = QByteArrayLiteral(".quillhaven-") + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-                   + QByteArrayLiteral(".partial");
+        tempName = partialName(QRandomGenerator::global()->generate64());
         temp.reset(::openat(folderFd.get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!temp.isValid() && errno != EEXIST)
             return std::unexpected(errno);
@@ -110,10 +179,7 @@ std::expected<void, int> replaceFile(const QByteArray &path, const QByteArray &d
         return std::unexpected(code);
     };
 
-    // A file that is replaced keeps its permissions; a new one gets the umask's.
-    struct stat old {};
-    if (::fstatat(folderFd.get(), fileName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)
-        && ::fchmod(temp.get(), old.st_mode & 07777) != 0)
+    if (replacesFile && ::fchmod(temp.get(), old.st_mode & 07777) != 0)
         return fail(errno);
     if (!writeAll(temp.get(), data) || ::fsync(temp.get()) != 0)
         return fail(errno);
@@ -157,20 +223,16 @@ NotebookFileResult listDiaries(const QString &dir)
         return std::unexpected(opened.error());
     FileDescriptor folderFd(*opened);
 
-    // fdopendir takes the descriptor over; list through a duplicate so both
-    // have one owner.
-    const int listFd = ::fcntl(folderFd.get(), F_DUPFD_CLOEXEC, 0);
-    DIR *listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!listing) {
-        const int code = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return std::unexpected(u"Could not read the folder: "_s + osError(code));
-    }
-    const std::unique_ptr<DIR, int (*)(DIR *)> closer(listing, ::closedir);
+    const auto listing = listFolder(folderFd.get());
+    if (!listing)
+        return std::unexpected(u"Could not read the folder: "_s + osError(listing.error()));
 
     QJsonArray result;
-    while (const dirent *entry = ::readdir(listing)) {
+    while (const dirent *entry = ::readdir(listing->get())) {
+        if (isPartialName(entry->d_name)) {
+            removeIfStalePartial(folderFd.get(), entry->d_name);
+            continue;
+        }
         // A name that is not UTF-8 could never be asked for again by name.
         const auto name = strictUtf8(QByteArray(entry->d_name));
         if (!name || !isValidDiaryName(*name))

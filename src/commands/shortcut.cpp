@@ -4,7 +4,6 @@
 #include "base/posixfile.h"
 #include "base/sandbox.h"
 #include "platform/shortcutfile.h"
-#include "shell/dispatcher.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

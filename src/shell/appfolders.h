@@ -10,6 +10,7 @@ struct AppFolders {
     QString data;    ///< web profile, update backups: $XDG_DATA_HOME/<identifier>
     QString profile; ///< the web engine's storage (IndexedDB, local storage)
     QString cache;
+    QString instanceLock; ///< held by the copy that runs on this profile
 
     [[nodiscard]] static AppFolders forIdentifier(const QString &identifier);
 };

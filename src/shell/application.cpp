@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "platform/instancelock.h"
 #include "platform/process.h"
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
@@ -20,11 +21,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace folio {
 namespace {
 
-constexpr char kRestartAfterVariable[] = "FOLIO_RESTART_AFTER_PID";
+// Set for a restarted copy: the descriptor of the single-instance socket that
+// the copy before it leaves open for it (-1 for none).
+constexpr char kRestartSocketVariable[] = "FOLIO_RESTART_SOCKET";
 constexpr int kRestartWaitMs = 15000;
 
 int failStartup(const QString &line, int code = kExitStartupFailed)
@@ -45,8 +49,14 @@ void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &ev
 
 int run(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(kRestartAfterVariable))
-        closeInheritedDescriptors();
+    const bool restarted = qEnvironmentVariableIsSet(kRestartSocketVariable);
+    bool socketGiven = false;
+    const int given = qEnvironmentVariableIntValue(kRestartSocketVariable, &socketGiven);
+    const int inheritedSocket = socketGiven ? given : -1;
+    if (restarted) {
+        qunsetenv(kRestartSocketVariable);
+        closeInheritedDescriptors(inheritedSocket);
+    }
 
     // The engine must know the app's scheme before QApplication exists.
     AppSchemeHandler::registerScheme();
@@ -54,6 +64,18 @@ int run(int argc, char **argv)
     auto manifest = buildContextOnThread();
     if (!manifest)
         return failStartup(QStringLiteral("Building the application context failed: ") + manifest.error());
+
+    // The lock decides which copy runs on the profile. It is declared before
+    // the application so that it is let go of only after the web engine has
+    // shut down.
+    const AppFolders folders = AppFolders::forIdentifier(manifest->identifier);
+    if (!QDir().mkpath(folders.data))
+        return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.data);
+    auto lock = InstanceLock::open(folders.instanceLock);
+    if (!lock) {
+        const QString reason = QString::fromStdString(std::system_category().message(lock.error()));
+        return failStartup(QStringLiteral("Failed to setup app: could not open %1: %2").arg(folders.instanceLock, reason));
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(manifest->identifier);
@@ -63,31 +85,35 @@ int run(int argc, char **argv)
     const QStringList arguments = QApplication::arguments();
 
     // A second copy hands over to the running one here, before any profile or
-    // window exists: two copies must never share one web profile.
-    SingleInstance instance(SingleInstance::serverPathFor(manifest->identifier));
-    switch (instance.start(HandOver{QDir::currentPath(), arguments})) {
+    // window exists: two copies must never share one web profile. A restarted
+    // copy opens the profile only once the copy before it has let go of it.
+    const auto socketPath = SingleInstance::socketPathFor(manifest->identifier, folders.data);
+    if (!socketPath)
+        return failStartup(QStringLiteral("Failed to setup app: ") + socketPath.error());
+    SingleInstance instance(*socketPath, *lock);
+    const HandOver self{QDir::currentPath(), arguments};
+    switch (restarted ? instance.takeOver(self, inheritedSocket, kRestartWaitMs)
+                      : instance.start(self)) {
     case SingleInstance::Outcome::HandedOver:
         return kExitOk;
     case SingleInstance::Outcome::Unreachable:
         return failStartup(manifest->window.title +
                                QStringLiteral(" is already running but does not answer; close it and try again."),
                            kExitAnotherCopyUnreachable);
+    case SingleInstance::Outcome::StillRunning:
+        return failStartup(manifest->window.title +
+                               QStringLiteral(" could not restart: the copy before it is still running."),
+                           kExitAnotherCopyUnreachable);
+    case SingleInstance::Outcome::Failed:
+        return failStartup(QStringLiteral("Failed to setup app: ") + instance.failure());
     case SingleInstance::Outcome::Primary:
         break;
-    }
-
-    // A restarted copy opens the web profile only once the copy before it has
-    // let go of it: two processes must never write one database.
-    if (const qint64 before = qEnvironmentVariableIntValue(kRestartAfterVariable); before > 0) {
-        qunsetenv(kRestartAfterVariable);
-        waitForProcessEnd(before, kRestartWaitMs);
     }
 
     DeepLinks deepLinks(manifest->deepLinkSchemes);
     deepLinks.setFromStartup(arguments);
     HostEvents events;
 
-    const AppFolders folders = AppFolders::forIdentifier(manifest->identifier);
     if (!QDir().mkpath(folders.profile))
         return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.profile);
 
@@ -111,6 +137,7 @@ int run(int argc, char **argv)
 
     QObject::connect(&instance, &SingleInstance::secondInstance, window.get(),
                      [&](const HandOver &message) { on_second_instance(*window, deepLinks, events, message); });
+    instance.startDelivering();
 
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, window.get(), &QWidget::close);
@@ -120,9 +147,9 @@ int run(int argc, char **argv)
     window.reset();
     profile.reset();
     if (restart) {
-        // The new copy must find no running one, or it would hand over to
-        // this copy and end.
-        instance.release();
+        // The new copy answers later launches on this copy's socket while it
+        // waits for this copy to end.
+        const int socket = instance.handOffSocket();
         QStringList again = arguments;
         const QString program = again.takeFirst();
         QProcess next;
@@ -130,7 +157,7 @@ int run(int argc, char **argv)
         next.setArguments(again);
         next.setWorkingDirectory(QDir::currentPath());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kRestartAfterVariable), QString::number(QApplication::applicationPid()));
+        environment.insert(QString::fromLatin1(kRestartSocketVariable), QString::number(socket));
         next.setProcessEnvironment(environment);
         if (!next.startDetached())
             return failStartup(QStringLiteral("Could not start ") + program);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "shell/hostrequest.h"
-
-#include <QStringView>
+#include "commands/hostrequest.h"
 
 #include <functional>
 
@@ -18,10 +16,5 @@ bool invoke_handler(const HostRequest &request, const CommandResponder &respond)
 
 /// "Command <name> not found".
 [[nodiscard]] QString unknownCommandText(const QString &name);
-
-/// Takes the named text argument `key`, or the dispatch layer's error text.
-/// Commands take their arguments in their declared order and stop at the
-/// first failure.
-[[nodiscard]] std::expected<QString, QString> textArgument(const HostRequest &request, QStringView key);
 
 } // namespace folio

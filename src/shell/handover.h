@@ -22,6 +22,8 @@ struct HandOver {
 namespace handover {
 
 inline constexpr qsizetype kMaxFrameBytes = 256 * 1024;
+/// The running copy's answer once it has the whole message.
+inline constexpr char kAck = '\x01';
 
 [[nodiscard]] QByteArray encode(const HandOver &message);
 

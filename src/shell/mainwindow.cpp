@@ -50,7 +50,8 @@ MainWindow::MainWindow(const AppManifest &manifest, QWebEngineProfile *profile, 
     resize(manifest.window.size);
     setMinimumSize(manifest.window.minimumSize);
     // A damaged file, or a place on a screen that is gone, leaves the defaults.
-    if (const auto state = WindowState::load(m_windowStatePath, m_label); state && state->isReachable(screenAreas())) {
+    const auto saved = WindowState::load(m_windowStatePath, m_label);
+    if (const auto state = saved ? saved->fittedTo(screenAreas(), manifest.window.minimumSize) : std::nullopt) {
         setGeometry(state->geometry);
         m_restoreMaximized = state->maximized;
     }

@@ -1,52 +1,102 @@
 #include "shell/singleinstance.h"
 
-#include <QLocalServer>
+#include "platform/instancelock.h"
+#include "platform/privatefolder.h"
+#include "shell/handoverlistener.h"
+
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
-#include <memory>
+#include <system_error>
 
 namespace folio {
 namespace {
 
 constexpr int kConnectMs = 3000;
-// A running copy answers from its event loop; a long host command can hold it
-// for a few seconds.
 constexpr int kAnswerMs = 10000;
-constexpr char kAck = '\x01';
+// How long a launch looks for the copy holding the lock to answer: it listens
+// a moment after taking the lock, a restarted copy once its process is up.
+constexpr int kFindRunningCopyMs = 10000;
+constexpr int kRetryMs = 50;
+
+QString systemMessage(int code)
+{
+    return QString::fromStdString(std::system_category().message(code));
+}
 
 } // namespace
 
-SingleInstance::SingleInstance(QString serverPath, QObject *parent) : QObject(parent), m_path(std::move(serverPath))
+SingleInstance::SingleInstance(QString socketPath, InstanceLock &lock, QObject *parent)
+    : QObject(parent), m_path(std::move(socketPath)), m_lock(lock)
 {
 }
 
 SingleInstance::~SingleInstance()
 {
-    release();
+    if (!m_thread)
+        return;
+    // The listener's sockets and notifier belong to its thread: they go there.
+    QMetaObject::invokeMethod(
+        m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
 }
 
-QString SingleInstance::serverPathFor(const QString &identifier)
+std::expected<QString, QString> SingleInstance::socketPathFor(const QString &identifier, const QString &dataFolder)
 {
     // The runtime folder is the user's own (mode 0700), so the socket is too.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + identifier + QStringLiteral(".instance");
+    // Without one (su, some ssh and cron logins, or a shared fallback folder
+    // that another account made) a private folder of our own serves.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + u'/' + identifier + QStringLiteral(".instance");
+    const QString folder = dataFolder + QStringLiteral("/runtime");
+    if (!makePrivateFolder(folder))
+        return std::unexpected(QStringLiteral("could not make the private folder ") + folder);
+    return folder + QStringLiteral("/instance");
 }
 
 SingleInstance::Outcome SingleInstance::start(const HandOver &self)
 {
-    const auto outcome = [](Attempt attempt) {
-        return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
-    };
-    if (const Attempt first = handOver(self); first != Attempt::NoServer)
-        return outcome(first);
-    if (listen())
-        return Outcome::Primary;
-    // The name is taken: another copy may have started a moment ago, or a
-    // crashed copy left its socket behind.
-    if (const Attempt again = handOver(self); again != Attempt::NoServer)
-        return outcome(again);
-    QLocalServer::removeServer(m_path);
-    return listen() ? Outcome::Primary : Outcome::Unreachable;
+    const QDeadlineTimer deadline(kFindRunningCopyMs);
+    for (;;) {
+        // Whatever socket is left at the path belongs to a copy that has
+        // ended: the lock would still be held otherwise.
+        if (m_lock.tryLock())
+            return bindAndListen() ? Outcome::Primary : Outcome::Failed;
+        if (const Attempt attempt = handOver(self); attempt != Attempt::NoServer)
+            return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
+        if (deadline.hasExpired())
+            return Outcome::Unreachable;
+        QThread::msleep(kRetryMs);
+    }
+}
+
+SingleInstance::Outcome SingleInstance::takeOver(const HandOver &self, int inheritedSocket, int waitMs)
+{
+    if (auto socket = ListeningSocket::adopt(inheritedSocket, m_path)) {
+        listen(std::move(*socket));
+    } else {
+        if (m_lock.tryLock())
+            return bindAndListen() ? Outcome::Primary : Outcome::Failed;
+        // Nothing was left to this copy: a copy that answers now is the one
+        // that runs.
+        if (const Attempt attempt = handOver(self); attempt != Attempt::NoServer)
+            return attempt == Attempt::HandedOver ? Outcome::HandedOver : Outcome::Unreachable;
+        if (!bindAndListen())
+            return Outcome::Failed;
+    }
+    // Launches are answered, and their hand-overs kept, while the copy before
+    // this one finishes.
+    const QDeadlineTimer deadline(waitMs);
+    while (!m_lock.tryLock()) {
+        if (deadline.hasExpired())
+            return Outcome::StillRunning;
+        QThread::msleep(kRetryMs);
+    }
+    return Outcome::Primary;
 }
 
 SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
@@ -67,48 +117,56 @@ SingleInstance::Attempt SingleInstance::handOver(const HandOver &self) const
             return Attempt::Unreachable;
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == kAck ? Attempt::HandedOver : Attempt::Unreachable;
+    return socket.getChar(&answer) && answer == handover::kAck ? Attempt::HandedOver : Attempt::Unreachable;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::bindAndListen()
 {
-    auto server = std::make_unique<QLocalServer>(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path))
+    auto socket = ListeningSocket::bind(m_path);
+    if (!socket) {
+        m_failure = QStringLiteral("could not listen at %1: %2").arg(m_path, systemMessage(socket.error()));
         return false;
-    m_server = server.release();
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
+    }
+    listen(std::move(*socket));
     return true;
 }
 
-void SingleInstance::handleConnection()
+void SingleInstance::listen(ListeningSocket socket)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        auto reader = std::make_shared<handover::Reader>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
-            const handover::ReadResult result = reader->feed(socket->readAll());
-            if (std::holds_alternative<handover::Incomplete>(result))
-                return;
-            if (const auto *message = std::get_if<HandOver>(&result)) {
-                socket->write(&kAck, 1);
-                socket->flush();
-                socket->disconnectFromServer();
-                Q_EMIT secondInstance(*message);
-                return;
-            }
-            socket->abort();
-        });
-    }
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("hand-over listener"));
+    m_listener = new HandOverListener(std::move(socket));
+    m_listener->moveToThread(m_thread.get());
+    // Queued onto this object's thread, where the page's side is.
+    qRegisterMetaType<HandOver>();
+    connect(m_listener, &HandOverListener::received, this, &SingleInstance::deliver);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_listener, &HandOverListener::start);
 }
 
-void SingleInstance::release()
+void SingleInstance::deliver(const HandOver &message)
 {
-    if (!m_server)
-        return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_delivering)
+        Q_EMIT secondInstance(message);
+    else
+        m_pending << message;
+}
+
+void SingleInstance::startDelivering()
+{
+    m_delivering = true;
+    for (const HandOver &message : std::exchange(m_pending, {}))
+        Q_EMIT secondInstance(message);
+}
+
+int SingleInstance::handOffSocket()
+{
+    int fd = -1;
+    if (m_listener) {
+        QMetaObject::invokeMethod(
+            m_listener, [this, &fd] { fd = m_listener->handOff(); }, Qt::BlockingQueuedConnection);
+    }
+    return fd;
 }
 
 } // namespace folio

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace folio {
 namespace {
@@ -22,8 +23,9 @@ std::optional<int> integer(const QJsonObject &object, QStringView key, int min, 
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
         return std::nullopt;
+    // In range before it is converted: a number such as 1e300 has no integer.
     const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<qint64>(number)) || number < min || number > max)
+    if (!(number >= min && number <= max) || std::trunc(number) != number)
         return std::nullopt;
     return static_cast<int>(number);
 }
@@ -64,6 +66,25 @@ bool WindowState::isReachable(const QList<QRect> &screens) const
         return shown.width() >= std::min(kReachablePixels, geometry.width()) &&
                shown.height() >= std::min(kReachablePixels, geometry.height());
     });
+}
+
+std::optional<WindowState> WindowState::fittedTo(const QList<QRect> &screens, const QSize &minimum) const
+{
+    const auto shownArea = [this](const QRect &screen) {
+        const QRect shown = screen.intersected(geometry);
+        return shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
+    };
+    const auto screen = std::ranges::max_element(screens, {}, shownArea);
+    if (screen == screens.end() || shownArea(*screen) == 0)
+        return std::nullopt;
+    // A window far larger than its screen took the web engine down on every
+    // start.
+    const QSize size(std::max(std::min(geometry.width(), screen->width()), minimum.width()),
+                     std::max(std::min(geometry.height(), screen->height()), minimum.height()));
+    const WindowState fitted{QRect(geometry.topLeft(), size), maximized};
+    if (!fitted.isReachable(screens))
+        return std::nullopt;
+    return fitted;
 }
 
 std::optional<WindowState> WindowState::load(const QString &path, const QString &label)

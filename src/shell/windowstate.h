@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,11 @@ struct WindowState {
 
     /// Whether enough of the window lies on one of the screens to be reached.
     [[nodiscard]] bool isReachable(const QList<QRect> &screens) const;
+
+    /// The state to restore on these screens (their available areas): the
+    /// size cut to the screen that holds most of the window, but never under
+    /// `minimum`; empty when the window would not be reachable.
+    [[nodiscard]] std::optional<WindowState> fittedTo(const QList<QRect> &screens, const QSize &minimum) const;
 
     [[nodiscard]] static std::optional<WindowState> load(const QString &path, const QString &label);
     /// Atomic: the old file stays whole until the new one is complete.

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 #include <expected>
 #include <variant>
@@ -28,5 +29,10 @@ struct HostRequest {
 
 /// A command's answer: a JSON value (null for nothing) or one error text.
 using CommandResult = std::expected<QJsonValue, QString>;
+
+/// Takes the named text argument `key`, or the dispatch layer's error text.
+/// Commands take their arguments in their declared order and stop at the
+/// first failure.
+[[nodiscard]] std::expected<QString, QString> textArgument(const HostRequest &request, QStringView key);
 
 } // namespace folio
