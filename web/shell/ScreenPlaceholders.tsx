@@ -1,6 +1,6 @@
 import { APP_TITLE, versionLine } from './appInfo';
 
-// Stand-ins for the three screens until they are built; loaded on first use
+// Stand-ins for the home and cover screens until they are built; loaded on first use
 // like the screens themselves.
 
 export function HomePlaceholder(_props: { onOpen: (id: string) => void }) {
@@ -20,16 +20,6 @@ export function CoverPlaceholder({ notebookId, onOpen, onBack }: { notebookId: s
       </button>
       <button type="button" className="link-btn" onClick={onBack}>
         Back
-      </button>
-    </main>
-  );
-}
-
-export function NotebookPlaceholder({ notebookId, onClose }: { notebookId: string; onClose: () => void }) {
-  return (
-    <main className="screen-placeholder" data-testid="notebook-screen" data-notebook-id={notebookId}>
-      <button type="button" className="btn" onClick={onClose}>
-        Close
       </button>
     </main>
   );
