@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
 import { openNotebook, type OpenNotebook } from '../support/notebookView';
+import { filler, words } from '../support/pagesHarness';
 
 // Undo and redo across the pages of the open notebook, by keys and by the
 // Edit menu's request, through the undo journal.
@@ -127,6 +128,42 @@ describe('selecting both pages', () => {
     });
     expect(copied.text).toMatch(/ta gamma\ndel/);
     expect(copied.html).toContain('gamma');
+    await nb.context.close();
+  });
+});
+
+describe('undo after overflow', () => {
+  const undoAll = async (nb: OpenNotebook) => {
+    for (let i = 0; i < 10 && (await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('undo'))); i++) {
+      await nb.page.keyboard.press('Control+z');
+      await nb.page.waitForTimeout(300);
+    }
+  };
+  // Waits for the journal's mend that makes each move of text between pages
+  // one step of its own ("undo that always gives text back"): until then the
+  // cut and the insertion stay outside the undo history and an undo after
+  // overflow leaves the typed words' tail behind.
+  it.skip.each([
+    ['onto the page on screen', 1, 2],
+    ['through the queue', 2, 3],
+  ])('%s gives back the text as it was, nothing lost or twice', async (_name, from, to) => {
+    const probe = await openNotebook(browser, { pages: ['', ''] });
+    const rows = await probe.page.evaluate((n) => window.__folioNotebookView!.rows(n), from);
+    await probe.context.close();
+    const pages = ['<p>one</p>', '<p>two</p>', '<p>three</p>', ''];
+    pages[from - 1] = filler(rows);
+    const nb = await openNotebook(browser, { pages });
+    const original = await nb.page.evaluate(() => window.__folioNotebookView!.text());
+    await nb.page.evaluate((i) => window.__folioNotebookView!.editorOf(i)!.commands.focus('end'), from);
+    await nb.page.waitForFunction((i) => window.__folioNotebookView!.editorOf(i)?.view.hasFocus(), from);
+    await nb.page.keyboard.type(' ' + words('w', 20));
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.focused())).toEqual([to]);
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.text())).toBe(original.replace(`f${rows - 1}`, `f${rows - 1} ${words('w', 20)}`));
+    await nb.page.waitForTimeout(600);
+    await undoAll(nb);
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.text())).toBe(original);
+    expect(await nb.page.evaluate(() => window.__folioNotebookView!.violations())).toEqual([]);
+    expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
 });

@@ -291,6 +291,10 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         queueSize: () => view.queue.size(),
         queueRunning: () => view.queue.running(),
         turnToSpread: view.turnToSpread,
+        queueOverflow: (fromPageId, html, blocks) => {
+          const fromPage = pagesRef.current?.find((p) => p.id === fromPageId);
+          if (fromPage) view.queue.push({ fromPage, html, blocks });
+        },
       });
     });
     return () => {

@@ -66,7 +66,8 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       // Gone since the transaction looked: its record gets the text next round.
       if (!editor) return;
       items.shift();
-      receiveOverflow(editor, item.html, item.blocks, true);
+      // The caret follows as on the queued path, unless the page has it already.
+      receiveOverflow(editor, item.html, item.blocks, !editor.view.hasFocus());
       return;
     }
     items.shift();

@@ -21,6 +21,8 @@ export interface NotebookViewState {
   queueSize: () => number;
   queueRunning: () => boolean;
   turnToSpread: (k: number) => Promise<boolean>;
+  /// Puts overflow of a page straight into the queue.
+  queueOverflow: (fromPageId: string, html: string, blocks: number) => void;
 }
 
 async function storedPages(notebookId: string): Promise<Page[]> {
@@ -47,7 +49,15 @@ function hooks(view: NotebookViewState) {
         (await docs()).map(({ page, editor }) => ({ editor, doc: editor?.state.doc ?? flowDoc(pageSchema(), page.contentHTML) })),
       ),
     /// Every live page's record holds what its editor shows.
-    savedMatches: async () => (await docs()).every(({ page, editor }) => !editor || editor.getHTML() === page.contentHTML),
+    savedMatches: async () =>
+      (await docs()).every(({ page, editor }) => !editor || editor.getHTML() === (page.contentHTML || '<p></p>')),
+    /// Lines the text column of page number `n` holds.
+    rows: (n: number) => {
+      const page = view.pages().find((p) => p.pageNumber === n);
+      const wrap = page && document.querySelector<HTMLElement>(`.page[data-page-id="${page.id}"] .editor-wrap`);
+      if (!wrap) return 0;
+      return Math.floor(wrap.clientHeight / parseFloat(getComputedStyle(wrap.closest('.page')!).getPropertyValue('--line-unit')));
+    },
     /// Page numbers whose editor has the focus.
     focused: () => view.pages().filter((p) => view.editor(p.id)?.view.hasFocus()).map((p) => p.pageNumber),
   };
