@@ -40,9 +40,15 @@ declare global {
 export async function openNotebook(
   browser: Browser,
   seed: NotebookSeed,
-  { clock = false, reduceMotion = false, viewport = { width: 1200, height: 900 } } = {},
+  {
+    clock = false,
+    reduceMotion = false,
+    viewport = { width: 1200, height: 900 },
+    timezoneId,
+    locale,
+  }: { clock?: boolean; reduceMotion?: boolean; viewport?: { width: number; height: number }; timezoneId?: string; locale?: string } = {},
 ): Promise<OpenNotebook> {
-  const context = await browser.newContext({ viewport });
+  const context = await browser.newContext({ viewport, timezoneId, locale });
   const page = await context.newPage();
   const errors = collectErrors(page);
   if (clock) await page.clock.install();
