@@ -39,6 +39,28 @@ export function backupFileName(title: string): string {
   return `${(title || BACKUP_DEFAULT_NAME).replace(UNSAFE_NAME_CHARACTERS, '_')}.${BACKUP_EXTENSION}`;
 }
 
+interface SettingSelectProps {
+  label: string;
+  options: readonly [number, string][];
+  value: number;
+  onChange: (value: number) => void;
+}
+
+function SettingSelect({ label, options, value, onChange }: SettingSelectProps) {
+  return (
+    <label>
+      {label}
+      <select value={String(value)} onChange={(e) => onChange(Number(e.target.value))}>
+        {options.map(([v, text]) => (
+          <option key={v} value={String(v)}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 interface NotebookMenuProps {
   notebook: Notebook;
   onClose: () => void;
@@ -87,38 +109,24 @@ export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile }: N
           {REDUCE_MOTION_LABEL}
         </label>
         <div className="menu-settings">
-          <label>
-            {LINE_SPACING_LABEL}
-            <select
-              value={String(spacing)}
-              onChange={(e) => {
-                setSpacing(Number(e.target.value));
-                write({ lineSpacing: Number(e.target.value) });
-              }}
-            >
-              {LINE_SPACINGS.map(([value, label]) => (
-                <option key={value} value={String(value)}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label>
-            {MARGINS_LABEL}
-            <select
-              value={String(inset)}
-              onChange={(e) => {
-                setInset(Number(e.target.value));
-                write({ marginInset: Number(e.target.value) });
-              }}
-            >
-              {MARGIN_INSETS.map(([value, label]) => (
-                <option key={value} value={String(value)}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SettingSelect
+            label={LINE_SPACING_LABEL}
+            options={LINE_SPACINGS}
+            value={spacing}
+            onChange={(v) => {
+              setSpacing(v);
+              write({ lineSpacing: v });
+            }}
+          />
+          <SettingSelect
+            label={MARGINS_LABEL}
+            options={MARGIN_INSETS}
+            value={inset}
+            onChange={(v) => {
+              setInset(v);
+              write({ marginInset: v });
+            }}
+          />
           <label className="check">
             <input
               type="checkbox"
