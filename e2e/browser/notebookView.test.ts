@@ -88,6 +88,23 @@ describe('page turns', () => {
     await nb.context.close();
   });
 
+  it('keeps the book where it is when the pages at the end cannot be added, and turns again afterwards', async () => {
+    const nb = await openNotebook(browser, { pages: blank(2) });
+    await nb.page.evaluate(() => {
+      const w = window as unknown as { failAdds: boolean };
+      w.failAdds = true;
+      window.__folioStore!.db.pages.hook('creating', () => {
+        if (w.failAdds) throw new Error('disk full');
+      });
+    });
+    expect(await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(1))).toBe(false);
+    expect(await nb.page.evaluate(() => [window.__folioNotebookView!.spread(), window.__folioNotebookView!.turning()])).toEqual([0, false]);
+    await nb.page.evaluate(() => ((window as unknown as { failAdds: boolean }).failAdds = false));
+    await nb.page.getByRole('button', { name: 'Next page' }).click();
+    await nb.spreadShown(1);
+    await nb.context.close();
+  });
+
   it('with reduced motion shows the new spread 60 ms after the request, with no flipper', async () => {
     const nb = await openNotebook(browser, { pages: blank(4) }, { clock: true, reduceMotion: true });
     await nb.page.clock.pauseAt(Date.now() + 60_000);
