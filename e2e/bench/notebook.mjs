@@ -7,9 +7,9 @@
 import { resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from './pagination.mjs';
+import { measure } from './typing.mjs';
 
 const PAGES = 500;
-const KEYS = 60;
 
 const line = (i) => `<p>Line ${i}: the quick brown fox jumps over the lazy dog, and then some more words follow it.</p>`;
 const pageText = (n, lines = 7) => Array.from({ length: lines }, (_, i) => line(`${n}.${i}`)).join('');
@@ -41,23 +41,6 @@ async function openToInteractive(page, id) {
   return end - start;
 }
 
-async function latencies(page, focus) {
-  await focus();
-  await page.evaluate(() => {
-    window.__latencies = [];
-    document.addEventListener('keydown', () => {
-      const start = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - start), 0));
-    }, true);
-  });
-  for (let i = 0; i < KEYS; i++) {
-    await page.keyboard.press(i % 10 === 9 ? 'Backspace' : 'x');
-    await page.waitForFunction((k) => window.__latencies.length >= k, i + 1);
-  }
-  const values = await page.evaluate(() => window.__latencies.slice().sort((a, b) => a - b));
-  return values[Math.floor(values.length / 2)];
-}
-
 export default async function run() {
   const server = await serve(resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist'));
   const browser = await chromium.launch({
@@ -78,7 +61,7 @@ export default async function run() {
       if (count === PAGES) {
         await page.evaluate(() => window.__folioNotebookView.turnToSpread(125));
         await page.waitForFunction(() => window.__folioNotebookView.spread() === 125 && window.__folioNotebookView.editorOf(251));
-        typingBig = await latencies(page, () => page.evaluate(() => window.__folioNotebookView.editorOf(251).commands.focus('end')));
+        typingBig = (await measure(page, page.locator('.spread .page.left .ProseMirror'))).p50;
       }
       await context.close();
     }
@@ -86,7 +69,7 @@ export default async function run() {
     await bare.goto(`${server.url}/?pages-harness`);
     await bare.waitForFunction(() => window.pagesHarness?.pageIds.length === 2);
     await bare.evaluate((html) => window.pagesHarness.setBare(html), pageText(11));
-    const typingBare = await latencies(bare, () => bare.locator('.bare-editor .ProseMirror').click());
+    const typingBare = (await measure(bare, bare.locator('.bare-editor .ProseMirror'))).p50;
     console.log(`notebook: open to the first interactive spread: ${PAGES} pages ${opened[PAGES].toFixed(0)} ms, 2 pages ${opened[2].toFixed(0)} ms, ratio ${(opened[PAGES] / opened[2]).toFixed(2)}x`);
     console.log(`notebook: keystroke to paint p50 on page 251 of ${PAGES}: ${typingBig.toFixed(1)} ms, bare Tiptap ${typingBare.toFixed(1)} ms, ratio ${(typingBig / typingBare).toFixed(2)}x`);
   } finally {
