@@ -35,6 +35,7 @@ async function openToInteractive(page, id) {
   await page.evaluate((nid) => window.__folioOpenNotebook(nid), id);
   await page.waitForFunction(() => window.__folioNotebookView?.editorOf(1));
   await page.evaluate(() => window.__folioNotebookView.editorOf(1).commands.focus('end'));
+  await page.waitForFunction(() => window.__folioNotebookView.editorOf(1).view.hasFocus());
   await page.keyboard.press('x');
   await page.waitForFunction(() => window.__folioNotebookView.editorOf(1).getText().endsWith('x'));
   const end = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0))));

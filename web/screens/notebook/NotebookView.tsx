@@ -391,7 +391,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       <TopBar notebook={notebook} saveState={app.saveState} onClose={onClose} onMenu={() => setDialog('menu')} />
       <div className="spread-stage" ref={stage} {...stageHandlers}>
         <div className="spread-box" style={{ width: BOOK_WIDTH * scale, height: BOOK_HEIGHT * scale }}>
-          <div className="book" style={{ transform: `scale(${scale})` }}>
+          <div className={`book${turn ? ' turning' : ''}`} style={{ transform: `scale(${scale})` }}>
             <div className="book-edge" />
             <div className="spread">
               <div className="half left">{left}</div>
