@@ -171,6 +171,8 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     // for the page of the focus request.
     function holdKeys(fromPageId: string) {
       const giveBack = (text: string) => {
+        // A closed notebook has no page left to take them.
+        if (closed.current) return;
         const request = focusRef.current;
         const editor = request && liveEditor(request.id);
         if (editor) typeText(editor, text);
