@@ -98,11 +98,6 @@ export function typeText(editor: Editor, text: string): void {
   chain.run();
 }
 
-/// Whether keys are being held for a page that has not taken the caret yet.
-export function isTypingHoldOn(): boolean {
-  return typingHold.hold;
-}
-
 /// Holds keys from now on, keeping what an earlier hold already took and the
 /// page it holds them on (else `pageId`); `fallback` gets the text if no page
 /// takes it in time.
