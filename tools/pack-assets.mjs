@@ -72,7 +72,7 @@ for (const file of files.filter((f) => f.key.endsWith('.js'))) {
 // Test builds carry harness pages and hooks into the store; a release build
 // that still held one would hand the user's notebooks to any test driver.
 if (mode === 'release') {
-  const testOnly = /__folio(?:Store|Folder|Test)\b|Harness/;
+  const testOnly = /__folio(?:Store|Folder|Test|NotebookView|OpenNotebook)\b|Harness/;
   for (const file of files) {
     const text = /\.(js|html)$/.test(file.key) ? readFileSync(file.full, 'utf8') : '';
     if (testOnly.test(file.key) || testOnly.test(text)) fail(`${file.key} holds test-only code`);

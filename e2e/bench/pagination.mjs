@@ -16,7 +16,7 @@ const pageOf = (tag) => Array.from({ length: ROWS }, (_, i) => `<p>${line(tag, i
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.woff': 'font/woff' };
 
 // The test build; unknown paths answer the start page.
-async function serve(root) {
+export async function serve(root) {
   const server = createServer(async (request, response) => {
     let file = join(root, decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
     if (!file.startsWith(root) || !(await stat(file).catch(() => null))?.isFile()) file = join(root, 'index.html');

@@ -28,7 +28,7 @@ const FULL_PAGE = Array.from(
 ).join('');
 
 // Time from each key press to the first task after the frame that shows it.
-async function measure(page, target) {
+export async function measure(page, target) {
   await target.click();
   await page.keyboard.press('Control+End');
   await page.evaluate(() => {

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { openHostNotebook } from '../support/hostNotebook';
 import { chooseMenuItem } from '../support/nativeMenu';
 
 const TITLE = 'Quillhaven: Folioverse';
@@ -37,30 +38,29 @@ describe('the Edit menu', () => {
     }
   });
 
-  it('reaches the page as one journal undo per Undo, and redoes it', async () => {
+  it('with the caret in page text performs one journal undo per Undo, and redoes it', async () => {
     const home = makeHome();
     const host = await launchHost({ home, display });
     try {
       const page = host.page!;
-      await page.goto(`${APP_ORIGIN}/?pages-harness`);
-      await waitFor(() => page.evaluate(() => window.pagesHarness?.pageIds.length === 2), 'the harness');
-      const ids = await page.evaluate(() => window.pagesHarness!.pageIds);
-      const html = () => page.evaluate(() => window.pagesHarness!.journal.html(0));
-      const type = async (text: string) => {
-        await page.click(`.page[data-page-id="${ids[0]}"] .ProseMirror`);
-        await page.keyboard.press('End');
-        await page.keyboard.type(text);
-        await page.evaluate(() => window.pagesHarness!.journal.closeHistory(0));
-      };
-      await type('one');
-      await type(' two');
-      await waitFor(async () => (await html()) === '<p>one two</p>', 'the typing');
+      await openHostNotebook(page, ['<p></p>', '<p></p>']);
+      const text = () => page.evaluate(() => window.__folioNotebookView!.editorOf(1)!.getHTML());
+      const steps = () => page.evaluate(() => (window.__folioStore!.journal.canUndoRedo('undo') as boolean));
+      await page.click('.spread .page.left .ProseMirror');
+      await page.keyboard.type('one');
+      // A pause closes the step.
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      await page.keyboard.type(' two');
+      await waitFor(async () => (await text()) === '<p>one two</p>', 'the typing');
 
+      // The caret stays in the page text while the menu is used.
       await chooseMenuItem(display, TITLE, 0, ITEM.undo);
-      await waitFor(async () => (await html()) === '<p>one</p>', 'one undo');
+      await waitFor(async () => (await text()) === '<p>one</p>', 'one undo');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      expect(await text()).toBe('<p>one</p>');
+      expect(await steps()).toBe(true);
       await chooseMenuItem(display, TITLE, 0, ITEM.redo);
-      await waitFor(async () => (await html()) === '<p>one two</p>', 'the redo');
-      expect(await page.evaluate(() => window.pagesHarness!.journal.menuRequests)).toEqual(['undo', 'redo']);
+      await waitFor(async () => (await text()) === '<p>one two</p>', 'the redo');
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);

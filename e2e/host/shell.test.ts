@@ -100,7 +100,12 @@ describe('deep links in the desktop host', () => {
 
       // From the open notebook, a link to the same notebook leads back to its cover.
       await page.click('[data-testid="cover-screen"] .cover-open');
-      await page.waitForSelector(`[data-testid="notebook-screen"][data-notebook-id="${id}"]`);
+      await page.waitForSelector('main.notebook-stage');
+      await page.waitForFunction(
+        (nid) => (window as unknown as { __folioNotebookView?: { notebookId: string } }).__folioNotebookView?.notebookId === nid,
+        {},
+        id,
+      );
       await runCopy({ home, display, args: [`folioverse://open/${id}`] });
       await page.waitForSelector(`[data-testid="cover-screen"][data-notebook-id="${id}"]`);
     });

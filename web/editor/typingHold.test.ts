@@ -1,7 +1,16 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { pageExtensions } from './pageExtensions';
-import { captureHeldKey, captureHeldText, placeCaret, releaseTypingHold, startTypingHold, typeText } from './typingHold';
+import {
+  captureHeldKey,
+  captureHeldText,
+  continueTypingHold,
+  feedTypingHold,
+  placeCaret,
+  releaseTypingHold,
+  startTypingHold,
+  typeText,
+} from './typingHold';
 
 const key = (key: string, init: KeyboardEventInit = {}) => new KeyboardEvent('keydown', { key, ...init });
 
@@ -38,6 +47,26 @@ describe('typing hold', () => {
     vi.advanceTimersByTime(1);
     expect(back).toEqual(['b:kept']);
     expect(releaseTypingHold()).toBe('');
+  });
+});
+
+describe('a hold carried across a turn', () => {
+  it('keeps what was held and its page, takes keys that reached no editor, and carries text given back', () => {
+    vi.useFakeTimers();
+    expect(feedTypingHold(key('x'))).toBe(false);
+    startTypingHold('a', () => {});
+    captureHeldText('a', 'ab');
+    const back: string[] = [];
+    continueTypingHold('b', (t) => back.push(t));
+    expect(captureHeldText('a', 'c')).toBe(true);
+    const fed = ['d', 'Enter', 'e', 'Backspace', 'f', 'ArrowLeft', 'Shift'].map((k) => feedTypingHold(key(k)));
+    expect(fed).toEqual([true, true, true, true, true, false, false]);
+    expect(feedTypingHold(key('z', { ctrlKey: true }))).toBe(false);
+    vi.advanceTimersByTime(5000);
+    expect(back).toEqual(['abcd\nf']);
+    continueTypingHold('b', () => {}, back[0]);
+    feedTypingHold(key('g'));
+    expect(releaseTypingHold()).toBe('abcd\nfg');
   });
 });
 

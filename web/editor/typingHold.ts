@@ -97,3 +97,25 @@ export function typeText(editor: Editor, text: string): void {
   });
   chain.run();
 }
+
+/// Holds keys from now on, keeping what an earlier hold already took and the
+/// page it holds them on (else `pageId`); `fallback` gets the text if no page
+/// takes it in time.
+/// `carried` goes in front of what is held.
+export function continueTypingHold(pageId: string, fallback: (text: string) => void, carried = ''): void {
+  const [text, from] = typingHold.hold ? [typingHold.text, typingHold.fromPageId ?? pageId] : ['', pageId];
+  startTypingHold(from, fallback);
+  typingHold.text = carried + text;
+}
+
+/// A key that reached no editor while keys are held (a turn took the focus
+/// away): text, Enter and Backspace go into the hold as on the page. True
+/// when the key was taken.
+export function feedTypingHold(event: KeyboardEvent): boolean {
+  if (!typingHold.hold || event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return false;
+  if (event.key === 'Enter' && !event.shiftKey) typingHold.text += '\n';
+  else if (event.key === 'Backspace' && !event.shiftKey) typingHold.text = Array.from(typingHold.text).slice(0, -1).join('');
+  else if (Array.from(event.key).length === 1) typingHold.text += event.key;
+  else return false;
+  return true;
+}

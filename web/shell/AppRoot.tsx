@@ -14,10 +14,9 @@ import { useEscapeClosesTopDialog } from './useEscapeClosesTopDialog';
 /// lives in memory only: the address never changes and a reload starts at home.
 export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: 'notebook'; id: string };
 
-const placeholders = () => import('./ScreenPlaceholders');
 const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
 const CoverScreen = lazy(() => import('../screens/cover/CoverScreen').then((m) => ({ default: m.CoverScreen })));
-const NotebookView = lazy(() => placeholders().then((m) => ({ default: m.NotebookPlaceholder })));
+const NotebookView = lazy(() => import('../screens/notebook/NotebookView').then((m) => ({ default: m.NotebookView })));
 
 // Test builds only: pages that exercise the shell's pieces before the screens
 // that use them exist. Release builds drop this and its chunk.
@@ -25,6 +24,8 @@ const ShellHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/ShellHa
 const harnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('harness');
 const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('../editor/harness/PagesHarness')) : null;
 const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('pages-harness');
+// Test builds only: tests open a notebook straight from the root.
+const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
 
 /// The one component the page mounts: route, application-wide jobs, the
 /// notice bar and the dialogs that live above every screen.
@@ -39,6 +40,9 @@ export function AppRoot() {
     makeTitlesUnique().catch(() => undefined);
   }, []);
   useEffect(() => startFolderMirror(), []);
+  useEffect(() => {
+    void notebookTestHook?.().then((m) => m.exposeOpenNotebook((id) => setRoute({ name: 'notebook', id })));
+  }, []);
   useDeepLinks({
     findNotebook: (id) => db.notebooks.get(id),
     markOpened,

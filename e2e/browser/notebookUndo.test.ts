@@ -1,0 +1,169 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { launchBrowser } from '../support/browser';
+import { openNotebook, type OpenNotebook } from '../support/notebookView';
+import { filler, words } from '../support/pagesHarness';
+
+// Undo and redo across the pages of the open notebook, by keys and by the
+// Edit menu's request, through the undo journal.
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(() => browser?.close());
+
+const blank = (n: number) => Array.from({ length: n }, (_, i) => `<p>page ${i + 1}</p>`);
+const storedText = (nb: OpenNotebook, n: number) =>
+  nb.page.evaluate(async (i) => (await window.__folioNotebookView!.stored())[i - 1], n);
+const spread = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.spread());
+
+/// Types at the end of page n's text; a pause after it closes the step.
+async function typeAtEnd(nb: OpenNotebook, n: number, text: string) {
+  await nb.text(n).click();
+  await nb.page.keyboard.press('Control+End');
+  await nb.page.keyboard.type(text);
+  await nb.page.waitForTimeout(600);
+}
+
+async function leaveFocus(nb: OpenNotebook) {
+  await nb.page.locator('.page-info').click();
+}
+
+describe('undo across pages by keys', () => {
+  it('turns to the page of the newest step first, and two presses undo two pages in order', async () => {
+    const nb = await openNotebook(browser, { pages: blank(10) });
+    await typeAtEnd(nb, 1, ' one');
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(4));
+    await nb.spreadShown(4);
+    await typeAtEnd(nb, 9, ' nine');
+    await leaveFocus(nb);
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(0));
+    await nb.spreadShown(0);
+    await nb.page.keyboard.press('Control+z');
+    await nb.spreadShown(4);
+    await expect.poll(() => storedText(nb, 9)).toBe('<p>page 9</p>');
+    await nb.page.waitForTimeout(200);
+    await nb.page.keyboard.press('Control+z');
+    await nb.spreadShown(0);
+    await expect.poll(() => storedText(nb, 1)).toBe('<p>page 1</p>');
+    await nb.page.keyboard.press('Control+Shift+z');
+    await expect.poll(() => storedText(nb, 1)).toBe('<p>page 1 one</p>');
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+
+  it('counts a key and an Edit-menu request within 120 ms once; leaves the request alone in a field outside the pages', async () => {
+    const nb = await openNotebook(browser, { pages: blank(2) });
+    await typeAtEnd(nb, 1, ' a');
+    await typeAtEnd(nb, 1, ' b');
+    await typeAtEnd(nb, 1, ' c');
+    const menuUndo = () =>
+      nb.page.evaluate(() => window.dispatchEvent(new CustomEvent('qh-undo-redo', { detail: 'undo', cancelable: true })));
+    await nb.page.keyboard.press('Control+z');
+    expect(await menuUndo()).toBe(false);
+    await expect.poll(() => nb.text(1).textContent()).toBe('page 1 a b');
+    await nb.page.waitForTimeout(200);
+    expect(await menuUndo()).toBe(false);
+    await expect.poll(() => nb.text(1).textContent()).toBe('page 1 a');
+    // A field of its own outside the pages keeps the engine's undo.
+    await nb.page.evaluate(() => {
+      const field = document.createElement('input');
+      field.id = 'outside';
+      document.querySelector('.top-bar')!.append(field);
+      field.focus();
+    });
+    expect(await menuUndo()).toBe(true);
+    expect(await nb.text(1).textContent()).toBe('page 1 a');
+    await nb.context.close();
+  });
+
+  it('leaves nothing to undo after the notebook is closed and opened again', async () => {
+    const nb = await openNotebook(browser, { pages: blank(2) });
+    await typeAtEnd(nb, 2, ' kept');
+    await nb.reopen();
+    await nb.spreadShown(0);
+    await leaveFocus(nb);
+    await nb.page.keyboard.press('Control+z');
+    await nb.page.waitForTimeout(300);
+    expect(await nb.text(2).textContent()).toBe('page 2 kept');
+    expect(await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('undo'))).toBe(false);
+    await nb.context.close();
+  });
+});
+
+describe('selecting both pages', () => {
+  it('Mod+A selects both pages; a letter replaces both in one undo step; Escape clears', async () => {
+    const nb = await openNotebook(browser, { pages: ['<p>left words</p>', '<p>right words</p>'] });
+    await nb.text(1).click();
+    await nb.page.keyboard.press('Control+a');
+    expect(await nb.page.locator('.spread-sel').count()).toBeGreaterThan(0);
+    await nb.page.keyboard.press('Escape');
+    expect(await nb.page.locator('.spread-sel').count()).toBe(0);
+    await nb.text(1).click();
+    await nb.page.keyboard.press('Control+a');
+    await nb.page.keyboard.press('x');
+    await expect.poll(async () => [await nb.text(1).textContent(), await nb.text(2).textContent()]).toEqual(['x', '']);
+    await nb.page.waitForTimeout(600);
+    await nb.page.keyboard.press('Control+z');
+    await expect
+      .poll(async () => [await nb.text(1).textContent(), await nb.text(2).textContent()])
+      .toEqual(['left words', 'right words']);
+    expect(await spread(nb)).toBe(0);
+    await nb.context.close();
+  });
+
+  it('a drag from the left page onto the right selects across both, and copy takes both parts', async () => {
+    const nb = await openNotebook(browser, { pages: ['<p>alpha beta gamma</p>', '<p>delta epsilon</p>'] });
+    const from = (await nb.text(1).boundingBox())!;
+    const to = (await nb.text(2).boundingBox())!;
+    await nb.page.mouse.move(from.x + 60, from.y + 10);
+    await nb.page.mouse.down();
+    await nb.page.mouse.move(to.x + 40, to.y + 10, { steps: 8 });
+    await nb.page.mouse.up();
+    const copied = await nb.page.evaluate(() => {
+      const data = new DataTransfer();
+      document.dispatchEvent(new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true }));
+      return { text: data.getData('text/plain'), html: data.getData('text/html') };
+    });
+    expect(copied.text).toMatch(/ta gamma\ndel/);
+    expect(copied.html).toContain('gamma');
+    await nb.context.close();
+  });
+});
+
+describe('undo after overflow', () => {
+  const undoAll = async (nb: OpenNotebook) => {
+    for (let i = 0; i < 10 && (await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('undo'))); i++) {
+      await nb.page.keyboard.press('Control+z');
+      await nb.page.waitForTimeout(300);
+    }
+  };
+  // Waits for the journal's mend that makes each move of text between pages
+  // one step of its own ("undo that always gives text back"): until then the
+  // cut and the insertion stay outside the undo history and an undo after
+  // overflow leaves the typed words' tail behind.
+  it.skip.each([
+    ['onto the page on screen', 1, 2],
+    ['through the queue', 2, 3],
+  ])('%s gives back the text as it was, nothing lost or twice', async (_name, from, to) => {
+    const probe = await openNotebook(browser, { pages: ['', ''] });
+    const rows = await probe.page.evaluate((n) => window.__folioNotebookView!.rows(n), from);
+    await probe.context.close();
+    const pages = ['<p>one</p>', '<p>two</p>', '<p>three</p>', ''];
+    pages[from - 1] = filler(rows);
+    const nb = await openNotebook(browser, { pages });
+    const original = await nb.page.evaluate(() => window.__folioNotebookView!.text());
+    await nb.page.evaluate((i) => window.__folioNotebookView!.editorOf(i)!.commands.focus('end'), from);
+    await nb.page.waitForFunction((i) => window.__folioNotebookView!.editorOf(i)?.view.hasFocus(), from);
+    await nb.page.keyboard.type(' ' + words('w', 20));
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.focused())).toEqual([to]);
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.text())).toBe(original.replace(`f${rows - 1}`, `f${rows - 1} ${words('w', 20)}`));
+    await nb.page.waitForTimeout(600);
+    await undoAll(nb);
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.text())).toBe(original);
+    expect(await nb.page.evaluate(() => window.__folioNotebookView!.violations())).toEqual([]);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+});

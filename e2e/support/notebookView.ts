@@ -1,0 +1,103 @@
+import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
+import type {} from '../../web/screens/notebook/viewTestHook';
+import { appUrl, collectErrors } from './browser';
+
+/// What a notebook is seeded with through the store's test hook.
+export interface NotebookSeed {
+  /// One entry per page: its text HTML.
+  pages: string[];
+  lastPage?: number;
+  lineSpacing?: number;
+  /// Further fields per page number (1-based).
+  details?: Record<number, Record<string, unknown>>;
+  title?: string;
+}
+
+/// The open notebook of the app, reached from the root in a context of its own.
+export interface OpenNotebook {
+  context: BrowserContext;
+  page: Page;
+  errors: string[];
+  notebookId: string;
+  /// The `.page` element on `side` of the spread.
+  side: (side: 'left' | 'right') => Locator;
+  /// The live text of page number `n`.
+  text: (n: number) => Locator;
+  /// Waits until the spread k shows with its editors.
+  spreadShown: (k: number) => Promise<void>;
+  /// Leaves the notebook and opens it again.
+  reopen: () => Promise<void>;
+}
+
+type Store = Record<string, any>;
+
+declare global {
+  interface Window {
+    __folioStore?: Store;
+  }
+}
+
+export async function openNotebook(
+  browser: Browser,
+  seed: NotebookSeed,
+  {
+    clock = false,
+    reduceMotion = false,
+    viewport = { width: 1200, height: 900 },
+    timezoneId,
+    locale,
+  }: { clock?: boolean; reduceMotion?: boolean; viewport?: { width: number; height: number }; timezoneId?: string; locale?: string } = {},
+): Promise<OpenNotebook> {
+  const context = await browser.newContext({ viewport, timezoneId, locale });
+  const page = await context.newPage();
+  const errors = collectErrors(page);
+  if (clock) await page.clock.install();
+  if (reduceMotion) await page.addInitScript(() => localStorage.setItem('reduceMotion', '1'));
+  await page.goto(appUrl('/'));
+  await page.waitForFunction(() => window.__folioStore && window.__folioOpenNotebook);
+  await page.evaluate(() => document.fonts.ready);
+  const notebookId = await page.evaluate(async (s) => {
+    const store = window.__folioStore!;
+    const notebook = (await store.createNotebook(s.title ?? 'Diary', '', '', 'classic')) as { id: string };
+    if (s.pages.length === 0) await store.db.pages.where('notebookId').equals(notebook.id).delete();
+    for (let i = 1; i < s.pages.length; i++) await store.insertPage(notebook.id);
+    const pages = (await store.loadPages(notebook.id)) as { id: string }[];
+    for (const [i, p] of pages.entries()) {
+      await store.updatePage(p.id, { contentHTML: s.pages[i] ?? '', ...(s.details?.[i + 1] ?? {}) });
+    }
+    const settings: Record<string, number> = {};
+    if (s.lastPage !== undefined) settings.lastPage = s.lastPage;
+    if (s.lineSpacing !== undefined) settings.lineSpacing = s.lineSpacing;
+    await store.db.notebooks.update(notebook.id, settings);
+    return notebook.id;
+  }, seed);
+  const spreadShown = async (k: number) => {
+    await page.waitForFunction((spread) => {
+      const v = window.__folioNotebookView;
+      if (!v || v.turning() || v.spread() !== spread) return false;
+      const pages = v.pages();
+      return [pages[2 * spread], pages[2 * spread + 1]].every((p) => !p || v.editor(p.id));
+    }, k);
+  };
+  const open = async () => {
+    await page.evaluate((id) => window.__folioOpenNotebook!(id), notebookId);
+    await page.waitForFunction(() => window.__folioNotebookView);
+    await page.locator('.spread .page .ProseMirror').first().waitFor();
+  };
+  if (seed.pages.length >= 2) await open();
+  else await page.evaluate((id) => window.__folioOpenNotebook!(id), notebookId);
+  return {
+    context,
+    page,
+    errors,
+    notebookId,
+    side: (s) => page.locator(`.spread .half.${s} .page`),
+    text: (n) => page.getByLabel(`Page ${n} text`, { exact: true }),
+    spreadShown,
+    reopen: async () => {
+      await page.locator('.top-bar .link-btn').click();
+      await page.waitForFunction(() => !window.__folioNotebookView);
+      await open();
+    },
+  };
+}

@@ -1,0 +1,8 @@
+import { redoLatest, undoLatest } from '../../data/journal';
+import type { UndoRedoKind } from '../menuBridge';
+
+/// One undo or redo over every page of the open notebook: the toolbar's
+/// buttons, the notebook's keys and the Edit menu all come here.
+export function runUndoRedo(kind: UndoRedoKind): Promise<boolean> {
+  return kind === 'undo' ? undoLatest() : redoLatest();
+}
