@@ -104,7 +104,7 @@ describe('the notebook menu', () => {
     const stored = () =>
       nb.page.evaluate(async (id) => {
         const n = await window.__folioStore!.db.notebooks.get(id);
-        return [n.lineSpacing, n.marginInset, n.showRuledLines];
+        return [n?.lineSpacing, n?.marginInset, n?.showRuledLines];
       }, nb.notebookId);
     await expect.poll(stored).toEqual([1.25, -16, false]);
     expect(await nb.side('left').evaluate((e) => getComputedStyle(e).getPropertyValue('--line-unit'))).toBe('40px');

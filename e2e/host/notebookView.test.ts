@@ -1,3 +1,6 @@
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 import { openHostNotebook, spreadShown } from '../support/hostNotebook';
@@ -46,6 +49,32 @@ describe('the open notebook in the host', () => {
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);
+    }
+  });
+
+  it('saves a backup of the open notebook through the menu, and the file reads back as that notebook', async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-backup-'));
+    const file = join(folder, 'Host diary.diary');
+    const host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: file } });
+    try {
+      const page = host.page!;
+      const id = await openHostNotebook(page, ['<p>first page</p>', '<p>second page</p>']);
+      await page.click('button[aria-label="Notebook menu"]');
+      await page.waitForSelector('[role="dialog"]');
+      const [button] = await page.$$('xpath/.//button[text()="Save a backup file of this notebook"]');
+      await button.click();
+      await waitFor(() => page.evaluate(() => document.body.textContent?.includes('Backup saved.')), 'the saved note');
+      const backup = JSON.parse(readFileSync(file, 'utf8')) as {
+        notebook: { id: string; title: string };
+        pages: { contentHTML: string }[];
+      };
+      expect(backup.notebook).toMatchObject({ id, title: 'Host diary' });
+      expect(backup.pages.map((p) => p.contentHTML)).toEqual(['<p>first page</p>', '<p>second page</p>']);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });

@@ -2,9 +2,19 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { appUrl, collectErrors } from './browser';
 
 /// The store as the test build exposes it (web/data/storeTestHook.ts).
+/// The members named here are the ones the shelf's tests use; the hook has more.
 export interface StoreHook {
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  [member: string]: any;
   db: {
-    notebooks: { toArray(): Promise<StoredNotebook[]>; get(id: string): Promise<StoredNotebook | undefined> };
+    notebooks: {
+      toArray(): Promise<StoredNotebook[]>;
+      get(id: string): Promise<StoredNotebook | undefined>;
+      // eslint-disable-next-line @typescript-eslint/no-explicit-any
+      [member: string]: any;
+    };
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any
+    [table: string]: any;
   };
   createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string; title: string }>;
   updateNotebook(id: string, changes: Record<string, unknown>): Promise<void>;
@@ -12,7 +22,7 @@ export interface StoreHook {
   markOpened(id: string): Promise<void>;
   insertPage(notebookId: string): Promise<{ id: string }>;
   updatePage(pageId: string, changes: Record<string, unknown>): Promise<void>;
-  loadPages(notebookId: string): Promise<{ contentHTML: string }[]>;
+  loadPages(notebookId: string): Promise<{ id: string; contentHTML: string }[]>;
   buildBackup(id: string): Promise<Blob>;
   deleteNotebookForever(id: string): Promise<void>;
 }
@@ -26,6 +36,9 @@ export interface StoredNotebook {
   deletedAt?: number;
   coverImage?: Blob;
   updatedAt: number;
+  lineSpacing?: number;
+  marginInset?: number;
+  showRuledLines?: boolean;
 }
 
 declare global {

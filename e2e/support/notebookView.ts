@@ -1,6 +1,7 @@
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
 import type {} from '../../web/screens/notebook/viewTestHook';
 import { appUrl, collectErrors } from './browser';
+import type {} from './homeApp';
 
 /// What a notebook is seeded with through the store's test hook.
 export interface NotebookSeed {
@@ -29,13 +30,6 @@ export interface OpenNotebook {
   reopen: () => Promise<void>;
 }
 
-type Store = Record<string, any>;
-
-declare global {
-  interface Window {
-    __folioStore?: Store;
-  }
-}
 
 export async function openNotebook(
   browser: Browser,

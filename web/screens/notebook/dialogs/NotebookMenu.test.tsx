@@ -30,6 +30,7 @@ describe('backupFileName', () => {
     ['', 'Notebook.diary'],
     ['../../etc/passwd', '.._.._etc_passwd.diary'],
     ['a\\b:c*d?e"f<g>h|i', 'a_b_c_d_e_f_g_h_i.diary'],
+    ['日'.repeat(100), `${'日'.repeat(83)}.diary`],
   ])('proposes %j as %j', (title, name) => {
     expect(backupFileName(title)).toBe(name);
   });
@@ -51,11 +52,6 @@ const button = (text: string) => [...container.querySelectorAll('button')].find(
 const status = () => [...container.querySelectorAll('p.dim')].map((p) => p.textContent).filter((t) => !/Backup files|Everything|Version/.test(t ?? ''));
 
 describe('the backup item', () => {
-  it('stands disabled while the app cannot save files', async () => {
-    await renderMenu('Diary');
-    expect(button('Save a backup file of this notebook').disabled).toBe(true);
-  });
-
   it.each([
     ['saved', async () => true, ['Backup saved.']],
     ['cancelled', async () => false, []],

@@ -1,5 +1,7 @@
 import { useEffect, useState } from 'react';
 import { buildBackup } from '../../../data/backup';
+import { safeFileName } from '../../../print/fileNames';
+import { saveFile as saveFileOnDisk } from '../../../print/saveFile';
 import { updateNotebook } from '../../../data/notebooks';
 import type { Notebook, NotebookChanges } from '../../../data/types';
 import { useApp } from '../../../shell/AppContext';
@@ -30,13 +32,10 @@ import {
 /// Saves one file where the user chooses; false when the user cancelled.
 export type SaveFile = (blob: Blob, name: string, extension: string) => Promise<boolean>;
 
-/// Characters that a file name must not carry; a title from a foreign file
-/// may hold them and would steer the save dialog elsewhere.
-const UNSAFE_NAME_CHARACTERS = /[\\/:*?"<>|]/g;
-
-/// The proposed name of a notebook's backup file: a bare name.
+/// The proposed name of a notebook's backup file: a bare name, since a title
+/// from a foreign file may hold "/" or ".." and would steer the save dialog.
 export function backupFileName(title: string): string {
-  return `${(title || BACKUP_DEFAULT_NAME).replace(UNSAFE_NAME_CHARACTERS, '_')}.${BACKUP_EXTENSION}`;
+  return safeFileName(`${title || BACKUP_DEFAULT_NAME}.${BACKUP_EXTENSION}`);
 }
 
 interface SettingSelectProps {
@@ -65,13 +64,13 @@ interface NotebookMenuProps {
   notebook: Notebook;
   onClose: () => void;
   onCloseNotebook: () => void;
-  /// Until the app can save files, the backup item stands disabled.
+  /// Tests pass their own; the app saves through the host's dialog.
   saveFile?: SaveFile;
 }
 
 /// The open notebook's own menu: backup, full screen, animations, the paper
 /// settings, closing, feedback and the version.
-export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile }: NotebookMenuProps) {
+export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile = saveFileOnDisk }: NotebookMenuProps) {
   const { reduceMotion, setReduceMotion } = useApp();
   const [status, setStatus] = useState('');
   // A choice shows at once; the stored value comes back with the next refresh.
@@ -86,7 +85,6 @@ export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile }: N
   const write = (changes: NotebookChanges) => void updateNotebook(notebook.id, changes).catch(() => undefined);
 
   const backUp = async () => {
-    if (!saveFile) return;
     try {
       const saved = await saveFile(await buildBackup(notebook.id), backupFileName(notebook.title), BACKUP_EXTENSION);
       setStatus(saved ? BACKUP_SAVED : '');
@@ -98,7 +96,7 @@ export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile }: N
   return (
     <PanelDialog title={MENU_TITLE} onClose={onClose}>
       <div className="menu-list">
-        <button type="button" className="btn" disabled={!saveFile} onClick={() => void backUp()}>
+        <button type="button" className="btn" onClick={() => void backUp()}>
           {BACKUP_BUTTON}
         </button>
         <button type="button" className="btn" onClick={() => void toggleFullscreen().catch(() => undefined)}>
