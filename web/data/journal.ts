@@ -77,6 +77,9 @@ const journals = new Map<string, PageJournal>();
 let sequence = 0;
 let groupCounter = 0;
 let currentGroup: number | undefined;
+// Groups whose functions are still running. Each may overlap another (they
+// wait on storage): the group stays open until the last of them ends.
+let openGroups = 0;
 let replaying = false;
 let opener: PageOpener | undefined;
 let version = 0;
@@ -143,12 +146,11 @@ function pushJournalEntry(pageId: string, kind: EntryKind, ref?: ObjectsUndoReco
 /// Runs `fn` as one undo step: every entry recorded meanwhile, from any
 /// source, joins the group. A nested call joins the open group.
 export async function runAsUndoGroup<T>(fn: () => Promise<T>): Promise<T> {
-  const outer = currentGroup;
-  if (outer === undefined) currentGroup = ++groupCounter;
+  if (openGroups++ === 0 || currentGroup === undefined) currentGroup = ++groupCounter;
   try {
     return await fn();
   } finally {
-    currentGroup = outer;
+    if (--openGroups === 0) currentGroup = undefined;
   }
 }
 
@@ -159,7 +161,8 @@ export function setPageOpener(next: PageOpener | null | undefined) {
 /// Forgets every page's steps. The counters and the opener stay.
 export function clearUndoJournal() {
   journals.clear();
-  currentGroup = undefined;
+  // A group still running goes on as a new one: none of its entries so far is left.
+  currentGroup = openGroups > 0 ? ++groupCounter : undefined;
   notify();
 }
 
@@ -178,19 +181,25 @@ export function snapshotPageMeta(page: Page): PageMetaSnapshot {
 /// becomes a text entry; events the history discarded take theirs along.
 export function trackEditorHistory(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  const depth = historyDepths(editor.state).undo;
+  const depths = historyDepths(editor.state);
+  const depth = depths.undo;
   if (replaying) {
     journal.textDepth = depth;
     return;
   }
-  if (depth > journal.textDepth) {
-    for (let i = journal.textDepth; i < depth; i++) {
-      journal.order.push({ kind: 'text', seq: ++sequence, grp: currentGroup });
-    }
+  let added = depth - journal.textDepth;
+  if (added < 0 && depths.redo === 0) {
+    // The history passed its limit with a new event and cut back its oldest
+    // events: they go, and the new event gets its entry like any other.
+    journal.order = removeOldest(journal.order, 'text', journal.textDepth + 1 - depth);
+    added = 1;
+  } else if (added < 0) {
+    journal.order = removeOldest(journal.order, 'text', -added);
+  }
+  if (added > 0) {
+    for (let i = 0; i < added; i++) journal.order.push({ kind: 'text', seq: ++sequence, grp: currentGroup });
     trimFront(journal.order);
     emptyRedoSide(journal);
-  } else if (depth < journal.textDepth) {
-    journal.order = removeOldest(journal.order, 'text', journal.textDepth - depth);
   }
   journal.textDepth = depth;
   notify();
@@ -282,11 +291,23 @@ export function canUndoRedo(direction: Direction): boolean {
   return false;
 }
 
-export const undoLatest = () => stepJournal('undo');
-export const redoLatest = () => stepJournal('redo');
+// Steps run one at a time, whoever asks (keys, the Edit menu, the toolbar):
+// a step that waits for its page would otherwise let the next one take the
+// lists as they stand and revert steps out of order.
+let stepQueue: Promise<unknown> = Promise.resolve();
+
+function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
+  const run = () => stepJournal(direction, kind, pageIds);
+  const step = stepQueue.then(run, run);
+  stepQueue = step.catch(() => undefined);
+  return step;
+}
+
+export const undoLatest = () => queueStep('undo');
+export const redoLatest = () => queueStep('redo');
 
 /// Undoes the newest step of `kind` on the given pages (with its group).
-export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => stepJournal('undo', kind, pageIds);
+export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => queueStep('undo', kind, pageIds);
 
 export function subscribeUndoJournal(listener: () => void): () => void {
   listeners.add(listener);
