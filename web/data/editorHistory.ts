@@ -3,10 +3,9 @@
 // with the next editor of that page.
 
 import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/history';
-import { elementFromString } from '@tiptap/core';
-import { DOMParser as PMDOMParser, type Node as PMNode, type Schema } from '@tiptap/pm/model';
+import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
-import { docToHtml } from '../editor/schema';
+import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../editor/schema';
 import { KEPT_HISTORY_STATES } from './constants';
 
 /// What the journal needs of a page editor (a Tiptap editor is one).
@@ -80,7 +79,7 @@ const docText = (doc: PMNode) => docKey(doc.toJSON());
 /// loaded again: styles come back in the engine's own form ("#f00" as
 /// "rgb(255, 0, 0)"), unset ones as "".
 function reloaded(schema: Schema, doc: PMNode): PMNode {
-  return PMDOMParser.fromSchema(schema).parse(elementFromString(docToHtml(schema, doc)), { preserveWhitespace: true });
+  return htmlToDocKeepingSpaces(schema, docToHtml(schema, doc));
 }
 
 /// Whether `shown` is the kept document `json`, as written or as reloaded.
@@ -139,4 +138,22 @@ export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistory
     }
   }
   return false;
+}
+
+/// The kept history of a closed page whose record the flow changed from
+/// `before` to `after`: the new text becomes its newest state, so that the
+/// change is the page's newest text event when its editor opens again. Kept
+/// states that do not end in `before` are of no use any more.
+export function extendKeptHistory(
+  saved: EditorHistorySnapshot | undefined,
+  before: string,
+  after: string,
+): EditorHistorySnapshot {
+  const schema = pageSchema();
+  const beforeDoc = htmlToDocKeepingSpaces(schema, before || '<p></p>');
+  const afterJson = htmlToDocKeepingSpaces(schema, after || '<p></p>').toJSON();
+  if (!saved || !showsKept(beforeDoc, saved.docs[saved.cur])) return { docs: [beforeDoc.toJSON(), afterJson], cur: 1 };
+  const docs = [...saved.docs.slice(0, saved.cur + 1), afterJson];
+  const drop = Math.max(0, docs.length - 1 - KEPT_HISTORY_STATES);
+  return { docs: docs.slice(drop), cur: docs.length - 1 - drop };
 }

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { META_RESTORED_EVENT } from './constants';
 import { db } from './db';
 import {
+  adoptPageText,
   attachPageEditor,
   canUndoRedo,
   clearUndoJournal,
@@ -439,6 +440,19 @@ describe('mends', () => {
     expect(canUndoRedo('redo')).toBe(false);
     expect(await redoLatest()).toBe(false);
     expect((await stored(left.id)).title).toBe('');
+  });
+
+  it('takes in a record changed elsewhere as a step of its own, not as part of another', async () => {
+    const a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    adoptPageText(left.id, a, '<p>A1</p><p>written elsewhere</p>');
+    expect(a.getHTML()).toBe('<p>A1</p><p>written elsewhere</p>');
+    type(a, '2');
+    expect(await undoAll()).toBe(3);
+    expect(a.getHTML()).toBe('<p>A</p>');
+    expect(await redoLatest()).toBe(true);
+    expect(await redoLatest()).toBe(true);
+    expect(a.getHTML()).toBe('<p>A1</p><p>written elsewhere</p>');
   });
 
   it('runs a second undo only after the first, which waits for its page, is done', async () => {
