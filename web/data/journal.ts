@@ -687,10 +687,14 @@ function takeSet(candidate: Located, direction: Direction): Located[] {
 // Moved text on pages off screen is checked before any part of a step is
 // applied: a record changed since would leave the step half done.
 async function storedTextReady(set: Located[], direction: Direction): Promise<boolean> {
+  // What each record will hold when the step reaches its next entry there.
+  const records = new Map<string, string | undefined>();
   for (const { pageId, entry } of set) {
     if (!entry.stored || liveEditor(journals.get(pageId))) continue;
-    const page = await db.pages.get(pageId);
-    if (page?.contentHTML !== (direction === 'undo' ? entry.stored.after : entry.stored.before)) return false;
+    const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
+    const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
+    if (present !== from) return false;
+    records.set(pageId, to);
   }
   return true;
 }
