@@ -141,9 +141,34 @@ function trimFront<T>(list: T[], limit = JOURNAL_LIMIT) {
 }
 
 function emptyRedoSide(journal: PageJournal) {
+  const groups = new Set<number>();
+  for (const entry of journal.redo) if (entry.kind === 'text' && entry.grp !== undefined) groups.add(entry.grp);
   journal.redo = [];
   journal.metaR = [];
   journal.objR = [];
+  if (groups.size > 0) dropRedoGroups(groups);
+}
+
+// Text undone as one step with text of other pages (moved text and the
+// change that moved it) cannot be redone in part: those pages' entries of
+// the groups go too, with every entry a page can only redo after them (an
+// editor redoes the change it undid last first), and so on for their groups.
+function dropRedoGroups(groups: Set<number>) {
+  for (let changed = true; changed; ) {
+    changed = false;
+    for (const journal of journals.values()) {
+      const hit = journal.redo.filter((e) => e.kind === 'text' && e.grp !== undefined && groups.has(e.grp));
+      if (hit.length === 0) continue;
+      const last = Math.max(...hit.map((e) => e.seq));
+      for (const e of journal.redo) {
+        if (e.kind === 'text' && e.seq <= last && e.grp !== undefined && !groups.has(e.grp)) {
+          groups.add(e.grp);
+          changed = true;
+        }
+      }
+      journal.redo = journal.redo.filter((e) => !(e.kind === 'text' && e.seq <= last));
+    }
+  }
 }
 
 function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
@@ -714,6 +739,8 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
   // Both sides of every move of text must be on record before one is
   // reverted. Moved text the notebook view has yet to write gets a while.
   for (let step = 0; unclaimedFlows.size > 0 && step < TARGET_WAIT_STEPS; step++) await pause(TARGET_WAIT_STEP_MS);
+  // Text never claimed by then is not waited for again.
+  unclaimedFlows.clear();
   while (flowWrites.size > 0) await Promise.allSettled([...flowWrites]);
   for (;;) {
     followAllHistories();

@@ -228,6 +228,18 @@ describe('a move between pages is one step with the typing that caused it', () =
     expect(await redoLatest()).toBe(false);
   });
 
+  it('forgets the redo of moved text on the next page once the page it came from has a new step', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    await typeAtEnd(s, 1, ' typed and more words here');
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    await typeAtEnd(s, 1, '!');
+    const text = await s.text();
+    expect(await redoLatest()).toBe(false);
+    expect(await s.text()).toBe(text);
+    expect((await db.pages.get(s.storedId))!.contentHTML).toBe('<p>c</p>');
+  });
+
   it('stops a redo that cannot put the moved text back, keeping it for later and the record as it is', async () => {
     const s = await spread([full('a'), full('b'), '<p>c</p>']);
     await typeAtEnd(s, 1, ' typed and more words here');
