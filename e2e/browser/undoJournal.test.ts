@@ -141,6 +141,27 @@ describe('undo across the two pages', () => {
     await h.context.close();
   });
 
+  it('takes in a record changed elsewhere as a step of its own', async () => {
+    const h = await openHarness();
+    await h.type(0, 'one');
+    await h.page.getByTestId('outside').click();
+    await h.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
+    await expect.poll(async () => (await h.stored(0)).contentHTML).toBe('<p>one</p>');
+    const changed = '<p>one</p><p>written elsewhere</p>';
+    await h.page.evaluate(([id, html]) => window.pagesHarness!.update(id, { contentHTML: html }), [h.ids[0], changed]);
+    await expect.poll(() => h.html(0)).toBe(changed);
+
+    expect(await h.undo()).toBe(true);
+    expect(await h.html(0)).toBe('<p>one</p>');
+    expect(await h.undo()).toBe(true);
+    expect(await h.html(0)).toBe('<p></p>');
+    expect(await h.undo()).toBe(false);
+    expect(await h.redo()).toBe(true);
+    expect(await h.redo()).toBe(true);
+    expect(await h.html(0)).toBe(changed);
+    await h.context.close();
+  });
+
   it('leaves the stored text in the editor when replaying its kept history fails', async () => {
     const h = await openHarness();
     await h.type(0, 'one');

@@ -3,8 +3,9 @@
 // with the next editor of that page.
 
 import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/history';
-import type { Node as PMNode } from '@tiptap/pm/model';
+import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
+import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../editor/schema';
 import { KEPT_HISTORY_STATES } from './constants';
 
 /// What the journal needs of a page editor (a Tiptap editor is one).
@@ -61,7 +62,36 @@ export function snapshotEditorHistory(editor: HistoryEditor): EditorHistorySnaps
   }
 }
 
-const docText = (doc: PMNode) => JSON.stringify(doc.toJSON());
+/// Editor JSON as text in which an unset attribute and an empty one read the
+/// same: a reloaded page parses an unset font or colour from its HTML as "",
+/// where the editor that wrote it held null.
+export function docKey(json: unknown): string {
+  return JSON.stringify(json, (key, value: unknown) => {
+    if (key !== 'attrs' || !value || typeof value !== 'object') return value;
+    const set = Object.entries(value as Record<string, unknown>).filter(([, v]) => v !== null && v !== '');
+    return set.length ? Object.fromEntries(set) : undefined;
+  });
+}
+
+const docText = (doc: PMNode) => docKey(doc.toJSON());
+
+/// The document as a page editor shows it after its HTML was stored and
+/// loaded again: styles come back in the engine's own form ("#f00" as
+/// "rgb(255, 0, 0)"), unset ones as "".
+function reloaded(schema: Schema, doc: PMNode): PMNode {
+  return htmlToDocKeepingSpaces(schema, docToHtml(schema, doc));
+}
+
+/// Whether `shown` is the kept document `json`, as written or as reloaded.
+function showsKept(shown: PMNode, json: unknown): boolean {
+  const text = docText(shown);
+  if (text === docKey(json)) return true;
+  try {
+    return text === docText(reloaded(shown.type.schema, shown.type.schema.nodeFromJSON(json)));
+  } catch {
+    return false;
+  }
+}
 
 function replaceWhole(state: EditorState, doc: PMNode): Transaction {
   return state.tr.replaceWith(0, state.doc.content.size, doc.content);
@@ -74,8 +104,8 @@ function replaceWhole(state: EditorState, doc: PMNode): Transaction {
 export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistorySnapshot | undefined): boolean {
   if (!saved || saved.docs.length < 2) return false;
   const shown = editor.state.doc;
-  const keptText = JSON.stringify(saved.docs[saved.cur]);
-  if (docText(shown) !== keptText) return false;
+  const keptText = docKey(saved.docs[saved.cur]);
+  if (!showsKept(shown, saved.docs[saved.cur])) return false;
   let touched = false;
   try {
     const { schema } = editor.state;
@@ -108,4 +138,22 @@ export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistory
     }
   }
   return false;
+}
+
+/// The kept history of a closed page whose record the flow changed from
+/// `before` to `after`: the new text becomes its newest state, so that the
+/// change is the page's newest text event when its editor opens again. Kept
+/// states that do not end in `before` are of no use any more.
+export function extendKeptHistory(
+  saved: EditorHistorySnapshot | undefined,
+  before: string,
+  after: string,
+): EditorHistorySnapshot {
+  const schema = pageSchema();
+  const beforeDoc = htmlToDocKeepingSpaces(schema, before || '<p></p>');
+  const afterJson = htmlToDocKeepingSpaces(schema, after || '<p></p>').toJSON();
+  if (!saved || !showsKept(beforeDoc, saved.docs[saved.cur])) return { docs: [beforeDoc.toJSON(), afterJson], cur: 1 };
+  const docs = [...saved.docs.slice(0, saved.cur + 1), afterJson];
+  const drop = Math.max(0, docs.length - 1 - KEPT_HISTORY_STATES);
+  return { docs: docs.slice(drop), cur: docs.length - 1 - drop };
 }

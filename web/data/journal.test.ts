@@ -1,11 +1,12 @@
 import { resetStore } from '../test/fakeIndexedDb';
-import { Editor } from '@tiptap/core';
+import { Editor, type Extensions } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import StarterKit from '@tiptap/starter-kit';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { META_RESTORED_EVENT } from './constants';
 import { db } from './db';
 import {
+  adoptPageText,
   attachPageEditor,
   canUndoRedo,
   clearUndoJournal,
@@ -20,6 +21,7 @@ import {
   undoLatestOfKind,
   unregisterInkUndo,
 } from './journal';
+import { pageExtensions } from '../editor/pageExtensions';
 import { chainObjectEdits } from './objectChain';
 import { insertPage, makeShape, updateObjectsAcrossPages, updatePageMeta, updatePageObjects } from './pages';
 import type { Page, PageMetaChanges } from './types';
@@ -33,10 +35,10 @@ function advance(ms: number) {
 const editors = new Set<Editor>();
 
 /// A page editor as the page component wires it to the journal.
-function openEditor(pageId: string, html: string): Editor {
+function openEditor(pageId: string, html: string, extensions: Extensions = [StarterKit]): Editor {
   const element = document.createElement('div');
   document.body.append(element);
-  const editor = new Editor({ element, extensions: [StarterKit], content: html });
+  const editor = new Editor({ element, extensions, content: html });
   editor.on('update', () => trackEditorHistory(pageId, editor));
   attachPageEditor(pageId, editor);
   editors.add(editor);
@@ -235,6 +237,19 @@ describe('kept editor history', () => {
     expect(b.getHTML()).toBe('<p>A12</p>');
   });
 
+  it('survives a page turn with styled text, whose reload reads unset styles as empty', async () => {
+    const a = openEditor(left.id, '<p>red plain</p>', pageExtensions());
+    a.commands.setTextSelection({ from: 1, to: 4 });
+    a.commands.setColor('#ff0000');
+    a.view.dispatch(closeHistory(a.state.tr));
+    type(a, '1');
+    const html = a.getHTML();
+    closeEditor(left.id, a);
+    const b = openEditor(left.id, html, pageExtensions());
+    expect(await undoAll()).toBe(2);
+    expect(b.getHTML()).toBe('<p>red plain</p>');
+  });
+
   it('follows the history when it discards its oldest events', async () => {
     const a = openEditor(left.id, '<p></p>');
     for (let i = 0; i < 121; i++) type(a, 'x');
@@ -376,5 +391,90 @@ describe('ink', () => {
     unregisterInkUndo(left.id, ink);
     expect(await undoAll()).toBe(1);
     expect(ink.undoable).toBe(3);
+  });
+});
+
+describe('mends', () => {
+  it('closes two overlapping groups, so later steps are steps of their own', async () => {
+    let releaseA!: () => void;
+    const gateA = new Promise<void>((r) => (releaseA = r));
+    let releaseB!: () => void;
+    const gateB = new Promise<void>((r) => (releaseB = r));
+    const a = runAsUndoGroup(async () => {
+      await updatePageMeta(left.id, { title: 'A' });
+      await gateA;
+    });
+    const b = runAsUndoGroup(async () => {
+      await gateB;
+      await updatePageMeta(right.id, { title: 'B' });
+    });
+    releaseA();
+    await a;
+    releaseB();
+    await b;
+    await updatePageMeta(left.id, { tags: ['x'] });
+    await updatePageMeta(right.id, { tags: ['y'] });
+    expect(await undoLatest()).toBe(true);
+    expect((await stored(right.id)).tags).toEqual([]);
+    expect((await stored(left.id)).tags).toEqual(['x']);
+  });
+
+  it('keeps one entry per history event when the history cuts back its oldest', async () => {
+    const a = openEditor(left.id, '<p></p>');
+    for (let i = 0; i < 120; i++) type(a, 'x');
+    await updatePageMeta(left.id, { title: 'T' });
+    type(a, 'y');
+    expect(await undoLatest()).toBe(true);
+    expect(a.getText()).toBe('x'.repeat(120));
+    expect((await stored(left.id)).title).toBe('T');
+    expect(await undoLatest()).toBe(true);
+    expect((await stored(left.id)).title).toBe('');
+  });
+
+  it('empties the page’s redo side when the history cuts back its oldest', async () => {
+    const a = openEditor(left.id, '<p></p>');
+    for (let i = 0; i < 120; i++) type(a, 'x');
+    await updatePageMeta(left.id, { title: 'T' });
+    expect(await undoLatest()).toBe(true);
+    type(a, 'y');
+    expect(canUndoRedo('redo')).toBe(false);
+    expect(await redoLatest()).toBe(false);
+    expect((await stored(left.id)).title).toBe('');
+  });
+
+  it('takes in a record changed elsewhere as a step of its own, not as part of another', async () => {
+    const a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    adoptPageText(left.id, a, '<p>A1</p><p>written elsewhere</p>');
+    expect(a.getHTML()).toBe('<p>A1</p><p>written elsewhere</p>');
+    type(a, '2');
+    expect(await undoAll()).toBe(3);
+    expect(a.getHTML()).toBe('<p>A</p>');
+    expect(await redoLatest()).toBe(true);
+    expect(await redoLatest()).toBe(true);
+    expect(a.getHTML()).toBe('<p>A1</p><p>written elsewhere</p>');
+  });
+
+  it('runs a second undo only after the first, which waits for its page, is done', async () => {
+    const a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    type(a, '2');
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const opened: string[] = [];
+    setPageOpener(async (pageId) => {
+      opened.push(pageId);
+      if (opened.length === 1) await gate;
+    });
+    const first = undoLatest();
+    const second = redoLatest();
+    const third = undoLatest();
+    await new Promise((r) => setTimeout(r, 20));
+    expect(opened).toEqual([left.id]);
+    expect(a.getHTML()).toBe('<p>A12</p>');
+    release();
+    expect(await Promise.all([first, second, third])).toEqual([true, true, true]);
+    expect(a.getHTML()).toBe('<p>A1</p>');
+    expect(opened).toHaveLength(3);
   });
 });

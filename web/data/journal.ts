@@ -11,10 +11,18 @@ import {
   TARGET_WAIT_STEPS,
   TARGET_WAIT_STEP_MS,
 } from './constants';
+import { META_NO_FLOW, META_NO_PULL } from '../editor/pagination/constants';
 import { db } from './db';
-import { historyDepths, restoreEditorHistory, snapshotEditorHistory } from './editorHistory';
+import { htmlToDocKeepingSpaces } from '../editor/schema';
+import {
+  extendKeptHistory,
+  historyDepths,
+  restoreEditorHistory,
+  snapshotEditorHistory,
+} from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
 import { chainObjectEdits } from './objectChain';
+import { replacePageText } from './pageText';
 import type { ObjectsSnapshot, Page } from './types';
 
 export type EntryKind = 'text' | 'meta' | 'objects' | 'ink';
@@ -45,11 +53,20 @@ export interface InkUndoController {
 /// Brings a page's spread on screen; settles when it is there or gave up.
 export type PageOpener = (pageId: string) => Promise<void>;
 
+/// Text that the flow wrote into the record of a page without a live editor:
+/// the record's text before and after. While the page has no editor the
+/// step is undone and redone on the record itself.
+export interface StoredText {
+  before: string;
+  after: string;
+}
+
 export interface JournalEntry {
   kind: EntryKind;
   seq: number;
   ref?: ObjectsUndoRecord;
   grp?: number;
+  stored?: StoredText;
 }
 
 interface MetaUndoItem {
@@ -62,6 +79,10 @@ interface MetaUndoItem {
 
 interface PageJournal {
   order: JournalEntry[];
+  /// The page's last text change came from a journal step.
+  replayedLast?: boolean;
+  /// The newest record write of the flow that the live editor has taken in.
+  adoptedSeq?: number;
   redo: JournalEntry[];
   textDepth: number;
   metaU: MetaUndoItem[];
@@ -77,6 +98,9 @@ const journals = new Map<string, PageJournal>();
 let sequence = 0;
 let groupCounter = 0;
 let currentGroup: number | undefined;
+// Groups whose functions are still running. Each may overlap another (they
+// wait on storage): the group stays open until the last of them ends.
+let openGroups = 0;
 let replaying = false;
 let opener: PageOpener | undefined;
 let version = 0;
@@ -84,6 +108,19 @@ const listeners = new Set<() => void>();
 // Object records undone and not redone since: a record shared by two pages
 // must not be undone twice through both pages' entries.
 const undoneRecords = new WeakSet<ObjectsUndoRecord>();
+
+// While set, text entries recorded join this group: the flow moving text
+// between pages runs its changes inside it, so they and the change that
+// caused them are one step.
+let flowGroup: number | undefined;
+// Moved text handed to the notebook view for a page that is not on screen,
+// by its HTML, with the group of its cut: the view writes it into the record
+// later (`prependOverflowToPage`).
+const unclaimedFlows = new Map<string, number[]>();
+let handOver: { claimed: boolean } | undefined;
+// Writes of moved text into records that are still out: a step waits for
+// them, else it could revert one side of a move whose other side lands later.
+const flowWrites = new Set<Promise<unknown>>();
 
 function notify() {
   version++;
@@ -104,9 +141,34 @@ function trimFront<T>(list: T[], limit = JOURNAL_LIMIT) {
 }
 
 function emptyRedoSide(journal: PageJournal) {
+  const groups = new Set<number>();
+  for (const entry of journal.redo) if (entry.kind === 'text' && entry.grp !== undefined) groups.add(entry.grp);
   journal.redo = [];
   journal.metaR = [];
   journal.objR = [];
+  if (groups.size > 0) dropRedoGroups(groups);
+}
+
+// Text undone as one step with text of other pages (moved text and the
+// change that moved it) cannot be redone in part: those pages' entries of
+// the groups go too, with every entry a page can only redo after them (an
+// editor redoes the change it undid last first), and so on for their groups.
+function dropRedoGroups(groups: Set<number>) {
+  for (let changed = true; changed; ) {
+    changed = false;
+    for (const journal of journals.values()) {
+      const hit = journal.redo.filter((e) => e.kind === 'text' && e.grp !== undefined && groups.has(e.grp));
+      if (hit.length === 0) continue;
+      const last = Math.max(...hit.map((e) => e.seq));
+      for (const e of journal.redo) {
+        if (e.kind === 'text' && e.seq <= last && e.grp !== undefined && !groups.has(e.grp)) {
+          groups.add(e.grp);
+          changed = true;
+        }
+      }
+      journal.redo = journal.redo.filter((e) => !(e.kind === 'text' && e.seq <= last));
+    }
+  }
 }
 
 function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
@@ -143,12 +205,11 @@ function pushJournalEntry(pageId: string, kind: EntryKind, ref?: ObjectsUndoReco
 /// Runs `fn` as one undo step: every entry recorded meanwhile, from any
 /// source, joins the group. A nested call joins the open group.
 export async function runAsUndoGroup<T>(fn: () => Promise<T>): Promise<T> {
-  const outer = currentGroup;
-  if (outer === undefined) currentGroup = ++groupCounter;
+  if (openGroups++ === 0 || currentGroup === undefined) currentGroup = ++groupCounter;
   try {
     return await fn();
   } finally {
-    currentGroup = outer;
+    if (--openGroups === 0) currentGroup = undefined;
   }
 }
 
@@ -159,7 +220,9 @@ export function setPageOpener(next: PageOpener | null | undefined) {
 /// Forgets every page's steps. The counters and the opener stay.
 export function clearUndoJournal() {
   journals.clear();
-  currentGroup = undefined;
+  unclaimedFlows.clear();
+  // A group still running goes on as a new one: none of its entries so far is left.
+  currentGroup = openGroups > 0 ? ++groupCounter : undefined;
   notify();
 }
 
@@ -178,21 +241,76 @@ export function snapshotPageMeta(page: Page): PageMetaSnapshot {
 /// becomes a text entry; events the history discarded take theirs along.
 export function trackEditorHistory(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  const depth = historyDepths(editor.state).undo;
   if (replaying) {
-    journal.textDepth = depth;
+    journal.textDepth = historyDepths(editor.state).undo;
     return;
   }
-  if (depth > journal.textDepth) {
-    for (let i = journal.textDepth; i < depth; i++) {
-      journal.order.push({ kind: 'text', seq: ++sequence, grp: currentGroup });
-    }
+  followHistory(journal, editor);
+  notify();
+}
+
+// Brings the page's text entries in line with its editor's history.
+function followHistory(journal: PageJournal, editor: HistoryEditor) {
+  const depths = historyDepths(editor.state);
+  const depth = depths.undo;
+  let added = depth - journal.textDepth;
+  if (added < 0 && depths.redo === 0) {
+    // The history passed its limit with a new event and cut back its oldest
+    // events: they go, and the new event gets its entry like any other.
+    journal.order = removeOldest(journal.order, 'text', journal.textDepth + 1 - depth);
+    added = 1;
+  } else if (added < 0) {
+    journal.order = removeOldest(journal.order, 'text', -added);
+  }
+  if (added > 0) {
+    const grp = flowGroup ?? currentGroup;
+    for (let i = 0; i < added; i++) journal.order.push({ kind: 'text', seq: ++sequence, grp });
     trimFront(journal.order);
     emptyRedoSide(journal);
-  } else if (depth < journal.textDepth) {
-    journal.order = removeOldest(journal.order, 'text', journal.textDepth - depth);
+    journal.replayedLast = false;
   }
   journal.textDepth = depth;
+}
+
+// A step that changes nothing in the document still becomes an event of the
+// editor's history, without an update of the editor: every live page is
+// brought in line before the journal relies on its text entries.
+function followAllHistories() {
+  for (const journal of journals.values()) {
+    const editor = liveEditor(journal);
+    if (editor && historyDepths(editor.state).undo !== journal.textDepth) followHistory(journal, editor);
+  }
+}
+
+/// Takes a record changed elsewhere into the page's idle editor, as one
+/// editor event without an update (no save, no flow), with the journal step
+/// it needs: the flow's own write into the record while the page was on
+/// screen already has one (paired with its cut); any other change becomes a
+/// step of its own.
+export function adoptPageText(pageId: string, editor: HistoryEditor, html: string) {
+  const journal = journalOf(pageId);
+  const { state } = editor;
+  const next = htmlToDocKeepingSpaces(state.schema, html || '<p></p>');
+  const start = state.doc.content.findDiffStart(next.content);
+  if (start === null) return;
+  let { a: endA, b: endB } = state.doc.content.findDiffEnd(next.content)!;
+  const overlap = start - Math.min(endA, endB);
+  if (overlap > 0) {
+    endA += overlap;
+    endB += overlap;
+  }
+  const tr = state.tr.replace(start, endA, next.slice(start, endB));
+  followHistory(journal, editor);
+  const newest = [...journal.order].reverse().find((e) => e.kind === 'text');
+  const known = !!newest?.stored && newest.stored.after === html && newest.seq > (journal.adoptedSeq ?? 0);
+  editor.view.dispatch(closeHistory(tr).setMeta('preventUpdate', true).setMeta(META_NO_PULL, true));
+  editor.view.dispatch(closeHistory(editor.state.tr));
+  if (known) {
+    journal.textDepth = historyDepths(editor.state).undo;
+    journal.adoptedSeq = newest.seq;
+  } else {
+    followHistory(journal, editor);
+  }
   notify();
 }
 
@@ -275,6 +393,95 @@ export function recordInkUndo(pageId: string) {
   notify();
 }
 
+/// A move of text between pages starts on `pageId`. After a change of the
+/// page (`afterChange`) the move joins that change's step; otherwise (a
+/// join, a pull when a page opens, a change made by undo or redo) it is a
+/// step of its own. `joinsEvent` tells whether the page's newest editor
+/// event is that change, so the move's edits can join the event itself.
+export function startFlowMove(pageId: string, afterChange: boolean): { grp: number; joinsEvent: boolean } {
+  const journal = journalOf(pageId);
+  followAllHistories();
+  const cause = journal.order[journal.order.length - 1];
+  if (afterChange && cause && !journal.replayedLast && nothingElseSince(cause)) {
+    cause.grp ??= ++groupCounter;
+    return { grp: cause.grp, joinsEvent: cause.kind === 'text' && !cause.stored };
+  }
+  return { grp: ++groupCounter, joinsEvent: false };
+}
+
+// Whether every step recorded after `entry`, on any page, is of its group. A
+// move joins its cause only then: undone as one step, the group's changes
+// must be the newest of each page's history, or an editor's own undo would
+// revert another change than the one its entry stands for.
+function nothingElseSince(entry: JournalEntry): boolean {
+  for (const journal of journals.values()) {
+    for (let i = journal.order.length - 1; i >= 0 && journal.order[i].seq > entry.seq; i--) {
+      if (entry.grp === undefined || journal.order[i].grp !== entry.grp) return false;
+    }
+  }
+  return true;
+}
+
+/// Runs `fn`, whose text changes (on any page) join group `grp`.
+export function inFlowGroup<T>(grp: number, fn: () => T): T {
+  const outer = flowGroup;
+  flowGroup = grp;
+  try {
+    return fn();
+  } finally {
+    flowGroup = outer;
+  }
+}
+
+/// Runs the cut of a flow move in group `grp`; `html`, the moved text, goes
+/// to the next page inside `fn` or, when that page is not on screen, is left
+/// for the notebook view to write into its record later in the same step.
+export function handOverInFlow(grp: number, html: string | null, fn: () => void) {
+  const outer = handOver;
+  handOver = { claimed: html === null };
+  try {
+    inFlowGroup(grp, fn);
+    if (!handOver.claimed && html !== null) unclaimedFlows.set(html, [...(unclaimedFlows.get(html) ?? []), grp]);
+  } finally {
+    handOver = outer;
+  }
+}
+
+/// The group of the move whose cut gave `html`, for its arrival on the next
+/// page: the running hand-over, else the one left with that text, else a
+/// group of its own.
+export function claimFlow(html: string): number {
+  if (handOver && flowGroup !== undefined) {
+    handOver.claimed = true;
+    return flowGroup;
+  }
+  const waiting = unclaimedFlows.get(html);
+  const grp = waiting?.shift();
+  if (waiting && waiting.length === 0) unclaimedFlows.delete(html);
+  return grp ?? ++groupCounter;
+}
+
+/// Counts a write of moved text into a record as running until it settles.
+export function trackFlowWrite<T>(write: Promise<T>): Promise<T> {
+  flowWrites.add(write);
+  const done = () => flowWrites.delete(write);
+  write.then(done, done);
+  return write;
+}
+
+/// The flow wrote text into the record of `pageId` in group `grp`. Without a
+/// live editor the page's kept history gains the new text as its newest
+/// state, so the step is the page's newest text event when it opens again.
+export function recordStoredText(pageId: string, stored: StoredText, grp: number) {
+  const journal = journalOf(pageId);
+  if (!liveEditor(journal)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
+  journal.order.push({ kind: 'text', seq: ++sequence, grp, stored });
+  trimFront(journal.order);
+  emptyRedoSide(journal);
+  journal.replayedLast = false;
+  notify();
+}
+
 export function canUndoRedo(direction: Direction): boolean {
   for (const journal of journals.values()) {
     if ((direction === 'undo' ? journal.order : journal.redo).length > 0) return true;
@@ -282,11 +489,23 @@ export function canUndoRedo(direction: Direction): boolean {
   return false;
 }
 
-export const undoLatest = () => stepJournal('undo');
-export const redoLatest = () => stepJournal('redo');
+// Steps run one at a time, whoever asks (keys, the Edit menu, the toolbar):
+// a step that waits for its page would otherwise let the next one take the
+// lists as they stand and revert steps out of order.
+let stepQueue: Promise<unknown> = Promise.resolve();
+
+function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
+  const run = () => stepJournal(direction, kind, pageIds);
+  const step = stepQueue.then(run, run);
+  stepQueue = step.catch(() => undefined);
+  return step;
+}
+
+export const undoLatest = () => queueStep('undo');
+export const redoLatest = () => queueStep('redo');
 
 /// Undoes the newest step of `kind` on the given pages (with its group).
-export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => stepJournal('undo', kind, pageIds);
+export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => queueStep('undo', kind, pageIds);
 
 export function subscribeUndoJournal(listener: () => void): () => void {
   listeners.add(listener);
@@ -305,8 +524,10 @@ function isReady(pageId: string, kind: EntryKind): boolean {
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-async function waitForTarget(pageId: string, kind: EntryKind): Promise<boolean> {
+async function waitForTarget(pageId: string, kind: EntryKind, entry: JournalEntry): Promise<boolean> {
   if (!journals.has(pageId)) return false;
+  // Moved text on a page off screen is put back in its record, where it is.
+  if (entry.stored && !liveEditor(journals.get(pageId))) return true;
   if (!opener) {
     if (isReady(pageId, kind)) return true;
   } else {
@@ -393,17 +614,19 @@ async function applyJournalEntry(
   switch (entry.kind) {
     case 'text': {
       const editor = liveEditor(journal);
-      if (!editor) return false;
+      if (!editor) return entry.stored ? applyStoredText(pageId, journal, entry.stored, direction) : false;
       const before = historyDepths(editor.state).undo;
       replaying = true;
       try {
         const command = direction === 'undo' ? undoCommand : redoCommand;
-        command(editor.state, editor.view.dispatch.bind(editor.view));
+        // The step brings back a state as it was: the flow leaves it alone.
+        command(editor.state, (tr) => editor.view.dispatch(tr.setMeta(META_NO_PULL, true).setMeta(META_NO_FLOW, true)));
       } finally {
         replaying = false;
       }
       const after = historyDepths(editor.state).undo;
       journal.textDepth = after;
+      journal.replayedLast = true;
       return direction === 'undo' ? after < before : after > before;
     }
     case 'meta': {
@@ -428,6 +651,23 @@ async function applyJournalEntry(
     case 'objects':
       return entry.ref ? applyObjects(pageId, entry.ref, direction) : false;
   }
+}
+
+// A text step on a page without a live editor: the record goes back (or
+// forward) only while it holds what the step left, and the kept history
+// moves with it.
+async function applyStoredText(
+  pageId: string,
+  journal: PageJournal,
+  stored: StoredText,
+  direction: Direction,
+): Promise<boolean> {
+  const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
+  if (!(await replacePageText(pageId, from, to))) return false;
+  const saved = journal.saved;
+  if (saved) saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
+  journal.replayedLast = true;
+  return true;
 }
 
 interface Located {
@@ -469,19 +709,71 @@ function takeSet(candidate: Located, direction: Direction): Located[] {
   return set.sort((a, b) => b.entry.seq - a.entry.seq);
 }
 
+// Moved text on pages off screen is checked before any part of a step is
+// applied: a record changed since would leave the step half done.
+async function storedTextReady(set: Located[], direction: Direction): Promise<boolean> {
+  // What each record will hold when the step reaches its next entry there.
+  const records = new Map<string, string | undefined>();
+  for (const { pageId, entry } of set) {
+    if (!entry.stored || liveEditor(journals.get(pageId))) continue;
+    const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
+    const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
+    if (present !== from) return false;
+    records.set(pageId, to);
+  }
+  return true;
+}
+
+// Puts entries that were not applied back where they were, in order.
+function putBack(entries: Located[], direction: Direction) {
+  for (const { pageId, entry } of entries) {
+    const journal = journals.get(pageId);
+    if (!journal) continue;
+    const source = sourceOf(journal, direction);
+    source.push(entry);
+    source.sort((a, b) => a.seq - b.seq);
+  }
+}
+
 async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
+  // Both sides of every move of text must be on record before one is
+  // reverted. Moved text the notebook view has yet to write gets a while.
+  for (let step = 0; unclaimedFlows.size > 0 && step < TARGET_WAIT_STEPS; step++) await pause(TARGET_WAIT_STEP_MS);
+  // Text never claimed by then is not waited for again.
+  unclaimedFlows.clear();
+  while (flowWrites.size > 0) await Promise.allSettled([...flowWrites]);
   for (;;) {
+    followAllHistories();
     const candidate = findCandidate(direction, kind, pageIds);
     if (!candidate) return false;
     const set = takeSet(candidate, direction);
+    if (!(await storedTextReady(set, direction))) {
+      putBack(set, direction);
+      notify();
+      return false;
+    }
     let applied = false;
     try {
-      for (const { pageId, entry } of set) {
-        if (!(await waitForTarget(pageId, entry.kind))) continue;
+      for (let i = 0; i < set.length; i++) {
+        const { pageId, entry } = set[i];
+        const ready = await waitForTarget(pageId, entry.kind, entry);
         const journal = journals.get(pageId);
-        if (!journal || !(await applyJournalEntry(pageId, journal, entry, direction))) continue;
-        targetOf(journal, direction).push({ kind: entry.kind, seq: ++sequence, ref: entry.ref, grp: entry.grp });
-        applied = true;
+        if (journal && ready && (await applyJournalEntry(pageId, journal, entry, direction))) {
+          targetOf(journal, direction).push({
+            kind: entry.kind,
+            seq: ++sequence,
+            ref: entry.ref,
+            grp: entry.grp,
+            stored: entry.stored,
+          });
+          applied = true;
+        } else if (journal && entry.kind === 'text' && (direction === 'redo' || set.length > 1 || entry.stored)) {
+          // Text that cannot be put back now is never given up, nor a part
+          // of a step (the other side of moved text): the step stops here
+          // and keeps the rest for later.
+          putBack(set.slice(i), direction);
+          return applied;
+        }
       }
     } finally {
       notify();

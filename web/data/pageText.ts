@@ -12,3 +12,8 @@ export async function replacePageText(pageId: string, expected: string, contentH
     return true;
   });
 }
+
+/// The page's stored text; null when the page is gone.
+export async function readPageText(pageId: string): Promise<string | null> {
+  return (await db.pages.get(pageId))?.contentHTML ?? null;
+}

@@ -3,9 +3,9 @@ import { Selection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
-import { attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
+import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
-import { replacePageText } from '../data/pageText';
+import { readPageText, replacePageText } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
 import { useApp } from '../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
@@ -166,7 +166,10 @@ export function PageEditor(props: PageEditorProps) {
     if (!editor) return;
     const textSaver = new PageTextSaver({
       pageId,
+      base: latest.current.page.contentHTML,
       write: (html) => updatePage(pageId, { contentHTML: html }),
+      writeIfUnchanged: (expected, html) => replacePageText(pageId, expected, html),
+      read: () => readPageText(pageId),
       track: (promise) => appRef.current.trackSave(promise),
       html: () => (editor.isDestroyed ? null : editor.getHTML()),
     });
@@ -200,11 +203,12 @@ export function PageEditor(props: PageEditorProps) {
   useEffect(() => {
     if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
     if (saver.current?.pending || editor.view.hasFocus()) return;
-    if (page.contentHTML !== editor.getHTML()) {
-      editor.commands.setContent(page.contentHTML, { emitUpdate: false, parseOptions: PARSE_OPTIONS });
-    }
+    // One step of the undo journal, or the flow's own step when it moved the
+    // text into the record: never an editor event that no step stands for.
+    if (page.contentHTML !== editor.getHTML()) adoptPageText(pageId, editor, page.contentHTML);
+    saver.current?.adopted(page.contentHTML);
     lastAdopted.current = page.updatedAt;
-  }, [editor, page.contentHTML, page.updatedAt]);
+  }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
   usePageFlow(editor, flow);
 

@@ -3,18 +3,30 @@ import { PageTextSaver } from './pageTextSaver';
 
 let text: string | null;
 let writes: string[];
+// The page record as the store holds it.
+let record: string;
 let failing: boolean;
 let running: number;
 let savingStates: boolean[];
 
 function saver(pageId = 'p') {
+  const write = async (html: string) => {
+    if (failing) throw new Error('quota');
+    writes.push(html);
+    record = html;
+  };
   return new PageTextSaver({
     pageId,
+    base: record,
     html: () => text,
-    write: async (html) => {
+    write,
+    writeIfUnchanged: async (expected, html) => {
       if (failing) throw new Error('quota');
-      writes.push(html);
+      if (record !== expected) return false;
+      await write(html);
+      return true;
     },
+    read: async () => record,
     track: (promise) => {
       running += 1;
       savingStates.push(true);
@@ -31,12 +43,16 @@ function saver(pageId = 'p') {
 beforeEach(() => {
   vi.useFakeTimers();
   text = 'a';
+  record = '';
   writes = [];
   failing = false;
   running = 0;
   savingStates = [];
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe('page text saver', () => {
   it('writes once, 400 ms after the last of quick changes, with the text as it is then', async () => {
@@ -121,5 +137,30 @@ describe('page text saver', () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(writes).toEqual(['a', 'new']);
     expect(running).toBe(0);
+  });
+
+  // Each row: the stored text the editor was made from, its unsaved text,
+  // the text the flow wrote meanwhile, and what the record holds after the retry.
+  it.each([
+    ['writes both changes when they lie apart', '<p>typed here</p><p>end</p>', '<p>typed here</p><p>end!</p>', '<p>moved in</p><p>typed here</p><p>end</p>', '<p>moved in</p><p>typed here</p><p>end!</p>'],
+    ['writes nothing over newer text in the same place', '<p>typed here</p>', '<p>Xtyped here</p>', '<p>moved in typed here</p>', '<p>moved in typed here</p>'],
+    ['writes its text while the record is unchanged', '<p>typed here</p>', '<p>typed here!</p>', '<p>typed here</p>', '<p>typed here!</p>'],
+  ])('retries a closed editor’s text against text written since: %s', async (_name, base, mine, theirs, expected) => {
+    record = base;
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    failing = true;
+    text = mine;
+    const closed = saver('s');
+    closed.changed();
+    closed.dispose();
+    text = null;
+    await vi.advanceTimersByTimeAsync(0);
+    failing = false;
+    // The flow moves text into the page while it is closed.
+    record = theirs;
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(record).toBe(expected);
+    expect(running).toBe(0);
+    expect(errors).toHaveBeenCalledTimes(expected === theirs ? 1 : 0);
   });
 });

@@ -1,13 +1,29 @@
 import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './constants';
+import { mergePageText } from './mergePageText';
+import { pageSchema } from './schema';
 
 export interface PageTextSaverDeps {
   pageId: string;
+  /// The page's stored text when the editor was made from it.
+  base: string;
   /// Writes the page's text to the store.
   write: (html: string) => Promise<void>;
+  /// Writes the text only while the record still holds `expected`; resolves
+  /// to whether it wrote.
+  writeIfUnchanged: (expected: string, html: string) => Promise<boolean>;
+  /// The record's text now; null when the page is gone.
+  read: () => Promise<string | null>;
   /// Counts a promise as a running save (the application's save state).
   track: <T>(promise: Promise<T>) => Promise<T>;
   /// The live editor's HTML; null once the editor is gone.
   html: () => string | null;
+}
+
+/// A closed editor's unsaved text met newer text of its page in the same place.
+export class PageTextConflict extends Error {
+  constructor(pageId: string) {
+    super(`The text of page ${pageId} changed while it was not on screen; its last unsaved change was not written over it.`);
+  }
 }
 
 // The newest write started per page, so that a failed write is retried only
@@ -25,11 +41,21 @@ export class PageTextSaver {
   private timer: ReturnType<typeof setTimeout> | null = null;
   // The text last taken from the editor, for a retry once it is gone.
   private lastHtml: string | null = null;
+  // The text the record is known to hold: what the editor was made from,
+  // took in since, or wrote.
+  private base: string;
   private failedWrite = 0;
   // Settles the tracked promise that stands for text not yet written.
   private settleUnwritten: (() => void) | null = null;
 
-  constructor(private readonly deps: PageTextSaverDeps) {}
+  constructor(private readonly deps: PageTextSaverDeps) {
+    this.base = deps.base;
+  }
+
+  /// The editor took in the record's text `html`.
+  adopted(html: string): void {
+    this.base = html;
+  }
 
   /// True while some of the text is not yet in the store.
   get pending(): boolean {
@@ -73,7 +99,39 @@ export class PageTextSaver {
       this.settle();
       return;
     }
-    this.save(true);
+    if (this.disposed) this.retryClosed();
+    else this.save(true);
+  }
+
+  /// The retry of a closed editor's text writes only over the text the
+  /// editor was made from; over newer text (the flow moved some into or out
+  /// of the page meanwhile) it writes both changes together, or, when they
+  /// meet, nothing, and says so.
+  private retryClosed(): void {
+    const html = this.lastHtml;
+    if (html === null) return;
+    this.dirty = false;
+    const id = ++writeCount;
+    latestWrite.set(this.deps.pageId, id);
+    const attempt = (async () => {
+      if (await this.deps.writeIfUnchanged(this.base, html)) return html;
+      const present = await this.deps.read();
+      if (present === null) return null;
+      const merged = mergePageText(pageSchema(), this.base, html, present);
+      if (merged !== null && (await this.deps.writeIfUnchanged(present, merged))) return merged;
+      throw new PageTextConflict(this.deps.pageId);
+    })();
+    this.deps.track(attempt).then(
+      (written) => {
+        if (written !== null) this.base = written;
+        this.written(id);
+      },
+      (error: unknown) => {
+        if (!(error instanceof PageTextConflict)) return this.failed(id);
+        console.error(error.message);
+        this.written(id);
+      },
+    );
   }
 
   private save(tracked: boolean): void {
@@ -91,7 +149,10 @@ export class PageTextSaver {
       write = Promise.reject(error);
     }
     (tracked ? this.deps.track(write) : write).then(
-      () => this.written(id),
+      () => {
+        this.base = html;
+        this.written(id);
+      },
       () => this.failed(id),
     );
   }

@@ -19,6 +19,14 @@ export function htmlToDoc(schema: Schema, html: string): PMNode {
   return PMDOMParser.fromSchema(schema).parse(elementFromString(html));
 }
 
+/// Parses page HTML with its white space as written, as the page editor
+/// loads stored text: a parse that folds it would lose the space that ends a
+/// cut paragraph ("bar " + "baz" would read "barbaz"). Our own serializer
+/// writes no white space of its own between elements.
+export function htmlToDocKeepingSpaces(schema: Schema, html: string): PMNode {
+  return PMDOMParser.fromSchema(schema).parse(elementFromString(html), { preserveWhitespace: true });
+}
+
 /// Serialises a document's top-level blocks the way the editor's own HTML
 /// output does.
 export function docToHtml(schema: Schema, doc: PMNode): string {

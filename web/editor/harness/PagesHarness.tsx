@@ -8,7 +8,8 @@ import type { Page } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
 import { PageEditor } from '../PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
-import { flowDoc, prependOverflow, receiveOverflow } from '../pagination/flow';
+import { flowDoc, receiveOverflow } from '../pagination/flow';
+import { prependOverflowToPage } from '../../data/movedText';
 import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagination/harness/flowHooks';
 import { pageSchema } from '../schema';
 import { StaticPage } from '../StaticPage';
@@ -92,14 +93,6 @@ function setUpNotebook() {
     return { notebookId: notebook.id, pageIds: ids.slice(0, 2), offScreenId: ids[2] };
   })();
   return setup;
-}
-
-/// Overflow for a page that is not on screen goes in at the start of its record.
-function prependToRecord(pageId: string, html: string): Promise<void> {
-  return db.transaction('rw', db.pages, async () => {
-    const page = await db.pages.get(pageId);
-    if (page) await updatePage(pageId, { contentHTML: prependOverflow(pageSchema(), html, page.contentHTML) });
-  });
 }
 
 export default function PagesHarness() {
@@ -209,7 +202,7 @@ export default function PagesHarness() {
     const next = nextOf(from);
     if (!next) return;
     if (next.editor && !next.editor.isDestroyed) receiveOverflow(next.editor, html, blocks, moveCaret);
-    else trackSave(prependToRecord(next.page.id, html)).catch(() => {});
+    else trackSave(prependOverflowToPage(next.page.id, html)).catch(() => {});
   };
   const backAtStart = (page: Page, key: string) => {
     const hooks = window.pagesHarness;

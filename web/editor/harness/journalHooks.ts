@@ -63,6 +63,20 @@ export function journalHooks(pageIds: string[]): JournalHooks {
     },
     menuRequests: [],
   };
+  // Like the notebook view, the harness takes the undo and redo keys of the
+  // pages before the editors see them and sends them to the journal.
+  window.addEventListener(
+    'keydown',
+    (event) => {
+      const key = event.key.toLowerCase();
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || (key !== 'z' && key !== 'y')) return;
+      if (!(event.target instanceof Element) || !event.target.closest('.page')) return;
+      event.preventDefault();
+      event.stopPropagation();
+      void (key === 'y' || event.shiftKey ? redoLatest() : undoLatest());
+    },
+    true,
+  );
   // The notebook view takes these in the app; the harness has none.
   window.addEventListener(MENU_UNDO_REDO_EVENT, (event) => {
     const kind = (event as CustomEvent<string>).detail;

@@ -17,6 +17,9 @@ export const CUT_INSIDE_TYPES: ReadonlySet<string> = new Set(['paragraph', 'head
 /// Transaction metadata keys shared with the page editor.
 export const META_NO_PULL = 'noPull';
 export const META_ADD_TO_HISTORY = 'addToHistory';
+/// An undo or redo of the journal: it brings back a state as it was, so no
+/// flow runs after it (a cut it brought back stays undone until the next edit).
+export const META_NO_FLOW = 'noFlow';
 
 /// A page editor pulls text back this long after it is created.
 export const PULL_AFTER_MOUNT_MS = 600;

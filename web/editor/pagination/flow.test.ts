@@ -54,7 +54,8 @@ describe('receiving overflow', () => {
     const editor = pageEditor(page);
     receiveOverflow(editor, html, 9, false);
     expect(editor.getHTML()).toBe(expected);
-    expect(undoDepth(editor.state)).toBe(0);
+    // One editor event of its own, which the journal pairs with the cut.
+    expect(undoDepth(editor.state)).toBe(1);
     expect(prependOverflow(schema, html, page)).toBe(expected);
   });
 

@@ -1,9 +1,18 @@
-import { elementFromString, type Editor } from '@tiptap/core';
-import { DOMParser as PMDOMParser, Fragment, Node as PMNode, Slice, type Schema } from '@tiptap/pm/model';
-import { Selection } from '@tiptap/pm/state';
+import type { Editor } from '@tiptap/core';
+import { closeHistory } from '@tiptap/pm/history';
+import { Fragment, Node as PMNode, Slice, type Schema } from '@tiptap/pm/model';
+import { Selection, type Transaction } from '@tiptap/pm/state';
 import { Mapping, Transform } from '@tiptap/pm/transform';
+import {
+  claimFlow,
+  handOverInFlow,
+  inFlowGroup,
+  recordStoredText,
+  startFlowMove,
+  trackFlowWrite,
+} from '../../data/journal';
 import { caretToPageEnd } from '../caretToPageEnd';
-import { docToHtml } from '../schema';
+import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
 import { lastFitting } from './binarySearch';
 import { META_ADD_TO_HISTORY } from './constants';
@@ -28,13 +37,8 @@ export interface PageFlow<P extends FlowPage = FlowPage> {
   writePageText(pageId: string, expected: string, html: string): Promise<boolean>;
 }
 
-/// Page HTML as a document with its white space as written: a parse that
-/// folds it would lose the space that ends a cut paragraph ("bar " + "baz"
-/// would read "barbaz"). Our own serializer writes no white space of its own
-/// between elements.
-export function flowDoc(schema: Schema, html: string): PMNode {
-  return PMDOMParser.fromSchema(schema).parse(elementFromString(html), { preserveWhitespace: true });
-}
+/// Page HTML as a document with its white space as written.
+export const flowDoc = htmlToDocKeepingSpaces;
 
 // Some trailing-paragraph rules stay out of a step that carries this.
 const SKIP_TRAILING_NODE = 'skipTrailingNode';
@@ -77,13 +81,34 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
       if (!editor.isDestroyed) typeText(editor, text);
     });
   }
-  view.dispatch(cutTransaction(editor.state, plan.cut));
-  if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
+  // The cut and the text's arrival on the next page are one step of the
+  // journal, joined to the change that made the page overflow.
+  const move = startFlowMove(flow.page.id, true);
+  handOverInFlow(move.grp, plan.handOver ? plan.html : null, () => {
+    view.dispatch(inHistory(cutTransaction(editor.state, plan.cut), move.joinsEvent));
+    if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
+  });
   return true;
 }
 
+/// A flow change as a step of the editor's own history: part of the event
+/// of the change that caused it, or an event of its own. Either way its
+/// journal step pairs it with the other page's side of the move.
+function inHistory(tr: Transaction, joinsEvent: boolean): Transaction {
+  tr.setMeta(META_ADD_TO_HISTORY, true);
+  // An appended transaction joins the newest event of the history.
+  return joinsEvent ? tr.setMeta('appendedTransaction', tr) : closeHistory(tr);
+}
+
+/// Dispatches `tr` as an editor event of its own, which later typing does not join.
+function dispatchOwnEvent(editor: Editor, tr: Transaction) {
+  editor.view.dispatch(inHistory(tr, false));
+  editor.view.dispatch(closeHistory(editor.state.tr));
+}
+
 /// Puts overflow from the page before at the very start of `editor`'s text,
-/// out of its undo history. The moved text's last paragraph and a
+/// as an editor event of its own in the journal step of its cut. The moved
+/// text's last paragraph and a
 /// continuation it was cut from earlier become one paragraph again. With
 /// `moveCaret` the caret goes to the end of the first `blocks` moved blocks
 /// and the keys held meanwhile are typed there.
@@ -92,7 +117,7 @@ export function receiveOverflow(editor: Editor, html: string, blocks: number, mo
   const { state } = editor;
   const content = spaced(flowDoc(editor.schema, html).content, state.doc);
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
-  editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
+  inFlowGroup(claimFlow(html), () => dispatchOwnEvent(editor, tr));
   if (!moveCaret) return;
   let end = 0;
   for (let i = 0; i < Math.max(1, Math.min(blocks, content.childCount)); i++) end += content.child(i).nodeSize;
@@ -130,8 +155,13 @@ function overflowSlice(content: Fragment, page: PMNode): Slice {
 }
 
 /// Pulls marked text back from the following page while it fits here;
-/// `join` pulls unmarked text too. True when something moved.
-export function pullBack<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, { join }: { join: boolean }): boolean {
+/// `join` pulls unmarked text too. True when something moved. A pull after
+/// a change of this page (`afterChange`) is part of that change's step.
+export function pullBack<P extends FlowPage>(
+  editor: Editor,
+  flow: PageFlow<P>,
+  { join, afterChange = false }: { join: boolean; afterChange?: boolean },
+): boolean {
   if (editor.isDestroyed || pulling.has(editor)) return false;
   const next = flow.getNext(flow.page);
   if (!next) return false;
@@ -141,11 +171,12 @@ export function pullBack<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, 
   // A live page is read from its document as it stands, not parsed again
   // from its HTML on every frame of a held Backspace.
   const copy = new Transform(live ? live.state.doc : flowDoc(editor.schema, next.page.contentHTML));
-  const page = livePage(editor, m);
+  const move = startFlowMove(flow.page.id, afterChange && !join);
+  const page = livePage(editor, m, move.joinsEvent);
   pulling.add(editor);
   let moved: boolean;
   try {
-    moved = pullRounds(page, copy, join);
+    moved = inFlowGroup(move.grp, () => pullRounds(page, copy, join));
   } finally {
     pulling.delete(editor);
   }
@@ -153,17 +184,26 @@ export function pullBack<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, 
   if (live) {
     const tr = live.state.tr;
     for (const step of copy.steps) tr.step(step);
-    live.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, false));
+    inFlowGroup(move.grp, () => dispatchOwnEvent(live, tr));
   } else {
-    writeBack(editor, flow, next.page, copy.doc, page.pulledFrom);
+    writeBack(editor, flow, next.page, copy.doc, page.pulledFrom, move.grp);
   }
   return true;
 }
 
-/// Writes the shortened copy of a page that is not on screen. When its
-/// record changed since the copy was read, nothing is written and the pulled
-/// text leaves this page again: the record still holds it.
-function writeBack(editor: Editor, flow: PageFlow<FlowPage>, next: FlowPage, copy: PMNode, pulledFrom: number) {
+/// Writes the shortened copy of a page that is not on screen, as the other
+/// side of the pull's journal step. When its record changed since the copy
+/// was read, nothing is written and the pulled text leaves this page again,
+/// outside the history: the record still holds it, and the pull's own
+/// history step then has nothing left to undo.
+function writeBack(
+  editor: Editor,
+  flow: PageFlow<FlowPage>,
+  next: FlowPage,
+  copy: PMNode,
+  pulledFrom: number,
+  grp: number,
+) {
   const pulledTo = editor.state.doc.content.size;
   const pulled = editor.state.doc.slice(pulledFrom, pulledTo);
   const mapping = new Mapping();
@@ -177,7 +217,12 @@ function writeBack(editor: Editor, flow: PageFlow<FlowPage>, next: FlowPage, cop
     if (from >= to || !editor.state.doc.slice(from, to).eq(pulled)) return;
     editor.view.dispatch(editor.state.tr.delete(from, to).setMeta(META_ADD_TO_HISTORY, false));
   };
-  const written = flow.writePageText(next.id, next.contentHTML, docToHtml(editor.schema, copy)).then(settle, () => settle(false));
+  const html = docToHtml(editor.schema, copy);
+  const write = flow.writePageText(next.id, next.contentHTML, html).then((done) => {
+    if (done) recordStoredText(next.id, { before: next.contentHTML, after: html }, grp);
+    return done;
+  });
+  const written = trackFlowWrite(write.then(settle, () => settle(false)));
   pendingWrites.set(editor, written);
   void written.then(() => {
     if (pendingWrites.get(editor) === written) pendingWrites.delete(editor);
@@ -187,7 +232,7 @@ function writeBack(editor: Editor, flow: PageFlow<FlowPage>, next: FlowPage, cop
 /// This page as pull-back sees it. Trials are laid out and measured by
 /// swapping the view's state and back, so they never reach the editor's
 /// update pipeline (save, overflow check, journal, toolbar).
-function livePage(editor: Editor, m: PageMeasure): PullPage & { pulledFrom: number } {
+function livePage(editor: Editor, m: PageMeasure, joinsEvent: boolean): PullPage & { pulledFrom: number } {
   const { view } = editor;
   const replace = (from: number, to: number, content: Fragment) => {
     const { state } = view;
@@ -209,7 +254,8 @@ function livePage(editor: Editor, m: PageMeasure): PullPage & { pulledFrom: numb
       return fits;
     },
     insert(from: number, to: number, content: Fragment) {
-      view.dispatch(replace(from, to, content));
+      // The first piece joins the causing event or starts one; the rest join it.
+      view.dispatch(inHistory(replace(from, to, content), joinsEvent || page.pulledFrom !== Infinity));
       page.pulledFrom = Math.min(page.pulledFrom, from);
     },
     hasRoomForBlock: () => hasRoomForBlock(view, m),

@@ -1,7 +1,7 @@
 import type { Editor } from '@tiptap/core';
 import type { Transaction } from '@tiptap/pm/state';
 import { useEffect, type RefObject } from 'react';
-import { JOIN_FROM_NEXT_EVENT, META_NO_PULL, PULL_AFTER_MOUNT_MS } from './constants';
+import { JOIN_FROM_NEXT_EVENT, META_NO_FLOW, META_NO_PULL, PULL_AFTER_MOUNT_MS } from './constants';
 import { checkOverflow, isPulling, joinFromNext, pullBack, type FlowPage, type PageFlow } from './flow';
 
 /// Keeps a page editor's text within its page: after each change of the
@@ -22,8 +22,12 @@ export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: Ref
     };
     const onUpdate = ({ transaction }: { transaction: Transaction }) => {
       const now = editor.state.doc.content.size;
+      if (transaction.getMeta(META_NO_FLOW)) {
+        size = now;
+        return;
+      }
       if (now < size && !isPulling(editor) && !transaction.getMeta(META_NO_PULL)) {
-        nextFrame(() => pullBack(editor, flow.current, { join: false }));
+        nextFrame(() => pullBack(editor, flow.current, { join: false, afterChange: true }));
       }
       size = now;
       nextFrame(() => checkOverflow(editor, flow.current));

@@ -1,0 +1,271 @@
+import { resetStore } from '../../test/fakeIndexedDb';
+import { Editor } from '@tiptap/core';
+import { closeHistory } from '@tiptap/pm/history';
+import { TextSelection, type Transaction } from '@tiptap/pm/state';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { db } from '../../data/db';
+import { attachPageEditor, canUndoRedo, clearUndoJournal, redoLatest, setPageOpener, trackEditorHistory, undoLatest } from '../../data/journal';
+import { prependOverflowToPage } from '../../data/movedText';
+import { insertPage } from '../../data/pages';
+import { replacePageText } from '../../data/pageText';
+import { pageExtensions } from '../pageExtensions';
+import { pageSchema } from '../schema';
+import { META_NO_FLOW, META_NO_PULL } from './constants';
+import { laidOutEditor, removeLaidOut } from './fakeLayout';
+import { checkOverflow, flowDoc, isPulling, joinFromNext, pullBack, receiveOverflow, type PageFlow } from './flow';
+import { flowText } from './harness/flowHooks';
+
+// Two live pages and a third kept only as a record, with the real flow
+// functions on a laid-out page of ROWS lines of WIDTH characters and the
+// real journal on fake-indexeddb. Typing, Enter and Backspace at random
+// places, with undos and redos in between, must leave undo-all giving back
+// the text before the first step and redo-all the text before the undos.
+
+const ROWS = 6;
+const WIDTH = 24;
+
+/// Seeded: the same seed gives the same run.
+function random(seed: number) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+interface Spread {
+  editors: Editor[];
+  flows: PageFlow[];
+  storedId: string;
+  ids: string[];
+  /// Runs the flow as the page editors do after each change, until it rests.
+  settle: () => Promise<void>;
+  text: () => Promise<string>;
+}
+
+const live: Editor[] = [];
+
+async function spread(htmls: string[]): Promise<Spread> {
+  const pages = [];
+  for (const html of htmls) {
+    const page = await insertPage('nb');
+    await db.pages.update(page.id, { contentHTML: html });
+    pages.push({ ...page, contentHTML: html });
+  }
+  const ids = pages.map((p) => p.id);
+  const storedId = ids[2];
+  // What a frame after each change would run, in order (the page flow hook).
+  const frames: (() => void)[] = [];
+  const editors = [0, 1].map((i) => {
+    const editor = laidOutEditor(
+      (element) => new Editor({ element, extensions: pageExtensions(), content: htmls[i], parseOptions: { preserveWhitespace: true } }),
+      ROWS,
+      WIDTH,
+    );
+    live.push(editor);
+    attachPageEditor(ids[i], editor);
+    let size = editor.state.doc.content.size;
+    editor.on('update', ({ transaction }: { transaction: Transaction }) => {
+      trackEditorHistory(ids[i], editor);
+      const now = editor.state.doc.content.size;
+      if (transaction.getMeta(META_NO_FLOW)) {
+        size = now;
+        return;
+      }
+      if (now < size && !isPulling(editor) && !transaction.getMeta(META_NO_PULL)) {
+        frames.push(() => pullBack(editor, flows[i], { join: false, afterChange: true }));
+      }
+      size = now;
+      frames.push(() => checkOverflow(editor, flows[i]));
+    });
+    return editor;
+  });
+  let storedHtml = htmls[2];
+  const flows: PageFlow[] = [0, 1].map((i) => ({
+    page: { id: ids[i], contentHTML: '' },
+    onOverflow: (_from, html, blocks, moveCaret) => {
+      if (i === 0) receiveOverflow(editors[1], html, blocks, moveCaret);
+      else void prependOverflowToPage(storedId, html);
+    },
+    getNext: () =>
+      i === 0
+        ? { page: { id: ids[1], contentHTML: editors[1].getHTML() }, editor: editors[1] }
+        : { page: { id: storedId, contentHTML: storedHtml }, editor: null },
+    writePageText: (id, expected, html) => replacePageText(id, expected, html),
+  }));
+  const readStored = async () => (storedHtml = (await db.pages.get(storedId))!.contentHTML);
+  const settle = async () => {
+    for (let round = 0; round < 200; round++) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      await readStored();
+      const frame = frames.shift();
+      if (!frame) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+        if (frames.length === 0) return;
+        continue;
+      }
+      frame();
+    }
+    throw new Error('the flow never came to rest');
+  };
+  const text = async () => {
+    await readStored();
+    return flowText([editors[0].state.doc, editors[1].state.doc, flowDoc(pageSchema(), storedHtml)]);
+  };
+  return { editors, flows, storedId, ids, settle, text };
+}
+
+beforeEach(async () => {
+  await resetStore();
+  clearUndoJournal();
+  setPageOpener(null);
+});
+
+afterEach(() => {
+  live.splice(0).forEach(removeLaidOut);
+});
+
+/// A place for the caret: inside a random paragraph, at a word boundary.
+function somewhere(editor: Editor, rnd: () => number): number {
+  const places: number[] = [];
+  editor.state.doc.forEach((block, offset) => {
+    if (!block.isTextblock) return;
+    const text = block.textContent;
+    places.push(offset + 1 + text.length);
+    for (const m of text.matchAll(/ /g)) places.push(offset + 1 + m.index + 1);
+    if (!text.length || rnd() < 0.2) places.push(offset + 1);
+  });
+  return places[Math.floor(rnd() * places.length)];
+}
+
+function at(editor: Editor, pos: number) {
+  editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos)));
+}
+
+async function drain(step: () => Promise<boolean>, s: Spread) {
+  let n = 0;
+  while (await step()) {
+    await s.settle();
+    if (++n > 1000) throw new Error("never ends");
+  }
+}
+
+async function run(seed: number, actions: number) {
+  const rnd = random(seed);
+  const s = await spread(['<p>first page</p>', '<p>second page</p>', '<p>third page</p>']);
+  const { editors } = s;
+  const start = await s.text();
+  let word = 0;
+  for (let i = 0; i < actions; i++) {
+    const which = rnd() < 0.6 ? 0 : 1;
+    const editor = editors[which];
+    const roll = rnd();
+    if (roll < 0.6) {
+      const pos = somewhere(editor, rnd);
+      at(editor, pos);
+      const before = editor.state.doc.resolve(pos).parentOffset > 0 ? editor.state.doc.textBetween(pos - 1, pos) : '';
+      const text = before === '' || before === ' ' ? `w${word++} ` : ` w${word++}`;
+      editor.view.dispatch(editor.state.tr.insertText(text));
+    } else if (roll < 0.72) {
+      at(editor, somewhere(editor, rnd));
+      editor.commands.splitBlock();
+    } else if (roll < 0.85) {
+      const pos = somewhere(editor, rnd);
+      at(editor, pos);
+      // At the start of the first page Backspace does nothing.
+      if (pos === 1) {
+        if (which === 1) joinFromNext(editors[0], s.flows[0]);
+      } else {
+        editor.commands.joinBackward() || editor.commands.deleteRange({ from: pos - 1, to: pos });
+      }
+    } else if (roll < 0.93) {
+      await undoLatest();
+    } else {
+      await redoLatest();
+    }
+    if (rnd() < 0.5) editor.view.dispatch(closeHistory(editor.state.tr));
+    await s.settle();
+  }
+  await drain(redoLatest, s);
+  const tip = await s.text();
+  await drain(undoLatest, s);
+  const undone = await s.text();
+  await drain(redoLatest, s);
+  const redone = await s.text();
+  return { start, tip, undone, redone };
+}
+
+/// Types `text` at the end of the page's last paragraph, then lets the flow run.
+async function typeAtEnd(s: Spread, index: number, text: string) {
+  const editor = s.editors[index];
+  at(editor, editor.state.doc.content.size - 1);
+  editor.view.dispatch(editor.state.tr.insertText(text));
+  await s.settle();
+}
+
+const full = (tag: string) => Array.from({ length: ROWS }, (_, i) => `<p>${tag}${i}</p>`).join('');
+
+describe('a move between pages is one step with the typing that caused it', () => {
+  it.each([
+    ['onto the live next page', 0, (s: Spread) => s.editors[1].getText()],
+    ['onto a page kept only as a record', 1, async (s: Spread) => (await db.pages.get(s.storedId))!.contentHTML],
+  ] as const)('%s: undo takes the word back from there, redo puts it there again', async (_name, index, next) => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    const before = await s.text();
+    await typeAtEnd(s, index, ' typed and more words here');
+    const tip = await s.text();
+    expect(await next(s)).toContain('here');
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    expect(await s.text()).toBe(before);
+    expect(await next(s)).not.toContain('here');
+    expect(await redoLatest()).toBe(true);
+    await s.settle();
+    expect(await s.text()).toBe(tip);
+    expect(await redoLatest()).toBe(false);
+  });
+
+  it('forgets the redo of moved text on the next page once the page it came from has a new step', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    await typeAtEnd(s, 1, ' typed and more words here');
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    await typeAtEnd(s, 1, '!');
+    const text = await s.text();
+    expect(await redoLatest()).toBe(false);
+    expect(await s.text()).toBe(text);
+    expect((await db.pages.get(s.storedId))!.contentHTML).toBe('<p>c</p>');
+  });
+
+  it('stops a redo that cannot put the moved text back, keeping it for later and the record as it is', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    await typeAtEnd(s, 1, ' typed and more words here');
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    const changed = '<p>written elsewhere</p>';
+    const stored = (await db.pages.get(s.storedId))!.contentHTML;
+    await db.pages.update(s.storedId, { contentHTML: changed });
+    expect(await redoLatest()).toBe(false);
+    expect((await db.pages.get(s.storedId))!.contentHTML).toBe(changed);
+    expect(s.editors[1].getText()).not.toContain('typed');
+    expect(canUndoRedo('redo')).toBe(true);
+    await db.pages.update(s.storedId, { contentHTML: stored });
+    expect(await redoLatest()).toBe(true);
+    await s.settle();
+    expect((await db.pages.get(s.storedId))!.contentHTML).toContain('here');
+  });
+});
+
+// FLOW_SEEDS (comma-separated) and FLOW_ACTIONS run other and longer sequences.
+describe('undo and redo over text moved between pages', () => {
+  const seeds = (process.env.FLOW_SEEDS ?? '1,2,3,4,5,6,7,8').split(',').map(Number);
+  const actions = Number(process.env.FLOW_ACTIONS ?? 60);
+  it.each(seeds)('gives back every word in place, seed %i', async (seed) => {
+    const { start, tip, undone, redone } = await run(seed, actions);
+    expect(undone, `undo-all, seed ${seed}`).toBe(start);
+    expect(redone, `redo-all, seed ${seed}`).toBe(tip);
+  }, actions * 3000);
+});
