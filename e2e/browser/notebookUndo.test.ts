@@ -139,11 +139,7 @@ describe('undo after overflow', () => {
       await nb.page.waitForTimeout(300);
     }
   };
-  // Waits for the journal's mend that makes each move of text between pages
-  // one step of its own ("undo that always gives text back"): until then the
-  // cut and the insertion stay outside the undo history and an undo after
-  // overflow leaves the typed words' tail behind.
-  it.skip.each([
+  it.each([
     ['onto the page on screen', 1, 2],
     ['through the queue', 2, 3],
   ])('%s gives back the text as it was, nothing lost or twice', async (_name, from, to) => {

@@ -1,9 +1,9 @@
 import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
-import { insertPage, loadPages, updatePage } from '../../data/pages';
+import { prependOverflowToPage } from '../../data/movedText';
+import { insertPage, loadPages } from '../../data/pages';
 import type { Page } from '../../data/types';
-import { prependOverflow, receiveOverflow } from '../../editor/pagination/flow';
-import { pageSchema } from '../../editor/schema';
+import { receiveOverflow } from '../../editor/pagination/flow';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
 /// Text cut off the end of a page whose following page is not on screen.
@@ -47,7 +47,8 @@ export function createOverflowQueue(host: OverflowQueueHost) {
   // The read and the write in one transaction: a pull-back's conditional
   // write to that page cannot slip in between and be overwritten. A page
   // whose editor is live takes the text there instead: its record would be
-  // overwritten by the editor's next save.
+  // overwritten by the editor's next save. The record's write goes through
+  // the journal's own road, so the move is one undo step with its cut.
   const place = (item: OverflowItem) =>
     db.transaction('rw', db.pages, async () => {
       const pages = await loadPages(host.notebookId);
@@ -55,7 +56,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       const next = pages.find((p) => p.pageNumber === from.pageNumber + 1) ?? (await insertPage(host.notebookId));
       if (host.liveEditor(next.id)) return { page: next, at: 0 };
       const at = Date.now();
-      await updatePage(next.id, { contentHTML: prependOverflow(pageSchema(), item.html, next.contentHTML) });
+      if (!(await prependOverflowToPage(next.id, item.html))) throw new Error('The page to continue on is gone.');
       return { page: next, at };
     });
 
