@@ -16,6 +16,8 @@ import { META_RESTORED_EVENT } from '../data/constants';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
+import { ImageLayer } from './objects/ImageLayer';
+import { ShapeLayer } from './objects/ShapeLayer';
 import { pageExtensions } from './pageExtensions';
 import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetails';
 import { PageTextSaver } from './pageTextSaver';
@@ -313,6 +315,8 @@ export function PageEditor(props: PageEditorProps) {
           }}
         />
       )}
+      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
       <InkLayer key={pageId} page={page} />
       <div className="page-number">{page.pageNumber}</div>
       <button

@@ -208,21 +208,28 @@ export default function PagesHarness() {
   }, []);
 
   // Watches text, object and ink writes on their way into the store, and
-  // fails them on demand.
+  // fails them on demand. The store's own change hook cannot tell: it reports
+  // every list and picture of the record as changed.
   useEffect(() => {
-    const watch = (changes: Partial<Page>, pageId: string) => {
+    const table = db.pages;
+    const update = table.update;
+    const watched = function (this: typeof table, key: string, changes: Partial<Page>) {
       const hooks = window.pagesHarness;
       const text = 'contentHTML' in changes;
       const ink = 'ink' in changes;
       const objects = 'images' in changes || 'shapes' in changes;
-      if (!hooks || !(text || ink || objects)) return;
-      if (hooks.failWrites) throw new Error('Harness write failure');
-      if (text) hooks.writes.push({ pageId, contentHTML: changes.contentHTML ?? '' });
-      if (ink) hooks.inkWrites.push({ pageId, size: changes.ink?.size ?? 0 });
-      if (objects) hooks.objectWrites.push({ pageId, images: changes.images?.length, shapes: changes.shapes?.length });
+      if (hooks && (text || ink || objects)) {
+        if (hooks.failWrites) return Promise.reject(new Error('Harness write failure'));
+        if (text) hooks.writes.push({ pageId: key, contentHTML: changes.contentHTML ?? '' });
+        if (ink) hooks.inkWrites.push({ pageId: key, size: changes.ink?.size ?? 0 });
+        if (objects) hooks.objectWrites.push({ pageId: key, images: changes.images?.length, shapes: changes.shapes?.length });
+      }
+      return (update as (key: string, changes: Partial<Page>) => Promise<number>).call(this, key, changes);
     };
-    db.pages.hook('updating', watch as never);
-    return () => db.pages.hook('updating').unsubscribe(watch as never);
+    table.update = watched as never;
+    return () => {
+      table.update = update;
+    };
   }, []);
 
   if (!ids || !notebook || !pages || pages.length < 3) return <div className="loading">Opening…</div>;
