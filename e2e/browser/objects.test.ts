@@ -225,10 +225,11 @@ describe('sticky notes', () => {
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));
     await typeInNote(h, 'not lost');
     await h.page.waitForTimeout(900);
-    expect(await h.page.getByTestId('save-state').textContent()).toBe('saved');
+    expect(await h.page.getByTestId('save-state').textContent()).toBe('saving');
     expect((await storedNote(h))?.text).toBe('');
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = false));
     await expect.poll(async () => (await storedNote(h))?.text, POLL).toBe('not lost');
+    await expect.poll(() => h.page.getByTestId('save-state').textContent(), POLL).toBe('saved');
     expect(await h.pageEl(0).getByRole('textbox', { name: 'Sticky note text' }).inputValue()).toBe('not lost');
     expect(h.errors.filter((e) => !e.includes('Harness write failure'))).toEqual([]);
     await h.context.close();

@@ -40,6 +40,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
   edits.current ??= new NoteEdits({
     write: (id, changes) => store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: changeShape(p.shapes, id, changes) }))),
     written: (id) => dropNoteOverride(id),
+    track: (promise) => appRef.current.trackSave(promise),
   });
 
   useEffect(() => {

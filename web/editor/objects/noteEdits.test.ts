@@ -5,14 +5,20 @@ function rig() {
   const writes: [string, NoteChanges][] = [];
   const written: string[] = [];
   let fail = false;
+  let busy = 0;
   const edits = new NoteEdits({
     write: async (id, changes) => {
       writes.push([id, changes]);
       if (fail) throw new Error('write failed');
     },
     written: (id) => written.push(id),
+    track: (promise) => {
+      busy++;
+      void promise.finally(() => busy--);
+      return promise;
+    },
   });
-  return { edits, writes, written, failing: (on: boolean) => (fail = on) };
+  return { edits, writes, written, failing: (on: boolean) => (fail = on), busy: () => busy };
 }
 
 beforeEach(() => {
@@ -68,10 +74,13 @@ describe('NoteEdits', () => {
     r.edits.edit('n', { text: 'a' });
     r.edits.flush('n');
     await vi.advanceTimersByTimeAsync(0);
+    // The save state shows the text as not yet saved.
+    expect(r.busy()).toBe(1);
     r.failing(false);
     await vi.advanceTimersByTimeAsync(2000);
     expect(r.writes).toHaveLength(2);
     expect(r.written).toEqual(['n']);
+    expect(r.busy()).toBe(0);
   });
 
   it('hands pending edits over unwritten', async () => {

@@ -8,6 +8,8 @@ export interface NoteEditsDeps {
   write: (noteId: string, changes: NoteChanges) => Promise<void>;
   /// The note has nothing left to write.
   written: (noteId: string) => void;
+  /// Counts a promise as a running save (the application's save state).
+  track: <T>(promise: Promise<T>) => Promise<T>;
 }
 
 interface Pending {
@@ -17,9 +19,11 @@ interface Pending {
 
 /// Sticky-note edits not yet stored, per note: written 700 ms after the last
 /// edit, or at once on a flush. A failed write stays pending under any newer
-/// edits and is tried again on the next edit, a flush, or after a delay.
+/// edits and is tried again on the next edit, a flush, or after a delay; the
+/// save state shows a save running until it is stored.
 export class NoteEdits {
   private readonly pending = new Map<string, Pending>();
+  private settleUnwritten: (() => void) | null = null;
 
   constructor(private readonly deps: NoteEditsDeps) {}
 
@@ -42,8 +46,12 @@ export class NoteEdits {
     this.deps.write(noteId, entry.changes).then(
       () => {
         if (!this.pending.has(noteId)) this.deps.written(noteId);
+        if (this.pending.size === 0) this.settle();
       },
       () => {
+        if (!this.settleUnwritten) {
+          void this.deps.track(new Promise<void>((resolve) => (this.settleUnwritten = resolve)));
+        }
         // Newer edits win over the failed ones.
         const again = this.entry(noteId);
         again.changes = { ...entry.changes, ...again.changes };
@@ -63,7 +71,13 @@ export class NoteEdits {
     if (!entry) return undefined;
     this.clearTimer(entry);
     this.pending.delete(noteId);
+    if (this.pending.size === 0) this.settle();
     return entry.changes;
+  }
+
+  private settle(): void {
+    this.settleUnwritten?.();
+    this.settleUnwritten = null;
   }
 
   private entry(noteId: string): Pending {
