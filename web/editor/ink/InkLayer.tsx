@@ -56,7 +56,9 @@ export function InkLayer({ page }: { page: Page }) {
   const ringRef = useRef<HTMLDivElement>(null);
   const undoStack = useRef<ImageData[]>([]);
   const redoStack = useRef<ImageData[]>([]);
-  const stroke = useRef<{ pointerId: number; last: Point } | null>(null);
+  // The canvas's place on screen is measured once per stroke: a layout read
+  // on every move would slow the drawing.
+  const stroke = useRef<{ pointerId: number; last: Point; rect: DOMRect } | null>(null);
   const saver = useRef<InkSaver | null>(null);
   // Strokes and clears wait for the stored drawing: one taken earlier would
   // save a canvas without it.
@@ -132,18 +134,16 @@ export function InkLayer({ page }: { page: Page }) {
     // The active page is judged when the request comes, not when it changes.
   }, [inkClearSignal, loaded]);
 
-  const toCanvas = (event: ReactPointerEvent<HTMLCanvasElement>): Point => {
-    const rect = event.currentTarget.getBoundingClientRect();
+  const toCanvas = (event: ReactPointerEvent<HTMLCanvasElement>, rect: DOMRect): Point => {
     return {
       x: ((event.clientX - rect.left) / rect.width) * INK_WIDTH,
       y: ((event.clientY - rect.top) / rect.height) * INK_HEIGHT,
     };
   };
 
-  const moveRing = (event: ReactPointerEvent<HTMLCanvasElement>, p: Point) => {
+  const moveRing = (event: ReactPointerEvent<HTMLCanvasElement>, p: Point, rect: DOMRect) => {
     const ring = ringRef.current;
     if (!ring || event.pointerType !== 'touch') return;
-    const rect = event.currentTarget.getBoundingClientRect();
     // The ring sits inside the page, which the view may scale: its size in
     // page pixels is its screen size divided by that scale.
     const zoom = rect.width / event.currentTarget.offsetWidth || 1;
@@ -173,7 +173,7 @@ export function InkLayer({ page }: { page: Page }) {
     ctx.stroke();
     ctx.restore();
     current.last = p;
-    if (pen.tool === 'eraser') moveRing(event, p);
+    if (pen.tool === 'eraser') moveRing(event, p, current.rect);
   };
 
   const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
@@ -186,17 +186,18 @@ export function InkLayer({ page }: { page: Page }) {
     } catch {
       // the stroke goes on without capture
     }
-    const p = toCanvas(event);
+    const rect = event.currentTarget.getBoundingClientRect();
+    const p = toCanvas(event, rect);
     pushSnapshot(undoStack.current, snapshot(ctx));
     redoStack.current = [];
     recordInkUndo(pageId);
-    stroke.current = { pointerId: event.pointerId, last: p };
+    stroke.current = { pointerId: event.pointerId, last: p, rect };
     segmentTo(event, p);
   };
 
   const onPointerMove = (event: ReactPointerEvent<HTMLCanvasElement>) => {
     if (stroke.current?.pointerId !== event.pointerId) return;
-    segmentTo(event, toCanvas(event));
+    segmentTo(event, toCanvas(event, stroke.current.rect));
   };
 
   const endStroke = (event: ReactPointerEvent<HTMLCanvasElement>) => {
