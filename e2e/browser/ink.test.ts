@@ -271,6 +271,27 @@ describe('saving a drawing', () => {
     await h.context.close();
   });
 
+  it('ends a stroke whose pointer capture is lost', async () => {
+    const h = await openInk();
+    await h.page.evaluate(() =>
+      addEventListener('pointerdown', (e) => ((window as unknown as { pointer: number }).pointer = e.pointerId), true),
+    );
+    const at = { x: (await h.box(0)).left + 100, y: (await h.box(0)).top + 100 };
+    await h.send('Input.dispatchMouseEvent', { type: 'mousePressed', ...at, button: 'left', buttons: 1, clickCount: 1, pointerType: 'pen', force: 0.5 });
+    await h.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x + 100, y: at.y, button: 'left', buttons: 1, pointerType: 'pen', force: 0.5 });
+    await h.pageEl(0)
+      .locator('canvas.ink-layer')
+      .evaluate((canvas) => canvas.releasePointerCapture((window as unknown as { pointer: number }).pointer));
+    // The engine reports the loss with the next pointer event; the pen is
+    // still down, and the stroke has ended and saved.
+    await h.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x + 100, y: at.y + 100, button: 'left', buttons: 1, pointerType: 'pen', force: 0.5 });
+    await h.saved(0, 1);
+    // Nothing was drawn after the loss.
+    expect((await h.ink(0, [ON_LINE, [400, 300]]))!.alphas).toEqual([255, 0]);
+    await h.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: at.x + 100, y: at.y, button: 'left', buttons: 0, clickCount: 1, pointerType: 'pen' });
+    await h.context.close();
+  });
+
   it('keeps a failed drawing pending and writes it on a flush and after a delay', async () => {
     const h = await openInk();
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));

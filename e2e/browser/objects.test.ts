@@ -170,6 +170,24 @@ describe('shapes', () => {
     await h.context.close();
   });
 
+  it('drops the drag and its marks when the page closes mid-drag', async () => {
+    const h = await openObjects();
+    await h.seed(0, { shapes: [STAR] });
+    const start = onScreen(await h.box(0), 140, 330);
+    await h.page.mouse.move(start.x, start.y);
+    await h.page.mouse.down();
+    await h.page.mouse.move(start.x + 40, start.y + 40, { steps: 3 });
+    expect(await h.page.locator('.half.drag-source > .page.drag-source').count()).toBe(1);
+    await h.page.evaluate(() => window.pagesHarness!.setMounted(0, false));
+    expect(await h.page.locator('.drag-source').count()).toBe(0);
+    await h.page.mouse.move(start.x + 80, start.y + 80, { steps: 3 });
+    await h.page.mouse.up();
+    await h.page.waitForTimeout(300);
+    expect(await h.objectWrites()).toBe(0);
+    expect(h.errors).toEqual([]);
+    await h.context.close();
+  });
+
   it('lets a press with the pen on through to the ink, showing no handles', async () => {
     const h = await openObjects();
     await h.seed(0, { images: true });
