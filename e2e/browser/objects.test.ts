@@ -179,7 +179,7 @@ describe('shapes', () => {
     await h.page.mouse.move(start.x + 40, start.y + 40, { steps: 3 });
     expect(await h.page.locator('.half.drag-source > .page.drag-source').count()).toBe(1);
     await h.page.evaluate(() => window.pagesHarness!.setMounted(0, false));
-    expect(await h.page.locator('.drag-source').count()).toBe(0);
+    await expect.poll(() => h.page.locator('.drag-source').count(), POLL).toBe(0);
     await h.page.mouse.move(start.x + 80, start.y + 80, { steps: 3 });
     await h.page.mouse.up();
     await h.page.waitForTimeout(300);
