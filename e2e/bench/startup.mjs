@@ -27,7 +27,7 @@ export async function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function descendants(pid) {
+export function descendants(pid) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -43,7 +43,7 @@ function descendants(pid) {
   return all;
 }
 
-function pssKiB(pids) {
+export function pssKiB(pids) {
   let total = 0;
   for (const pid of pids) {
     try {

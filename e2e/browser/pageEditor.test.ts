@@ -258,7 +258,7 @@ describe('static page', () => {
       [h.ids[0]],
     );
     await h.page.evaluate(() => window.pagesHarness!.setStatic(true));
-    const staticPage = h.page.locator('.pages-harness-spread > .page').first();
+    const staticPage = h.page.locator('.pages-harness-spread > .half > .page').first();
     await expect.poll(() => staticPage.locator('.page-date').textContent()).toBe(shown);
     const html = await staticPage.locator('.ProseMirror').innerHTML();
     expect(html).not.toMatch(/<script|onclick|onerror/);

@@ -9,11 +9,13 @@ import {
   makeStickyNote,
   metaVisibility,
   modifyPageObjects,
+  moveObjectToPage,
   searchNotebook,
   setBookmarked,
   updatePageMeta,
   updatePageObjects,
 } from './pages';
+import { clearUndoJournal, undoLatest } from './journal';
 import type { Page } from './types';
 
 useStoreWithClock();
@@ -88,6 +90,26 @@ describe('page writes and updatedAt', () => {
     await expect(failing).rejects.toThrow('boom');
     expect((await db.pages.get(page.id))!.shapes).toHaveLength(2);
     await expect(modifyPageObjects('missing', append)).resolves.toBeUndefined();
+  });
+
+  it('moves an object onto another page after the edits queued before it, as one undo step', async () => {
+    clearUndoJournal();
+    const [left, right] = await notebookWith(2);
+    const star = makeShape('star', 10, 20, 30, 40, '#2a2a2a');
+    await updatePageObjects(left, { shapes: [star] });
+    const note = makeStickyNote(0, 0, '#fff3a3');
+    // Neither is awaited: the move must not write over the edit queued first.
+    const edit = modifyPageObjects(right.id, (p) => ({ shapes: [...p.shapes, note] }));
+    const move = moveObjectToPage(left.id, right.id, 'shapes', star.id, { x: 100, y: 5, rotation: 45 });
+    await Promise.all([edit, move]);
+    expect((await db.pages.get(left.id))!.shapes).toEqual([]);
+    expect((await db.pages.get(right.id))!.shapes).toEqual([note, { ...star, x: 100, y: 5, rotation: 45 }]);
+    expect(await undoLatest()).toBe(true);
+    expect((await db.pages.get(left.id))!.shapes).toEqual([star]);
+    expect((await db.pages.get(right.id))!.shapes).toEqual([note]);
+    // An object gone meanwhile moves nowhere.
+    await moveObjectToPage(right.id, left.id, 'shapes', 'gone', { x: 1 });
+    expect((await db.pages.get(right.id))!.shapes).toEqual([note]);
   });
 
   it('reads a record without shapes as having none', async () => {

@@ -152,6 +152,33 @@ export function modifyPageObjects(pageId: string, fn: (page: Page) => ObjectChan
   });
 }
 
+/// Moves one object to the end of another page's list, keeping its id, with
+/// `fields` laid over it: one undo step for both pages. Both lists are read
+/// afresh once every earlier object edit of either page has settled, so an
+/// edit queued just before is not written over.
+export function moveObjectToPage(
+  fromId: string,
+  toId: string,
+  list: 'images' | 'shapes',
+  objectId: string,
+  fields: Partial<PlacedImage & StickyNote>,
+): Promise<void> {
+  return chainObjectEdits([fromId, toId], async () => {
+    const [fromStored, toStored] = await db.pages.bulkGet([fromId, toId]);
+    if (!fromStored || !toStored) return;
+    const from = normalizePage(fromStored);
+    const to = normalizePage(toStored);
+    const source: { id: string }[] = from[list];
+    const object = source.find((o) => o.id === objectId);
+    if (!object) return;
+    const moved = { ...object, ...fields, id: objectId };
+    await updateObjectsAcrossPages([
+      { page: from, changes: { [list]: source.filter((o) => o.id !== objectId) } },
+      { page: to, changes: { [list]: [...to[list], moved] } },
+    ]);
+  });
+}
+
 const BLOCK_END = /<\/(?:p|div|li|h[1-6]|tr|td|th|blockquote)\s*>/gi;
 const LINE_BREAK = /<br\s*\/?>/gi;
 

@@ -15,6 +15,9 @@ import { MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
+import { InkLayer } from './ink/InkLayer';
+import { ImageLayer } from './objects/ImageLayer';
+import { ShapeLayer } from './objects/ShapeLayer';
 import { pageExtensions } from './pageExtensions';
 import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetails';
 import { PageTextSaver } from './pageTextSaver';
@@ -33,6 +36,9 @@ export interface PageEditorProps {
   /// The page record, refreshed by the view's live query.
   page: Page;
   side: 'left' | 'right';
+  /// The other page of the spread, where objects may be dropped; absent when
+  /// there is none.
+  facingPage?: Page;
   notebook: Notebook;
   /// Text cut off the end of this page, for the start of the page after it.
   onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
@@ -313,6 +319,9 @@ export function PageEditor(props: PageEditorProps) {
           }}
         />
       )}
+      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      <InkLayer key={pageId} page={page} />
       <div className="page-number">{page.pageNumber}</div>
       <button
         type="button"

@@ -19,7 +19,8 @@ export function formatPageDate(date: string): string {
   return localDate(date)?.toLocaleDateString(undefined, DATE_FORMAT) ?? '';
 }
 
-const boxStyle = (o: { x: number; y: number; width: number; height: number; rotation?: number }) => ({
+/// The box of a placed object, turned about its centre.
+export const boxStyle = (o: { x: number; y: number; width: number; height: number; rotation?: number }) => ({
   left: o.x,
   top: o.y,
   width: o.width,

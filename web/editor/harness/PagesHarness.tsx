@@ -5,7 +5,7 @@ import { db } from '../../data/db';
 import { createNotebook } from '../../data/notebooks';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
-import { useApp } from '../../shell/AppContext';
+import { useApp, type PenSettings } from '../../shell/AppContext';
 import { PageEditor } from '../PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
 import { flowDoc, receiveOverflow } from '../pagination/flow';
@@ -14,6 +14,7 @@ import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagi
 import { pageSchema } from '../schema';
 import { StaticPage } from '../StaticPage';
 import { BareEditor } from './BareEditor';
+import { measureInk, type StoredInk } from './inkHooks';
 import { journalHooks } from './journalHooks';
 import type { JournalHooks } from './journalHooks';
 import { startTypingHold, typeText } from '../typingHold';
@@ -41,8 +42,18 @@ interface PagesHarnessHooks extends SpreadHooks {
   offScreenId: string;
   /// Text writes that reached the store, in order.
   writes: { pageId: string; contentHTML: string }[];
-  /// While true, every text write of the store fails.
+  /// While true, every write of text, objects or ink to a page fails.
   failWrites: boolean;
+  /// Ink and object writes that reached the store, in order.
+  inkWrites: { pageId: string; size: number }[];
+  objectWrites: { pageId: string; images?: number; shapes?: number }[];
+  /// The pen settings of the application context.
+  setPen: (changes: Partial<PenSettings>) => void;
+  /// The toolbar's "Clear drawing on this page".
+  clearInk: () => void;
+  setActivePage: (pageId: string | null) => void;
+  /// The stored drawing of a page, measured.
+  storedInk: (pageId: string, points?: [number, number][], column?: number) => Promise<StoredInk | null>;
   update: (pageId: string, changes: Partial<Page>) => Promise<void>;
   read: (pageId: string) => Promise<Page | undefined>;
   setMounted: (index: number, on: boolean) => void;
@@ -96,7 +107,10 @@ function setUpNotebook() {
 }
 
 export default function PagesHarness() {
-  const { saveState, trackSave } = useApp();
+  const app = useApp();
+  const { saveState, trackSave } = app;
+  const appRef = useRef(app);
+  appRef.current = app;
   const [ids, setIds] = useState<Made | null>(null);
   const [mounted, setMounted] = useState([true, true]);
   const [focus, setFocus] = useState<FocusRequest | null>(null);
@@ -128,6 +142,13 @@ export default function PagesHarness() {
         ...made,
         writes: [],
         failWrites: false,
+        inkWrites: [],
+        objectWrites: [],
+        setPen: (changes) => appRef.current.setPen(changes),
+        clearInk: () => appRef.current.requestInkClear(),
+        setActivePage: (pageId) => appRef.current.setActivePageId(pageId),
+        storedInk: async (pageId, points = [], column = 0) =>
+          measureInk((await db.pages.get(pageId))?.ink ?? null, points, column),
         update: (pageId, changes) => updatePage(pageId, changes),
         read: (pageId) => db.pages.get(pageId),
         setMounted: (index, on) => setMounted((m) => m.map((v, i) => (i === index ? on : v))),
@@ -179,16 +200,29 @@ export default function PagesHarness() {
     };
   }, []);
 
-  // Watches text writes on their way into the store, and fails them on demand.
+  // Watches text, object and ink writes on their way into the store, and
+  // fails them on demand. The store's own change hook cannot tell: it reports
+  // every list and picture of the record as changed.
   useEffect(() => {
-    const watch = (changes: Partial<Page>, pageId: string) => {
+    const table = db.pages;
+    const update = table.update;
+    const watched = function (this: typeof table, key: string, changes: Partial<Page>) {
       const hooks = window.pagesHarness;
-      if (!hooks || !('contentHTML' in changes)) return;
-      if (hooks.failWrites) throw new Error('Harness write failure');
-      hooks.writes.push({ pageId, contentHTML: changes.contentHTML ?? '' });
+      const text = 'contentHTML' in changes;
+      const ink = 'ink' in changes;
+      const objects = 'images' in changes || 'shapes' in changes;
+      if (hooks && (text || ink || objects)) {
+        if (hooks.failWrites) return Promise.reject(new Error('Harness write failure'));
+        if (text) hooks.writes.push({ pageId: key, contentHTML: changes.contentHTML ?? '' });
+        if (ink) hooks.inkWrites.push({ pageId: key, size: changes.ink?.size ?? 0 });
+        if (objects) hooks.objectWrites.push({ pageId: key, images: changes.images?.length, shapes: changes.shapes?.length });
+      }
+      return (update as (key: string, changes: Partial<Page>) => Promise<number>).call(this, key, changes);
     };
-    db.pages.hook('updating', watch as never);
-    return () => db.pages.hook('updating').unsubscribe(watch as never);
+    table.update = watched as never;
+    return () => {
+      table.update = update;
+    };
   }, []);
 
   if (!ids || !notebook || !pages || pages.length < 3) return <div className="loading">Opening…</div>;
@@ -218,34 +252,37 @@ export default function PagesHarness() {
       <p>
         Save state: <span data-testid="save-state">{saveState}</span>
       </p>
-      <div className="pages-harness-spread" style={zoom === 1 ? undefined : { transform: `scale(${zoom})` }}>
-        {pages.slice(0, 2).map((page, index) =>
-          showStatic ? (
-            <StaticPage key={page.id} page={page} side={index === 0 ? 'left' : 'right'} notebook={notebook} />
-          ) : mounted[index] ? (
-            <PageEditor
-              key={`${generation}-${page.id}`}
-              page={page}
-              side={index === 0 ? 'left' : 'right'}
-              notebook={notebook}
-              onOverflow={handOver}
-              getNext={nextOf}
-              onEditor={(id, editor) => {
-                if (editor) editors.current.set(id, editor);
-                else editors.current.delete(id);
-              }}
-              onBackAtStart={backAtStart}
-              autoFocus={focus?.id === page.id}
-              focusBlocks={focus?.blocks}
-              focusEnd={focus?.end}
-              focusBackspace={focus?.backspace}
-              focusJoin={focus?.join}
-              onAutoFocused={() => setFocus(null)}
-            />
-          ) : (
-            <div key={page.id} className="pages-harness-gap" />
-          ),
-        )}
+      <div className="pages-harness-spread spread" style={zoom === 1 ? undefined : { transform: `scale(${zoom})` }}>
+        {pages.slice(0, 2).map((page, index) => (
+          <div key={page.id} className={`half ${index === 0 ? 'left' : 'right'}`}>
+            {showStatic ? (
+              <StaticPage key={page.id} page={page} side={index === 0 ? 'left' : 'right'} notebook={notebook} />
+            ) : mounted[index] ? (
+              <PageEditor
+                key={`${generation}-${page.id}`}
+                page={page}
+                side={index === 0 ? 'left' : 'right'}
+                facingPage={pages[1 - index]}
+                notebook={notebook}
+                onOverflow={handOver}
+                getNext={nextOf}
+                onEditor={(id, editor) => {
+                  if (editor) editors.current.set(id, editor);
+                  else editors.current.delete(id);
+                }}
+                onBackAtStart={backAtStart}
+                autoFocus={focus?.id === page.id}
+                focusBlocks={focus?.blocks}
+                focusEnd={focus?.end}
+                focusBackspace={focus?.backspace}
+                focusJoin={focus?.join}
+                onAutoFocused={() => setFocus(null)}
+              />
+            ) : (
+              <div className="pages-harness-gap" />
+            )}
+          </div>
+        ))}
       </div>
       {bare !== null && <BareEditor html={bare} />}
       <button type="button" className="btn" data-testid="outside">

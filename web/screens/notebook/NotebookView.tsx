@@ -341,12 +341,13 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
 
   const at = (k: number) => ({ left: pages[2 * k] as Page | undefined, right: pages[2 * k + 1] as Page | undefined });
   const shown = at(spread);
-  const editorFor = (page: Page | undefined, side: 'left' | 'right') => {
+  const editorFor = (page: Page | undefined, side: 'left' | 'right', facingPage: Page | undefined) => {
     if (!page || (written.current.get(page.id) ?? 0) > page.updatedAt) return null;
     return (
       <PageEditor
         key={page.id}
         page={page}
+        facingPage={facingPage}
         side={side}
         notebook={notebook}
         onOverflow={onOverflow}
@@ -379,8 +380,8 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         <Flipper dir="prev" front={shown.left} back={target.right} notebook={notebook} />
       );
   } else {
-    left = editorFor(shown.left, 'left');
-    right = editorFor(shown.right, 'right');
+    left = editorFor(shown.left, 'left', shown.right);
+    right = editorFor(shown.right, 'right', shown.left);
   }
 
   const spreads = spreadsOf(pages.length);

@@ -1,0 +1,63 @@
+import { useCallback } from 'react';
+import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
+import type { Page, PlacedImage } from '../../data/types';
+import { useApp } from '../../shell/AppContext';
+import { PlacedImageItem } from './PlacedImageItem';
+import { useLayerSelection } from './useLayerSelection';
+import { useObjectDrag } from './useObjectDrag';
+import './objects.css';
+
+export interface LayerProps {
+  page: Page;
+  /// The other page of the spread; absent when there is none.
+  facingPage?: Page;
+  /// False while the pen or eraser is on: every press goes through to the ink.
+  interactive: boolean;
+}
+
+/// The placed pictures of a live page: select, move, resize, turn, delete,
+/// and drag onto the facing page.
+export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
+  const { trackSave } = useApp();
+  const pageId = page.id;
+  const store = (promise: Promise<void>) => void trackSave(promise).catch(() => {});
+  const remove = useCallback(
+    (id: string) => store(modifyPageObjects(pageId, (p) => ({ images: p.images.filter((im) => im.id !== id) }))),
+    // `store` only wraps the stable trackSave.
+    [pageId, trackSave],
+  );
+  const [selected, setSelected] = useLayerSelection('.placed-image', remove);
+  const facingId = facingPage?.id;
+  const { overrides, startDrag } = useObjectDrag<PlacedImage>({
+    resizeKind: () => 'picture',
+    select: setSelected,
+    hasFacingPage: () => facingId !== undefined,
+    onDropOnFacing: (im, fields, point) => {
+      setSelected(null);
+      store(moveObjectToPage(pageId, facingId!, 'images', im.id, { ...fields, x: point.x, y: point.y }));
+    },
+    onStore: (im, fields) =>
+      store(modifyPageObjects(pageId, (p) => ({ images: p.images.map((o) => (o.id === im.id ? { ...o, ...fields } : o)) }))),
+  });
+
+  return (
+    <div className="image-layer">
+      {page.images.map((stored) => {
+        const im = { ...stored, ...overrides.get(stored.id) };
+        return (
+          <PlacedImageItem
+            key={im.id}
+            im={im}
+            selected={selected === im.id}
+            interactive={interactive}
+            onDown={(event, mode) => interactive && startDrag(event, im, mode)}
+            onDelete={() => {
+              setSelected(null);
+              remove(im.id);
+            }}
+          />
+        );
+      })}
+    </div>
+  );
+}

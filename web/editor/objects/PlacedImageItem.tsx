@@ -1,0 +1,35 @@
+import type { PointerEvent as ReactPointerEvent } from 'react';
+import type { PlacedImage } from '../../data/types';
+import { boxStyle } from '../StaticPage';
+import { useObjectUrl } from '../useObjectUrl';
+import { PICTURE_ALT } from './constants';
+import type { DragMode } from './geometry';
+import { ObjectHandles } from './ObjectHandles';
+
+export interface PlacedImageItemProps {
+  im: PlacedImage;
+  selected: boolean;
+  interactive: boolean;
+  onDown: (event: ReactPointerEvent<HTMLElement>, mode: DragMode) => void;
+  onDelete: () => void;
+  /// Absent until pictures can be put back in line with the text.
+  onInline?: () => void;
+}
+
+/// One placed picture, drawn once its object URL exists.
+export function PlacedImageItem({ im, selected, interactive, onDown, onDelete }: PlacedImageItemProps) {
+  const url = useObjectUrl(im.blob, `${im.id}:${im.blob?.size}`);
+  if (!url) return null;
+  const handles = selected && interactive;
+  return (
+    <div
+      className={`placed-image${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
+      data-object-id={im.id}
+      style={boxStyle(im)}
+      onPointerDown={(e) => onDown(e, 'move')}
+    >
+      <img src={url} alt={PICTURE_ALT} draggable={false} />
+      {handles && <ObjectHandles of="image" onDown={onDown} onDelete={onDelete} />}
+    </div>
+  );
+}

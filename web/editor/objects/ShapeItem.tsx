@@ -1,0 +1,44 @@
+import type { PointerEvent as ReactPointerEvent } from 'react';
+import type { Shape, StickyNote } from '../../data/types';
+import { NoteFace, ShapeFace } from '../ShapeFace';
+import { boxStyle } from '../StaticPage';
+import { NOTE_GRIP_TITLE } from './constants';
+import type { DragMode } from './geometry';
+import type { NoteChanges } from './noteEdits';
+import { NoteText } from './NoteText';
+import { ObjectHandles } from './ObjectHandles';
+
+export interface ShapeItemProps {
+  sh: Shape;
+  selected: boolean;
+  interactive: boolean;
+  onDown: (event: ReactPointerEvent<HTMLElement>, mode: DragMode) => void;
+  onDelete: () => void;
+  onSelect: () => void;
+  onEdit: (changes: NoteChanges) => void;
+  onLeave: () => void;
+}
+
+/// One shape or sticky note; a note moves by its grip only.
+export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelect, onEdit, onLeave }: ShapeItemProps) {
+  const note = sh.kind === 'note';
+  const handles = selected && interactive;
+  return (
+    <div
+      className={`placed-shape${note ? ' placed-note' : ''}${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
+      data-object-id={sh.id}
+      style={boxStyle(sh)}
+      onPointerDown={note ? undefined : (e) => onDown(e, 'move')}
+    >
+      {note ? (
+        <NoteFace sh={sh as StickyNote}>
+          <div className="note-grip" title={NOTE_GRIP_TITLE} onPointerDown={(e) => onDown(e, 'move')} />
+          <NoteText sh={sh as StickyNote} interactive={interactive} onSelect={onSelect} onEdit={onEdit} onLeave={onLeave} />
+        </NoteFace>
+      ) : (
+        <ShapeFace sh={sh} />
+      )}
+      {handles && <ObjectHandles of="shape" onDown={onDown} onDelete={onDelete} />}
+    </div>
+  );
+}

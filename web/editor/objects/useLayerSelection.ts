@@ -1,0 +1,32 @@
+import { useEffect, useState } from 'react';
+
+const isTextTarget = (target: EventTarget | null) =>
+  target instanceof Element && target.closest('input, textarea, [contenteditable="true"]') !== null;
+
+/// One selected object per layer. While one is selected, Delete or Backspace
+/// outside text fields deletes it, Escape and a press outside `keepSelector`
+/// (heard before anything else handles it) clear the selection.
+export function useLayerSelection(keepSelector: string, onDelete: (id: string) => void) {
+  const [selected, setSelected] = useState<string | null>(null);
+  useEffect(() => {
+    if (selected === null) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setSelected(null);
+      else if ((event.key === 'Delete' || event.key === 'Backspace') && !isTextTarget(event.target)) {
+        event.preventDefault();
+        setSelected(null);
+        onDelete(selected);
+      }
+    };
+    const onPress = (event: PointerEvent) => {
+      if (!(event.target instanceof Element && event.target.closest(keepSelector))) setSelected(null);
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('pointerdown', onPress, true);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('pointerdown', onPress, true);
+    };
+  }, [selected, keepSelector, onDelete]);
+  return [selected, setSelected] as const;
+}
