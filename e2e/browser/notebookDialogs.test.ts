@@ -95,7 +95,7 @@ describe('the notebook menu', () => {
     const nb = await openNotebook(browser, { pages: blank(2) });
     await nb.page.getByRole('button', { name: 'Notebook menu' }).click();
     expect(await dialog(nb).getAttribute('aria-label')).toBe('Notebook');
-    expect(await dialog(nb).getByRole('button', { name: 'Save a backup file of this notebook' }).isDisabled()).toBe(true);
+    expect(await dialog(nb).getByRole('button', { name: 'Save a backup file of this notebook' }).isEnabled()).toBe(true);
     await dialog(nb).getByLabel('Line spacing').selectOption({ label: 'Relaxed' });
     await dialog(nb).getByLabel('Margins').selectOption({ label: 'Narrow' });
     const ruled = dialog(nb).getByLabel('Show ruled lines');

@@ -180,7 +180,14 @@ describe('input that turns pages', () => {
         [dx, dy],
       );
       await nb.page.clock.runFor(wait);
-      expect(await spread()).toBe(expected);
+      // The turn first counts the pages in the store, which the fake clock
+      // does not wait for: step the clock a little until it has shown.
+      await expect
+        .poll(async () => {
+          if ((await spread()) !== expected) await nb.page.clock.runFor(10);
+          return spread();
+        })
+        .toBe(expected);
     }
     await nb.context.close();
   });
