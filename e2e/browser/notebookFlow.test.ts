@@ -182,8 +182,17 @@ describe('overflow through the queue', () => {
     }, ids[1]);
     await nb.page.locator('.top-bar .link-btn').click();
     await nb.page.waitForFunction(() => !window.__folioNotebookView);
-    const third = () => nb.page.evaluate((id) => window.__folioStore!.db.pages.get(id).then((p: { contentHTML: string }) => p.contentHTML), ids[2]);
-    await expect.poll(third).toBe('<p data-ovf="1">second</p><p data-ovf="1">first</p><p>three</p>');
+    // Page 2 has room, so its pull-back may take "first" back before the
+    // notebook closes; either way each word is stored once and "second"
+    // opens page 3.
+    const stored = () =>
+      nb.page.evaluate(
+        (list) => Promise.all(list.map((id) => window.__folioStore!.db.pages.get(id).then((p: { contentHTML: string }) => p.contentHTML))),
+        ids,
+      );
+    const words = async () => (await stored()).join('').replace(/<[^>]*>/g, ' ').split(/\s+/).filter(Boolean).sort();
+    await expect.poll(words, { timeout: 10_000 }).toEqual(['first', 'one', 'second', 'three', 'two']);
+    expect((await stored())[2]).toMatch(/^<p data-ovf="1">second<\/p>/);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
