@@ -605,17 +605,23 @@ async function applyObjects(pageId: string, record: ObjectsUndoRecord, direction
   return true;
 }
 
+// What became of a step's entry: applied, not applied, or gone with the
+// editor event it stood for, which had nothing left to change.
+type Outcome = 'applied' | 'failed' | 'gone';
+
+const outcome = (done: boolean): Outcome => (done ? 'applied' : 'failed');
+
 async function applyJournalEntry(
   pageId: string,
   journal: PageJournal,
   entry: JournalEntry,
   direction: Direction,
-): Promise<boolean> {
+): Promise<Outcome> {
   switch (entry.kind) {
     case 'text': {
       const editor = liveEditor(journal);
-      if (!editor) return entry.stored ? applyStoredText(pageId, journal, entry.stored, direction) : false;
-      const before = historyDepths(editor.state).undo;
+      if (!editor) return outcome(!!entry.stored && (await applyStoredText(pageId, journal, entry.stored, direction)));
+      const before = historyDepths(editor.state);
       replaying = true;
       try {
         const command = direction === 'undo' ? undoCommand : redoCommand;
@@ -624,33 +630,41 @@ async function applyJournalEntry(
       } finally {
         replaying = false;
       }
-      const after = historyDepths(editor.state).undo;
-      journal.textDepth = after;
+      const after = historyDepths(editor.state);
+      journal.textDepth = after.undo;
       journal.replayedLast = true;
-      return direction === 'undo' ? after < before : after > before;
+      const [from, to] = direction === 'undo' ? (['undo', 'redo'] as const) : (['redo', 'undo'] as const);
+      if (after[from] >= before[from]) return 'failed';
+      // Changes kept out of the history (the flow's own) can take away all
+      // that an event changed: the editor then drops the event without one
+      // on the other side, and its entry goes with it.
+      return after[to] > before[to] ? 'applied' : 'gone';
     }
-    case 'meta': {
-      const page = await db.pages.get(pageId);
-      if (!page) return false;
-      if (direction === 'undo') {
-        const item = journal.metaU.pop();
-        if (!item) return false;
-        item.after = snapshotPageMeta(page);
-        journal.metaR.push(item);
-        await restorePageMeta(pageId, item.before);
-      } else {
-        const item = journal.metaR.pop();
-        if (!item?.after) return false;
-        journal.metaU.push(item);
-        await restorePageMeta(pageId, item.after);
-      }
-      return true;
-    }
+    case 'meta':
+      return outcome(await applyMeta(pageId, journal, direction));
     case 'ink':
-      return journal.ink ? (direction === 'undo' ? journal.ink.undo() : journal.ink.redo()) : false;
+      return outcome(journal.ink ? await (direction === 'undo' ? journal.ink.undo() : journal.ink.redo()) : false);
     case 'objects':
-      return entry.ref ? applyObjects(pageId, entry.ref, direction) : false;
+      return outcome(entry.ref ? await applyObjects(pageId, entry.ref, direction) : false);
   }
+}
+
+async function applyMeta(pageId: string, journal: PageJournal, direction: Direction): Promise<boolean> {
+  const page = await db.pages.get(pageId);
+  if (!page) return false;
+  if (direction === 'undo') {
+    const item = journal.metaU.pop();
+    if (!item) return false;
+    item.after = snapshotPageMeta(page);
+    journal.metaR.push(item);
+    await restorePageMeta(pageId, item.before);
+  } else {
+    const item = journal.metaR.pop();
+    if (!item?.after) return false;
+    journal.metaU.push(item);
+    await restorePageMeta(pageId, item.after);
+  }
+  return true;
 }
 
 // A text step on a page without a live editor: the record goes back (or
@@ -758,7 +772,10 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
         const { pageId, entry } = set[i];
         const ready = await waitForTarget(pageId, entry.kind, entry);
         const journal = journals.get(pageId);
-        if (journal && ready && (await applyJournalEntry(pageId, journal, entry, direction))) {
+        const result = journal && ready ? await applyJournalEntry(pageId, journal, entry, direction) : 'failed';
+        // An event with nothing left to change has no step to keep.
+        if (result === 'gone') continue;
+        if (journal && result === 'applied') {
           targetOf(journal, direction).push({
             kind: entry.kind,
             seq: ++sequence,

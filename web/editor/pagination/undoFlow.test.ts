@@ -257,13 +257,39 @@ describe('a move between pages is one step with the typing that caused it', () =
     await s.settle();
     expect((await db.pages.get(s.storedId))!.contentHTML).toContain('here');
   });
+
+  it('skips an Enter whose blank line a join took away, then redoes the join alone', async () => {
+    const s = await spread(['<p>first</p>', '<p>second page</p>', '<p>third page</p>']);
+    const [first, second] = s.editors;
+    at(first, first.state.doc.content.size - 1);
+    first.commands.splitBlock();
+    first.view.dispatch(closeHistory(first.state.tr));
+    await s.settle();
+    const before = await s.text();
+    // Backspace at the start of the second page drops the blank last line
+    // outside the history: the Enter that made it has nothing left to undo.
+    at(second, 1);
+    joinFromNext(first, s.flows[0]);
+    await s.settle();
+    const joined = await s.text();
+    expect(first.getText()).toContain('second');
+    await drain(undoLatest, s);
+    expect(await s.text()).toBe(before);
+    await drain(redoLatest, s);
+    expect(await s.text()).toBe(joined);
+    expect(canUndoRedo('redo')).toBe(false);
+  });
 });
 
-// FLOW_SEEDS (comma-separated) and FLOW_ACTIONS run other and longer sequences.
+// FLOW_SEEDS (comma-separated) and FLOW_ACTIONS run other and longer
+// sequences instead. Seed 191 over 90 actions once lost its redo to an
+// editor event that a change outside the history had emptied.
 describe('undo and redo over text moved between pages', () => {
-  const seeds = (process.env.FLOW_SEEDS ?? '1,2,3,4,5,6,7,8').split(',').map(Number);
   const actions = Number(process.env.FLOW_ACTIONS ?? 60);
-  it.each(seeds)('gives back every word in place, seed %i', async (seed) => {
+  const runs: [number, number][] = process.env.FLOW_SEEDS
+    ? process.env.FLOW_SEEDS.split(',').map((seed) => [Number(seed), actions])
+    : [...[1, 2, 3, 4, 5, 6, 7, 8].map((seed): [number, number] => [seed, actions]), [191, 90]];
+  it.each(runs)('gives back every word in place, seed %i over %i actions', async (seed, actions) => {
     const { start, tip, undone, redone } = await run(seed, actions);
     expect(undone, `undo-all, seed ${seed}`).toBe(start);
     expect(redone, `redo-all, seed ${seed}`).toBe(tip);
