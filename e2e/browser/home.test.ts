@@ -25,6 +25,8 @@ describe('the shelf', () => {
   it('creates "Notebook #3" from a blank name once, however often Create is pressed, and opens its cover', async () => {
     const { context, page, errors } = await openApp(browser);
     await addNotebooks(page, [{ title: 'Notebook #1' }, { title: 'Notebook #2' }]);
+    // The dialog proposes its name from the shelf as shown.
+    await waitForShelf(page, ['Notebook #2', 'Notebook #1']);
     await page.getByRole('button', { name: 'Create new notebook' }).click();
     const dialog = page.getByRole('dialog', { name: 'New notebook' });
     await expect(dialog.getByLabel('Name').getAttribute('placeholder')).resolves.toBe('Notebook #3');
