@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
 import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+import { seededRandom } from '../../web/test/seededRandom';
 
 // Undo and redo over text that moved between pages, on the two-page harness
 // in the host's own engine, as a user would: unique words typed with real
@@ -25,18 +26,6 @@ afterAll(async () => {
   removeHome(home);
   display?.stop();
 });
-
-/// Seeded: the same seed gives the same run.
-function random(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const text = () => page.evaluate(() => window.pagesHarness!.text());
 
@@ -72,7 +61,7 @@ async function drain(step: 'undo' | 'redo') {
 describe('undo and redo over moved text in the host', () => {
   const seed = Number(process.env.FLOW_SEED ?? 7);
   it(`gives back every word in place (seed ${seed})`, async () => {
-    const rnd = random(seed);
+    const rnd = seededRandom(seed);
     await page.goto(`${APP_ORIGIN}/?pages-harness`);
     await waitFor(() => page.evaluate(() => !!window.pagesHarness?.editorAt(1)), 'the pages harness');
     await page.evaluate(() => document.fonts.ready);

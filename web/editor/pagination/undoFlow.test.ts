@@ -14,6 +14,7 @@ import { META_NO_FLOW, META_NO_PULL } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, isPulling, joinFromNext, pullBack, receiveOverflow, type PageFlow } from './flow';
 import { flowText } from './harness/flowHooks';
+import { seededRandom } from '../../test/seededRandom';
 
 // Two live pages and a third kept only as a record, with the real flow
 // functions on a laid-out page of ROWS lines of WIDTH characters and the
@@ -23,18 +24,6 @@ import { flowText } from './harness/flowHooks';
 
 const ROWS = 6;
 const WIDTH = 24;
-
-/// Seeded: the same seed gives the same run.
-function random(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 interface Spread {
   editors: Editor[];
@@ -154,7 +143,7 @@ async function drain(step: () => Promise<boolean>, s: Spread) {
 }
 
 async function run(seed: number, actions: number) {
-  const rnd = random(seed);
+  const rnd = seededRandom(seed);
   const s = await spread(['<p>first page</p>', '<p>second page</p>', '<p>third page</p>']);
   const { editors } = s;
   const start = await s.text();
