@@ -9,3 +9,6 @@ export const JPEG_FALLBACK_QUALITY = 0.85;
 
 export const IMAGE_UNREADABLE = 'Could not read image';
 export const NOT_A_DATA_URL = 'Not a data URL';
+/// Width of a picture the toolbar puts into the text; one placed picture put
+/// in line keeps up to the text column's width instead.
+export const NEW_INLINE_PICTURE_WIDTH = 260;
