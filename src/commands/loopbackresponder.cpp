@@ -113,8 +113,13 @@ void acceptWaiting(int listener, std::vector<Connection> &connections, milliseco
 {
     while (connections.size() < kMaxConnections) {
         const int socket = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (socket < 0)
-            return; // Nothing waiting, or a failure: both wait for the next round.
+        if (socket < 0) {
+            // A failure (no descriptor left, say) would leave the listener
+            // ready and spin the thread: rest a poll interval first.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                std::this_thread::sleep_for(kPollInterval);
+            return;
+        }
         connections.push_back({FileDescriptor(socket), {}, Clock::now() + readTimeout});
     }
 }
@@ -127,8 +132,11 @@ milliseconds untilNext(Clock::time_point now, Clock::time_point deadline, const 
     return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(next - now));
 }
 
-void respond(const std::stop_token &stop, const FileDescriptor &listener, const SignInEmitter &emit,
-             LoopbackTimings timings)
+// The responder thread: every connection is answered with the page, the first
+// redirect (or the deadline) ends it. Connections are read side by side, so a
+// silent one holds up neither the others nor the deadline.
+void oauth_loopback_responder(const std::stop_token &stop, const FileDescriptor &listener,
+                              const SignInEmitter &emit, LoopbackTimings timings)
 {
     const Clock::time_point deadline = Clock::now() + timings.deadline;
     std::vector<Connection> connections;
@@ -144,7 +152,8 @@ void respond(const std::stop_token &stop, const FileDescriptor &listener, const 
         const bool accepting = connections.size() < kMaxConnections;
         if (accepting)
             watched.push_back({listener.get(), POLLIN, 0});
-        const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(untilNext(now, deadline, connections).count()));
+        const auto wait = static_cast<int>(untilNext(now, deadline, connections).count());
+        const int ready = ::poll(watched.data(), watched.size(), wait);
         if (ready > 0) {
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 if (watched[i].revents != 0)
@@ -185,7 +194,7 @@ public:
         // Throws with the listener still inside the lambda, which closes it.
         std::jthread thread(
             [listener = std::move(listener), emit = std::move(emit), timings, done](const std::stop_token &stop) {
-                respond(stop, listener, emit, timings);
+                oauth_loopback_responder(stop, listener, emit, timings);
                 done->store(true);
             });
         m_running.push_back({std::move(done), std::move(thread)});
