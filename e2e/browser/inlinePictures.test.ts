@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import type { Page as PageRecord, PlacedImage } from '../../web/data/types';
 import { launchBrowser } from '../support/browser';
+import { openNotebook } from '../support/notebookView';
 import { openPagesHarness, type PagesHarnessPage } from '../support/pagesHarness';
 import { onScreen } from '../support/pen';
 
@@ -12,6 +13,7 @@ beforeAll(async () => {
 afterAll(() => browser?.close());
 
 const POLL = { timeout: 10_000 };
+const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
 // A 1 × 1 GIF: pictures in line may hold one, backups may not.
 const GIF = 'data:image/gif;base64,R0lGODlhAQABAIAAAAUEBAAAACwAAAAAAQABAAACAkQBADs=';
 // The right page (page 2) shows no date or title rows: its text starts at the top of the column.
@@ -291,5 +293,31 @@ describe('keeping pictures safe', () => {
     expect((await h.record(RIGHT)).images.map((im) => im.id)).toEqual(['bad']);
     expect(await h.html(RIGHT)).not.toContain('figure');
     await h.context.close();
+  });
+});
+
+describe('pictures in line in the notebook view', () => {
+  it('selects on a click, resizes past the facing page without selecting text across it, and deletes', async () => {
+    const picture = `<figure data-pageimage="1"><img src="${PNG}" width="200" height="100"></figure><p>after</p>`;
+    const nb = await openNotebook(browser, { pages: [picture, '<p>facing page</p>'] });
+    const figure = nb.side('left').locator('.pn-figure');
+    await figure.locator('img').click();
+    await expect.poll(() => figure.getAttribute('class'), POLL).toContain('selected');
+    const box = (await figure.locator('.pn-grip').boundingBox())!;
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    await nb.page.mouse.move(x, y);
+    await nb.page.mouse.down();
+    for (let i = 1; i <= 6; i++) await nb.page.mouse.move(x + 100 * i, y + 40);
+    expect(await nb.page.locator('.spread-sel').count()).toBe(0);
+    await nb.page.mouse.up();
+    await expect.poll(() => figure.locator('img').evaluate((el) => (el as HTMLElement).style.width), POLL).toBe('452px');
+    expect(await nb.page.locator('.spread-sel').count()).toBe(0);
+
+    await nb.side('left').getByRole('button', { name: 'Delete picture' }).click();
+    await expect.poll(() => figure.count(), POLL).toBe(0);
+    expect(await nb.text(1).evaluate((el) => el.contains(document.activeElement))).toBe(true);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
   });
 });

@@ -82,8 +82,18 @@ export class PageImageView implements NodeView {
     this.grip.addEventListener('pointerdown', (event) => this.startResize(event));
 
     this.dom.append(this.image, this.bar, this.grip);
+    const onPicture = (event: Event) => event.target === this.image || event.target === this.dom;
+    // The press selects at once and keeps the browser from putting its caret
+    // beside the picture: that caret, read back after the click, would
+    // replace the node selection.
+    this.dom.addEventListener('mousedown', (event) => {
+      if (event.button !== 0 || !onPicture(event)) return;
+      event.preventDefault();
+      this.view.focus();
+      this.select();
+    });
     this.dom.addEventListener('click', (event) => {
-      if (event.target === this.image || event.target === this.dom) this.select();
+      if (onPicture(event)) this.select();
     });
     this.paint(attrsOf(node));
   }
@@ -133,7 +143,8 @@ export class PageImageView implements NodeView {
 
   private select(): void {
     const pos = this.position();
-    if (pos === null) return;
+    const { selection } = this.view.state;
+    if (pos === null || (selection instanceof NodeSelection && selection.from === pos)) return;
     this.view.dispatch(this.view.state.tr.setSelection(NodeSelection.create(this.view.state.doc, pos)));
   }
 
