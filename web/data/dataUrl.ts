@@ -1,13 +1,19 @@
 // Pictures travel inside `.diary` documents as base64 data URLs.
 
 const FALLBACK_MEDIA_TYPE = 'application/octet-stream';
-const IMAGE_DATA_URL = /^data:image\/(png|jpeg|webp);base64,[A-Za-z0-9+/=]+$/;
+const BACKUP_IMAGE_FORMATS = ['png', 'jpeg', 'webp'];
+const IMAGE_DATA_URL = new RegExp(`^data:image/(${BACKUP_IMAGE_FORMATS.join('|')});base64,[A-Za-z0-9+/=]+$`);
 const BASE64 = new TextEncoder().encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
 const PAD = 61; // '='
 
 /// A PNG, JPEG or WebP picture as base64, with nothing after it.
 export function isImageDataUrl(value: unknown): value is string {
   return typeof value === 'string' && IMAGE_DATA_URL.test(value);
+}
+
+/// Whether a picture of this media type survives a backup and its restore.
+export function backupKeepsImageType(type: string): boolean {
+  return BACKUP_IMAGE_FORMATS.some((format) => type === `image/${format}`);
 }
 
 /// The blob as a data URL in ASCII bytes, as it reads inside a JSON string. Written as bytes, not as a string,

@@ -13,12 +13,14 @@ import { openExternalUrl } from '../shell/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
 import { MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';
+import type { PageImageFix } from './extensions/pageImage';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
 import { pageExtensions } from './pageExtensions';
+import { fixPictureOnPage } from './pictures/fixPictureOnPage';
 import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetails';
 import { PageTextSaver } from './pageTextSaver';
 import { JOIN_AFTER_FOCUS_MS } from './pagination/constants';
@@ -131,9 +133,31 @@ export function PageEditor(props: PageEditorProps) {
     return captureHeldKey(pageId, event, 'after');
   };
 
+  // Pictures being fixed on the page: their placed copy is stored before
+  // the text changes, so the record's text meanwhile is older than the
+  // editor's and must not be taken in.
+  const fixing = useRef(0);
+  const editorRef = useRef<Editor | null>(null);
+  const fixPicture = (fix: PageImageFix) => {
+    const live = editorRef.current;
+    if (!live) return;
+    fixing.current++;
+    fixPictureOnPage(fix, {
+      pageId,
+      editor: live,
+      flushText: () => saver.current?.flush(),
+      track: appRef.current.trackSave,
+    })
+      .catch(() => {})
+      .finally(() => fixing.current--);
+  };
+
   const editor = useEditor(
     {
-      extensions: [...pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH }), SpreadSelection],
+      extensions: [
+        ...pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH, onFix: fixPicture }),
+        SpreadSelection,
+      ],
       content: page.contentHTML,
       parseOptions: PARSE_OPTIONS,
       editorProps: {
@@ -165,6 +189,8 @@ export function PageEditor(props: PageEditorProps) {
     },
     [pageId],
   );
+
+  editorRef.current = editor;
 
   // The editor's life: its saver, the flush and restore events, and the
   // closing write before the editor is destroyed.
@@ -208,7 +234,7 @@ export function PageEditor(props: PageEditorProps) {
   // record is judged again.
   useEffect(() => {
     if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
-    if (saver.current?.pending || editor.view.hasFocus()) return;
+    if (saver.current?.pending || fixing.current > 0 || editor.view.hasFocus()) return;
     // One step of the undo journal, or the flow's own step when it moved the
     // text into the record: never an editor event that no step stands for.
     if (page.contentHTML !== editor.getHTML()) adoptPageText(pageId, editor, page.contentHTML);

@@ -1,5 +1,7 @@
 import { Node, mergeAttributes } from '@tiptap/core';
 import { BASE_LINE_UNIT, MAX_INLINE_WIDTH } from '../constants';
+import { PageImageView } from './pageImageView';
+import { snapToLines } from './snapToLines';
 
 export interface PageImageFix {
   pos: number;
@@ -21,10 +23,7 @@ const DEFAULT_HEIGHT = 180;
 // Only pictures carried inside the page itself, in formats every engine draws.
 const PICTURE_SOURCE = /^data:image\/(png|jpeg|jpg|gif|webp);/i;
 
-/// A height rounded up to whole ruled lines, at least one.
-export function snapToLines(height: number, unit: number): number {
-  return Math.max(unit, Math.ceil(height / unit) * unit);
-}
+export { snapToLines };
 
 function firstImage(figure: HTMLElement): HTMLImageElement | null {
   return figure.querySelector('img');
@@ -64,6 +63,10 @@ export const PageImage = Node.create<PageImageOptions>({
         getAttrs: (el) => (PICTURE_SOURCE.test(firstImage(el)?.getAttribute('src') ?? '') ? null : false),
       },
     ];
+  },
+
+  addNodeView() {
+    return ({ node, view, getPos }) => new PageImageView(node, view, getPos, this.options);
   },
 
   renderHTML({ node, HTMLAttributes }) {

@@ -13,6 +13,7 @@ import { prependOverflowToPage } from '../../data/movedText';
 import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagination/harness/flowHooks';
 import { pageSchema } from '../schema';
 import { StaticPage } from '../StaticPage';
+import { downscaleImage, type ScaledImage } from '../pictures/downscaleImage';
 import { BareEditor } from './BareEditor';
 import { measureInk, type StoredInk } from './inkHooks';
 import { journalHooks } from './journalHooks';
@@ -44,6 +45,8 @@ interface PagesHarnessHooks extends SpreadHooks {
   writes: { pageId: string; contentHTML: string }[];
   /// While true, every write of text, objects or ink to a page fails.
   failWrites: boolean;
+  /// Writes failed so far by `failWrites`.
+  failedWrites: number;
   /// Ink and object writes that reached the store, in order.
   inkWrites: { pageId: string; size: number }[];
   objectWrites: { pageId: string; images?: number; shapes?: number }[];
@@ -67,6 +70,7 @@ interface PagesHarnessHooks extends SpreadHooks {
   /// While true, Backspace at the start of the right page joins it up.
   joins: boolean;
   setZoom: (zoom: number) => void;
+  downscaleImage: (blob: Blob, max?: number) => Promise<ScaledImage>;
   /// Stores the three pages' text and line spacing, then mounts both
   /// editors afresh.
   load: (htmls: string[], lineSpacing: number) => Promise<void>;
@@ -142,6 +146,7 @@ export default function PagesHarness() {
         ...made,
         writes: [],
         failWrites: false,
+        failedWrites: 0,
         inkWrites: [],
         objectWrites: [],
         setPen: (changes) => appRef.current.setPen(changes),
@@ -166,6 +171,7 @@ export default function PagesHarness() {
         journal: journalHooks(made.pageIds),
         joins: true,
         setZoom,
+        downscaleImage,
         load: async (htmls, lineSpacing) => {
           setMounted([false, false]);
           await db.notebooks.update(made.notebookId, { lineSpacing });
@@ -212,7 +218,10 @@ export default function PagesHarness() {
       const ink = 'ink' in changes;
       const objects = 'images' in changes || 'shapes' in changes;
       if (hooks && (text || ink || objects)) {
-        if (hooks.failWrites) return Promise.reject(new Error('Harness write failure'));
+        if (hooks.failWrites) {
+          hooks.failedWrites++;
+          return Promise.reject(new Error('Harness write failure'));
+        }
         if (text) hooks.writes.push({ pageId: key, contentHTML: changes.contentHTML ?? '' });
         if (ink) hooks.inkWrites.push({ pageId: key, size: changes.ink?.size ?? 0 });
         if (objects) hooks.objectWrites.push({ pageId: key, images: changes.images?.length, shapes: changes.shapes?.length });

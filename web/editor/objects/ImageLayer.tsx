@@ -3,6 +3,7 @@ import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
 import type { Page, PlacedImage } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
 import { PlacedImageItem } from './PlacedImageItem';
+import { putPictureInLine } from './putPictureInLine';
 import { useLayerSelection } from './useLayerSelection';
 import { useObjectDrag } from './useObjectDrag';
 import './objects.css';
@@ -54,6 +55,9 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
             onDelete={() => {
               setSelected(null);
               remove(im.id);
+            }}
+            onInline={() => {
+              void putPictureInLine(pageId, stored, trackSave, () => setSelected(null)).catch(() => {});
             }}
           />
         );

@@ -2,7 +2,7 @@ import type { PointerEvent as ReactPointerEvent } from 'react';
 import type { PlacedImage } from '../../data/types';
 import { boxStyle } from '../StaticPage';
 import { useObjectUrl } from '../useObjectUrl';
-import { PICTURE_ALT } from './constants';
+import { INLINE_BUTTON_LABEL, INLINE_BUTTON_TITLE, PICTURE_ALT } from './constants';
 import type { DragMode } from './geometry';
 import { ObjectHandles } from './ObjectHandles';
 
@@ -12,12 +12,12 @@ export interface PlacedImageItemProps {
   interactive: boolean;
   onDown: (event: ReactPointerEvent<HTMLElement>, mode: DragMode) => void;
   onDelete: () => void;
-  /// Absent until pictures can be put back in line with the text.
+  /// "In line with text": the picture goes back into the page's text.
   onInline?: () => void;
 }
 
 /// One placed picture, drawn once its object URL exists.
-export function PlacedImageItem({ im, selected, interactive, onDown, onDelete }: PlacedImageItemProps) {
+export function PlacedImageItem({ im, selected, interactive, onDown, onDelete, onInline }: PlacedImageItemProps) {
   const url = useObjectUrl(im.blob, `${im.id}:${im.blob?.size}`);
   if (!url) return null;
   const handles = selected && interactive;
@@ -30,6 +30,17 @@ export function PlacedImageItem({ im, selected, interactive, onDown, onDelete }:
     >
       <img src={url} alt={PICTURE_ALT} draggable={false} />
       {handles && <ObjectHandles of="image" onDown={onDown} onDelete={onDelete} />}
+      {handles && onInline && (
+        <button
+          type="button"
+          className="img-inline"
+          title={INLINE_BUTTON_TITLE}
+          onPointerDown={(e) => e.stopPropagation()}
+          onClick={onInline}
+        >
+          {INLINE_BUTTON_LABEL}
+        </button>
+      )}
     </div>
   );
 }

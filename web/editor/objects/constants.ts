@@ -16,6 +16,8 @@ export const NOTE_OVERFLOW_SLACK = 1;
 export const SHAPE_BAR_GAP = 22;
 
 export const PICTURE_ALT = 'Inserted photograph';
+export const INLINE_BUTTON_LABEL = 'In line with text';
+export const INLINE_BUTTON_TITLE = 'Put this picture in line with the text, so it moves with it';
 export const RESIZE_TITLE = 'Resize';
 export const ROTATE_TITLE = 'Rotate (hold Shift for 15° steps)';
 export const DELETE_SIGN = '×';

@@ -12,3 +12,12 @@ export const NOT_A_DATA_URL = 'Not a data URL';
 /// Width of a picture the toolbar puts into the text; one placed picture put
 /// in line keeps up to the text column's width instead.
 export const NEW_INLINE_PICTURE_WIDTH = 260;
+
+/// Narrowest picture in line the grip allows.
+export const INLINE_MIN_WIDTH = 40;
+export const INLINE_PICTURE_ALT = 'Picture';
+export const FIX_LABEL = 'Fixed on page';
+export const FIX_TITLE = 'Take this picture out of the text so it stays exactly where you put it';
+export const DELETE_PICTURE_SIGN = '×';
+export const DELETE_PICTURE_LABEL = 'Delete picture';
+export const GRIP_TITLE = 'Drag to resize';

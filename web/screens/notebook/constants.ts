@@ -37,6 +37,8 @@ export const SWIPE_MAX_SLOPE = 0.6;
 /// Where a pointer down starts no swipe.
 export const SWIPE_EXCLUDED =
   '.ProseMirror, .placed-image, .placed-shape, .img-handle, .ink-layer, table, input, textarea, select, button, .corner, .date-fields, .page-tags, .ribbon-btn';
+/// Controls inside the text where a pointer down starts no selection across the spread.
+export const SPREAD_SELECT_EXCLUDED = '.pn-grip, .pn-bar';
 
 export const OPENING_TEXT = 'Opening…';
 export const SAVING_TEXT = 'Saving…';

@@ -12,6 +12,7 @@ import {
 } from '../../editor/spreadSelection';
 import { feedTypingHold } from '../../editor/typingHold';
 import {
+  SPREAD_SELECT_EXCLUDED,
   SWIPE_EXCLUDED,
   SWIPE_MAX_SLOPE,
   SWIPE_MIN_PX,
@@ -147,7 +148,7 @@ export function useNotebookInput({ dialog, setDialog, spread, turnBy, requestUnd
       if (!target?.closest('.spread')) return;
       setSpreadSelection(null);
       drag = null;
-      if (event.button !== 0 || penOn) return;
+      if (event.button !== 0 || penOn || target.closest(SPREAD_SELECT_EXCLUDED)) return;
       const editor = editorOfElement(target);
       const page = target.closest('.page');
       if (!editor || !page) return;
