@@ -1,19 +1,5 @@
 // Fixed texts, numbers and addresses of the Drive sign-in and the Drive requests.
 
-/// Settings of the build (VITE_FOLIO_* in the build's environment). An empty
-/// client id switches the Drive feature off.
-export const DRIVE_CLIENT_ID: string = import.meta.env.VITE_FOLIO_DRIVE_CLIENT_ID ?? '';
-export const DRIVE_CLIENT_SECRET: string = import.meta.env.VITE_FOLIO_DRIVE_CLIENT_SECRET ?? '';
-
-/// Origins of the provider's hosts, settings of the build. Test builds carry
-/// the policy source `http://127.0.0.1:*` here and learn the fake's address
-/// at run time.
-export const DRIVE_ORIGINS = {
-  auth: import.meta.env.VITE_FOLIO_AUTH_ORIGIN || 'https://accounts.google.com',
-  token: import.meta.env.VITE_FOLIO_TOKEN_ORIGIN || 'https://oauth2.googleapis.com',
-  api: import.meta.env.VITE_FOLIO_DRIVE_ORIGIN || 'https://www.googleapis.com',
-} as const;
-
 export const AUTH_PATH = '/o/oauth2/v2/auth';
 export const TOKEN_PATH = '/token';
 export const REVOKE_PATH = '/revoke';

@@ -1,12 +1,8 @@
 // The build's Drive settings as the requests read them. Test builds may point
 // them at a local fake and shorten the time-outs; release builds cannot.
-import {
-  DRIVE_CLIENT_ID,
-  DRIVE_CLIENT_SECRET,
-  DRIVE_ORIGINS,
-  DRIVE_REQUEST_TIMEOUT,
-  DRIVE_TRANSFER_TIMEOUT,
-} from './constants';
+import { DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from './constants';
+
+const env = import.meta.env as Record<string, string | undefined>;
 
 export interface DriveSettings {
   clientId: string;
@@ -19,11 +15,11 @@ export interface DriveSettings {
 }
 
 const settings: DriveSettings = {
-  clientId: DRIVE_CLIENT_ID,
-  clientSecret: DRIVE_CLIENT_SECRET,
-  authOrigin: DRIVE_ORIGINS.auth,
-  tokenOrigin: DRIVE_ORIGINS.token,
-  apiOrigin: DRIVE_ORIGINS.api,
+  clientId: env.VITE_FOLIO_DRIVE_CLIENT_ID ?? '',
+  clientSecret: env.VITE_FOLIO_DRIVE_CLIENT_SECRET ?? '',
+  authOrigin: env.VITE_FOLIO_AUTH_ORIGIN || 'https://accounts.google.com',
+  tokenOrigin: env.VITE_FOLIO_TOKEN_ORIGIN || 'https://oauth2.googleapis.com',
+  apiOrigin: env.VITE_FOLIO_DRIVE_ORIGIN || 'https://www.googleapis.com',
   requestTimeout: DRIVE_REQUEST_TIMEOUT,
   transferTimeout: DRIVE_TRANSFER_TIMEOUT,
 };
