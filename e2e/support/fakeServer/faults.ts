@@ -10,7 +10,8 @@ import { seededRandom } from '../../../web/test/seededRandom';
 ///   runs, or after it ran and changed the state, with no answer either way;
 /// - `truncate`: the route's answer, cut to half its body, then the
 ///   connection closed;
-/// - `stall`: the route's headers and half its body, then nothing more.
+/// - `stall`: the route's headers and half its body, then nothing more;
+/// - `delay`: answered as usual once the rule's `until` has settled.
 export type FaultKind =
   | 401
   | 403
@@ -23,7 +24,8 @@ export type FaultKind =
   | 'drop-before'
   | 'drop-after'
   | 'truncate'
-  | 'stall';
+  | 'stall'
+  | 'delay';
 
 export interface FaultRule {
   kind: FaultKind;
@@ -32,10 +34,17 @@ export interface FaultRule {
   path?: RegExp | string;
   /// How many matching requests it hits (default 1).
   times?: number;
+  /// For `delay`: what the answer waits for.
+  until?: Promise<unknown>;
+}
+
+export interface TakenFault {
+  kind: FaultKind;
+  until?: Promise<unknown>;
 }
 
 export interface FaultSource {
-  take(method: string, path: string): FaultKind | undefined;
+  take(method: string, path: string): TakenFault | undefined;
 }
 
 function matches(rule: Pick<FaultRule, 'method' | 'path'>, method: string, path: string): boolean {
@@ -66,17 +75,19 @@ export class Faults implements FaultSource {
     this.random = null;
   }
 
-  take(method: string, path: string): FaultKind | undefined {
+  take(method: string, path: string): TakenFault | undefined {
     const index = this.rules.findIndex((rule) => (rule.times ?? 1) > 0 && matches(rule, method, path));
     let kind: FaultKind | undefined;
+    let until: Promise<unknown> | undefined;
     if (index >= 0) {
       const rule = this.rules[index];
       rule.times = (rule.times ?? 1) - 1;
-      kind = rule.kind;
+      ({ kind, until } = rule);
     } else if (this.random && matches(this.random.scope, method, path) && this.random.draw() < this.random.rate) {
       kind = this.random.kinds[Math.floor(this.random.draw() * this.random.kinds.length)];
     }
-    if (kind !== undefined) this.applied.push({ method, path, kind });
-    return kind;
+    if (kind === undefined) return undefined;
+    this.applied.push({ method, path, kind });
+    return { kind, until };
   }
 }

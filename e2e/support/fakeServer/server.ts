@@ -122,7 +122,9 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
     try {
       const body = await readBody(request);
       const found = findRoute(routes, method, url.pathname);
-      const fault = options.faults?.take(method, path);
+      const taken = options.faults?.take(method, path);
+      if (taken?.kind === 'delay') await taken.until?.catch(() => undefined);
+      const fault = taken?.kind === 'delay' ? undefined : taken?.kind;
       if (fault === 'hang') return;
       if (fault === 'drop-before') {
         request.socket.destroy();
