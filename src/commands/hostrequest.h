@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <expected>
+#include <functional>
 #include <variant>
 
 class QWebEnginePage;
@@ -29,6 +30,10 @@ struct HostRequest {
 
 /// A command's answer: a JSON value (null for nothing) or one error text.
 using CommandResult = std::expected<QJsonValue, QString>;
+
+/// Where a command's answer goes. Commands that answer later (their work ends
+/// on a signal) keep it and call it once, from the main thread.
+using CommandResponder = std::function<void(const CommandResult &)>;
 
 /// Takes the named text argument `key`, or the dispatch layer's error text.
 /// Commands take their arguments in their declared order and stop at the

@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "commands/loopbackresponder.h"
 #include "platform/instancelock.h"
 #include "platform/process.h"
 #include "shell/appfolders.h"
@@ -143,6 +144,8 @@ int run(int argc, char **argv)
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, window.get(), &QWidget::close);
 
     const int code = QApplication::exec();
+    // A sign-in still waiting ends here, before the events it would emit go.
+    stopLoopbackResponders();
     const bool restart = window->restartRequested();
     window.reset();
     profile.reset();

@@ -87,11 +87,15 @@ void Bridge::handleInvoke(int callId, const QString &name, const QJsonValue &arg
         request.headers.insert(it.key().toLower(), it.value().toString().toUtf8());
     request.page = m_page;
 
-    const bool handled = invoke_handler(request, [this, callId](const CommandResult &result) {
+    // Some commands answer after this returns; the page may be gone by then.
+    QPointer<Bridge> self(this);
+    const bool handled = invoke_handler(request, [self, callId](const CommandResult &result) {
+        if (!self)
+            return;
         if (result)
-            answer(callId, *result, true);
+            self->answer(callId, *result, true);
         else
-            answer(callId, result.error(), false);
+            self->answer(callId, result.error(), false);
     });
     if (!handled)
         answer(callId, unknownCommandText(name), false);

@@ -2,23 +2,60 @@
 
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
+#include "commands/secrets.h"
 #include "commands/shortcut.h"
+#include "commands/signin.h"
 #include "shell/buildsettings.h"
+#include "shell/hostevents.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"
 #endif
 
 #include <exception>
+#include <memory>
+#include <utility>
+#include <variant>
 
 namespace folio {
 namespace {
 
 using CommandBody = CommandResult (*)(const HostRequest &);
+// A command whose work ends on a signal: it keeps the responder and answers
+// when the work is done. The event loop runs meanwhile, never a nested one.
+using LaterCommandBody = void (*)(const HostRequest &, const CommandResponder &);
 
 struct CommandEntry {
     QStringView name;
-    CommandBody body;
+    std::variant<CommandBody, LaterCommandBody> body;
 };
+
+const QString kSecretService = QStringLiteral(FOLIO_APP_ID);
+
+LoopbackTimings signInTimings()
+{
+    LoopbackTimings timings;
+#if FOLIO_TEST_BUILD
+    // Test builds only: a sign-in test cannot wait five minutes for "timeout".
+    bool given = false;
+    const int deadline = qEnvironmentVariableIntValue("FOLIO_TEST_OAUTH_DEADLINE_MS", &given);
+    if (given && deadline > 0)
+        timings.deadline = std::chrono::milliseconds(deadline);
+#endif
+    return timings;
+}
+
+CommandResult listenForSignIn(const HostRequest &request)
+{
+    // The responder stops before the app's events go (stopLoopbackResponders).
+    HostEvents *events = HostEvents::instance();
+    return oauth_listen(
+        request,
+        [events](const QString &payload) {
+            if (events)
+                events->emitEvent(QStringLiteral("oauth-code"), payload);
+        },
+        signInTimings());
+}
 
 // Everything the page can call, in one place. Names match exactly, letter
 // case included.
@@ -30,6 +67,11 @@ const CommandEntry kCommands[] = {
     {u"folder_bookmark_create", &folder_bookmark_create},
     {u"folder_bookmark_open", &folder_bookmark_open},
     {u"create_shortcut", &create_shortcut},
+    {u"oauth_listen", &listenForSignIn},
+    {u"secret_get", +[](const HostRequest &r, const CommandResponder &respond) { secret_get(r, respond, kSecretService); }},
+    {u"secret_set", +[](const HostRequest &r, const CommandResponder &respond) { secret_set(r, respond, kSecretService); }},
+    {u"secret_delete",
+     +[](const HostRequest &r, const CommandResponder &respond) { secret_delete(r, respond, kSecretService); }},
 #if FOLIO_TEST_BUILD
     {u"test_raw_body", &test_raw_body},
 #endif
@@ -47,17 +89,26 @@ bool invoke_handler(const HostRequest &request, const CommandResponder &respond)
     for (const CommandEntry &entry : kCommands) {
         if (entry.name != request.command)
             continue;
+        // Every request gets exactly one answer, whichever way the command
+        // ends, and a late second answer is dropped.
+        auto answered = std::make_shared<bool>(false);
+        const CommandResponder once = [answered, respond](const CommandResult &result) {
+            if (std::exchange(*answered, true))
+                return;
+            respond(result);
+        };
         // The one boundary: nothing a command throws unwinds into the event
-        // loop, and every request gets an answer.
-        CommandResult result;
+        // loop.
         try {
-            result = entry.body(request);
+            if (const auto *now = std::get_if<CommandBody>(&entry.body))
+                once((*now)(request));
+            else
+                std::get<LaterCommandBody>(entry.body)(request, once);
         } catch (const std::exception &error) {
-            result = std::unexpected(QString::fromLocal8Bit(error.what()));
+            once(std::unexpected(QString::fromLocal8Bit(error.what())));
         } catch (...) {
-            result = std::unexpected(QStringLiteral("Command %1 failed unexpectedly").arg(request.command));
+            once(std::unexpected(QStringLiteral("Command %1 failed unexpectedly").arg(request.command)));
         }
-        respond(result);
         return true;
     }
     return false;

@@ -2,14 +2,12 @@
 
 #include "commands/hostrequest.h"
 
-#include <functional>
-
 namespace folio {
 
-using CommandResponder = std::function<void(const CommandResult &)>;
-
 /// Runs the command that the request names, on the calling (main) thread, and
-/// writes its result through `respond`. Answers false, without responding, for
+/// writes its result through `respond`, once: at once, or for a command that
+/// answers later, when its work ends (the caller must outlive that or guard
+/// itself). Answers false, without responding, for
 /// a name that is not in the table; the shell then rejects the request with
 /// unknownCommandText.
 bool invoke_handler(const HostRequest &request, const CommandResponder &respond);
