@@ -8,6 +8,8 @@ export interface StandInBrowser {
   env: Record<string, string>;
   /// The steps the stand-in logged, in order.
   steps(): Record<string, unknown>[];
+  /// How the next sign-ins behave: the request line in two packets or one.
+  control(options: { split?: boolean }): void;
 }
 
 /// A stand-in `xdg-open` that plays the browser (standInBrowser/browser.mjs).
@@ -18,9 +20,11 @@ export function makeStandInBrowser(): StandInBrowser {
   writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nexec "${process.execPath}" "${script}" "$@"\n`);
   chmodSync(join(bin, 'xdg-open'), 0o755);
   const logFile = join(bin, 'steps.jsonl');
+  const controlFile = join(bin, 'control.json');
   return {
     path: `${bin}:${process.env.PATH ?? '/usr/bin:/bin'}`,
-    env: { FOLIO_TEST_BROWSER_LOG: logFile },
+    env: { FOLIO_TEST_BROWSER_LOG: logFile, FOLIO_TEST_BROWSER_CONTROL: controlFile },
+    control: (options) => writeFileSync(controlFile, JSON.stringify(options)),
     steps: () =>
       existsSync(logFile)
         ? readFileSync(logFile, 'utf8')

@@ -11,7 +11,8 @@ import { seededRandom } from '../../../web/test/seededRandom';
 /// - `truncate`: the route's answer, cut to half its body, then the
 ///   connection closed;
 /// - `stall`: the route's headers and half its body, then nothing more;
-/// - `delay`: answered as usual once the rule's `until` has settled.
+/// - `delay`: the route runs at once, its answer leaves once the rule's
+///   `until` has settled.
 export type FaultKind =
   | 401
   | 403

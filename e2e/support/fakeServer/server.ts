@@ -123,14 +123,14 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
       const body = await readBody(request);
       const found = findRoute(routes, method, url.pathname);
       const taken = options.faults?.take(method, path);
-      if (taken?.kind === 'delay') await taken.until?.catch(() => undefined);
-      const fault = taken?.kind === 'delay' ? undefined : taken?.kind;
+      const fault = taken?.kind;
       if (fault === 'hang') return;
       if (fault === 'drop-before') {
         request.socket.destroy();
         return;
       }
-      if (fault !== undefined && fault !== 'drop-after' && fault !== 'truncate' && fault !== 'stall') {
+      const capturing: (FaultKind | undefined)[] = ['drop-after', 'truncate', 'stall', 'delay'];
+      if (fault !== undefined && !capturing.includes(fault)) {
         const answer = options.faultAnswer?.(fault, path) ?? { status: 500, body: { error: String(fault) } };
         response.writeHead(answer.status, { 'Content-Type': 'application/json' }).end(JSON.stringify(answer.body));
         return;
@@ -151,6 +151,11 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
         return;
       }
       const whole = captured.body();
+      if (fault === 'delay') {
+        await taken?.until?.catch(() => undefined);
+        response.writeHead(captured.status, { ...captured.headers, 'content-length': whole.length }).end(whole);
+        return;
+      }
       response.writeHead(captured.status, { ...captured.headers, 'content-length': whole.length });
       response.write(whole.subarray(0, Math.floor(whole.length / 2)), () => {
         if (fault === 'truncate') request.socket.destroy();

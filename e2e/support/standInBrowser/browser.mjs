@@ -2,13 +2,22 @@
 // authorization address with `xdg-open`, and this stand-in is first on its
 // PATH. Like a browser it opens a spare connection to the loopback port that
 // it never uses, follows the provider's redirect, then asks for /favicon.ico.
-// FOLIO_TEST_BROWSER_SPLIT=1 sends the request line in two packets.
-// What happened goes, one JSON line per step, to FOLIO_TEST_BROWSER_LOG.
-import { appendFileSync } from 'node:fs';
+// The JSON file FOLIO_TEST_BROWSER_CONTROL may ask for {"split": true}: the
+// request line in two packets. What happened goes, one JSON line per step,
+// to FOLIO_TEST_BROWSER_LOG.
+import { appendFileSync, readFileSync } from 'node:fs';
 import { connect } from 'node:net';
 
 const address = process.argv[2] ?? '';
-const split = process.env.FOLIO_TEST_BROWSER_SPLIT === '1';
+
+function control() {
+  try {
+    return JSON.parse(readFileSync(process.env.FOLIO_TEST_BROWSER_CONTROL ?? '', 'utf8'));
+  } catch {
+    return {};
+  }
+}
+const split = control().split === true;
 
 function log(entry) {
   if (process.env.FOLIO_TEST_BROWSER_LOG) appendFileSync(process.env.FOLIO_TEST_BROWSER_LOG, JSON.stringify(entry) + '\n');
