@@ -1,6 +1,17 @@
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { developmentPolicy } from './config/csp.mjs';
+
+// Settings of the build that CMake writes (config/buildsettings.json.in): the
+// Drive client and the service origins. Without the file (the development
+// server) Drive is not set up and every service is on this machine.
+function buildSettings() {
+  const path = process.env.FOLIO_BUILD_SETTINGS;
+  if (path) return JSON.parse(readFileSync(path, 'utf8'));
+  const local = 'http://127.0.0.1:*';
+  return { driveClientId: '', driveClientSecret: '', authOrigin: local, tokenOrigin: local, driveOrigin: local };
+}
 
 // The host's engine is Chromium 102: every output file must run there.
 export default defineConfig(({ mode }) => ({
@@ -10,6 +21,7 @@ export default defineConfig(({ mode }) => ({
   define: {
     // Test builds carry harness pages and test-only hooks; release builds never do.
     __FOLIO_TEST_BUILD__: JSON.stringify(mode === 'test'),
+    __FOLIO_BUILD_SETTINGS__: JSON.stringify(buildSettings()),
   },
   build: {
     target: 'chrome102',

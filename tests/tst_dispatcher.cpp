@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"folder_bookmark_create", nullptr,
                   "invalid args `path` for command `folder_bookmark_create`: command folder_bookmark_create expected "
                   "a value for key path but the IPC call used a bytes payload"},
-        ErrorCase{"test_raw_body", R"({"x-path": "a.diary"})", "Expected raw file bytes"}));
+        ErrorCase{"test_raw_body", R"({"x-path": "a.diary"})", "Expected raw file bytes"},
+        // Commands that answer later refuse their arguments at once.
+        ErrorCase{"secret_get", "{}",
+                  "invalid args `name` for command `secret_get`: command secret_get missing required key name"},
+        ErrorCase{"secret_set", R"({"name": "google-drive-token"})",
+                  "invalid args `value` for command `secret_set`: command secret_set missing required key value"},
+        ErrorCase{"secret_delete", nullptr,
+                  "invalid args `name` for command `secret_delete`: command secret_delete expected a value for key "
+                  "name but the IPC call used a bytes payload"}));
 
 TEST(Dispatcher, UnknownNamesAreNotHandled)
 {

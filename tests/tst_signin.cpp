@@ -12,6 +12,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -252,6 +254,26 @@ TEST(ListenerLifetime, TwoCallsListenSideBySide)
     EXPECT_EQ(toFirst.readToEnd(), kAnswer);
     EXPECT_EQ(first.waitForFirst(10s), std::vector<QString>{u"/?code=a"_s});
     EXPECT_EQ(second.waitForFirst(10s), std::vector<QString>{u"/?code=b"_s});
+}
+
+TEST(ListenerLifetime, AListenerThatCannotOpenFailsWithTheSystemsText)
+{
+    // No descriptor left: the socket itself cannot be made.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    Events events;
+    const folio::CommandResult result = folio::oauth_listen(folio::HostRequest{}, events.emitter(), {.deadline = 200ms});
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), u"Too many open files (os error 24)"_s);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(events.now().empty()) << "no responder, no event";
 }
 
 TEST(ListenerLifetime, ClosingTheAppEndsAWaitingResponderWithoutAnEvent)

@@ -72,10 +72,15 @@ for (const file of files.filter((f) => f.key.endsWith('.js'))) {
 // Test builds carry harness pages and hooks into the store; a release build
 // that still held one would hand the user's notebooks to any test driver.
 if (mode === 'release') {
-  const testOnly = /__folio(?:Store|Folder|Test|NotebookView|OpenNotebook)\b|Harness/;
+  const testOnly = /__folio(?:Store|Folder|Test|NotebookView|OpenNotebook|ServiceOrigin)\b|Harness/;
+  // The made-up Drive client of test builds would only ever meet the fake.
+  const testClient = JSON.parse(readFileSync(new URL('../config/test-drive-client.json', import.meta.url), 'utf8'));
   for (const file of files) {
     const text = /\.(js|html)$/.test(file.key) ? readFileSync(file.full, 'utf8') : '';
     if (testOnly.test(file.key) || testOnly.test(text)) fail(`${file.key} holds test-only code`);
+    if (text.includes(testClient.clientId) || text.includes(testClient.clientSecret)) {
+      fail(`${file.key} holds the test builds' Drive client`);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "shell/bridge.h"
+#include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #include "shell/shellservicenames.h"
 #include "shell/shellservices.h"
@@ -10,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +22,21 @@
 
 namespace folio {
 namespace {
+
+// Test builds only: the address of the local fake that stands in for the
+// sign-in provider and Drive, handed to the page (whose settings name those
+// services by the source http://127.0.0.1:*). Anything but such an address
+// is ignored.
+QString testServiceOriginScript()
+{
+#if FOLIO_TEST_BUILD
+    const QString origin = qEnvironmentVariable("FOLIO_TEST_SERVICE_ORIGIN");
+    static const QRegularExpression loopback(QStringLiteral("^http://127\\.0\\.0\\.1:[0-9]{1,5}$"));
+    if (loopback.match(origin).hasMatch())
+        return QStringLiteral("Object.defineProperty(globalThis, '__folioServiceOrigin', { value: '%1' });\n").arg(origin);
+#endif
+    return {};
+}
 
 // How long a close waits for the page to write its pending saves.
 constexpr int kFlushWaitMs = 2000;
@@ -95,7 +112,7 @@ void MainWindow::installBridge(HostEvents *events, const DeepLinks *deepLinks)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral("(function () {\n'use strict';\n") +
+    script.setSourceCode(testServiceOriginScript() + QStringLiteral("(function () {\n'use strict';\n") +
                          readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' +
                          readResource(QStringLiteral(":/folio/hostbridge.js")) + QStringLiteral("\n})();\n"));
     m_page->scripts().insert(script);
