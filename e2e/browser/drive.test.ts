@@ -2,10 +2,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Browser, Page } from 'playwright-core';
 import { appUrl, launchBrowser } from '../support/browser';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
-import { TEST_CLIENT_ID, TEST_CLIENT_SECRET } from '../support/fakeServer/googleState';
 
-// The Drive requests of the test build, in the engine, against the local fake
-// of the provider and Drive. The keychain commands are answered by a
+// The Drive requests of the test build (its made-up client), in the engine,
+// against the local fake of the provider and Drive. The keychain commands are answered by a
 // stand-in transport in the page; the host end-to-end tests use the real one.
 
 const LIMIT = 209715200;
@@ -46,22 +45,13 @@ function installKeychainHost() {
   });
 }
 
+/// The test build's page, its services at the fake (as the host would say).
 async function openDrive(withHost: boolean): Promise<Page> {
   const opened = await browser.newPage();
+  await opened.addInitScript((origin) => Object.assign(window, { __folioServiceOrigin: origin }), fake.server.origin);
   if (withHost) await opened.addInitScript(installKeychainHost);
   await opened.goto(appUrl('/'));
   await opened.waitForFunction(() => '__folioDrive' in window);
-  await opened.evaluate(
-    ([origin, clientId, clientSecret]) =>
-      (window as any).__folioDrive.overrideDriveSettings({
-        clientId,
-        clientSecret,
-        authOrigin: origin,
-        tokenOrigin: origin,
-        apiOrigin: origin,
-      }),
-    [fake.server.origin, TEST_CLIENT_ID, TEST_CLIENT_SECRET],
-  );
   return opened;
 }
 

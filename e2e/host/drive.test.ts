@@ -4,7 +4,6 @@ import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, 
 import { startKeyring, type SessionKeyring } from '../support/keyring';
 import { makeStandInBrowser, type StandInBrowser } from '../support/standInBrowser';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
-import { TEST_CLIENT_ID, TEST_CLIENT_SECRET } from '../support/fakeServer/googleState';
 
 // Sign-in and Drive requests in the real host: its keychain commands on a
 // private gnome-keyring, its loopback listener, the system opener running a
@@ -42,7 +41,6 @@ beforeAll(async () => {
   expect(process.env.FOLIO_TEST_OPENER_LOG).toBeUndefined();
   page = host.page!;
   await waitFor(() => page.evaluate(() => '__folioDrive' in window), 'the Drive test hook');
-  await pointAt(fake);
 }, 180_000);
 
 afterAll(async () => {
@@ -63,17 +61,13 @@ beforeEach(async () => {
   await page.evaluate(() => (window as any).__folioDrive.disconnectDrive());
 });
 
+/// The build's client and the services at `target` (the host was given the
+/// main fake's address at launch).
 async function pointAt(target: FakeGoogle) {
   await page.evaluate(
-    ([origin, clientId, clientSecret]) =>
-      (window as any).__folioDrive.overrideDriveSettings({
-        clientId,
-        clientSecret,
-        authOrigin: origin,
-        tokenOrigin: origin,
-        apiOrigin: origin,
-      }),
-    [target.server.origin, TEST_CLIENT_ID, TEST_CLIENT_SECRET],
+    (origin) =>
+      (window as any).__folioDrive.overrideDriveSettings({ authOrigin: origin, tokenOrigin: origin, apiOrigin: origin }),
+    target.server.origin,
   );
 }
 

@@ -79,7 +79,14 @@ export function driveAuthorizationUrl(redirect: string, challenge: string, state
 /// `state`: the authorization code, or the sentence it fails with.
 export function readRedirect(payload: string, state: string): { code: string } | { error: string } {
   if (payload === OAUTH_TIMEOUT_PAYLOAD) return { error: DRIVE_MESSAGES.signInTimeout };
-  const params = new URL(payload, 'http://127.0.0.1').searchParams;
+  let params: URLSearchParams;
+  try {
+    params = new URL(payload, 'http://127.0.0.1').searchParams;
+  } catch {
+    // Anything on this machine can reach the loopback port: a target that is
+    // no URL must end the sign-in, not leave it waiting.
+    return { error: DRIVE_MESSAGES.signInUnverified };
+  }
   if (params.get('error')) return { error: DRIVE_MESSAGES.signInCancelled };
   if (params.get('state') !== state) return { error: DRIVE_MESSAGES.signInUnverified };
   return { code: params.get('code') ?? '' };

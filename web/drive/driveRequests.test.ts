@@ -296,6 +296,7 @@ describe('sign-in', () => {
     ['/?state=T&code=C1', { error: 'Google sign-in could not be verified. Please try again.' }],
     ['/?code=C1', { error: 'Google sign-in could not be verified. Please try again.' }],
     ['/?state=S', { code: '' }],
+    ['//[::1/?state=S&code=C1', { error: 'Google sign-in could not be verified. Please try again.' }],
   ])('redirect %s', (payload, outcome) => {
     expect(readRedirect(payload, 'S')).toEqual(outcome);
   });

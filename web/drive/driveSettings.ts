@@ -1,8 +1,7 @@
 // The build's Drive settings as the requests read them. Test builds may point
-// them at a local fake and shorten the time-outs; release builds cannot.
+// them at another local fake and shorten the time-outs; release builds cannot.
+import { AUTH_ORIGIN, DRIVE_CLIENT_ID, DRIVE_CLIENT_SECRET, DRIVE_ORIGIN, TOKEN_ORIGIN } from '../shell/buildSettings';
 import { DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from './constants';
-
-const env = import.meta.env as Record<string, string | undefined>;
 
 export interface DriveSettings {
   clientId: string;
@@ -15,11 +14,11 @@ export interface DriveSettings {
 }
 
 const settings: DriveSettings = {
-  clientId: env.VITE_FOLIO_DRIVE_CLIENT_ID ?? '',
-  clientSecret: env.VITE_FOLIO_DRIVE_CLIENT_SECRET ?? '',
-  authOrigin: env.VITE_FOLIO_AUTH_ORIGIN || 'https://accounts.google.com',
-  tokenOrigin: env.VITE_FOLIO_TOKEN_ORIGIN || 'https://oauth2.googleapis.com',
-  apiOrigin: env.VITE_FOLIO_DRIVE_ORIGIN || 'https://www.googleapis.com',
+  clientId: DRIVE_CLIENT_ID,
+  clientSecret: DRIVE_CLIENT_SECRET,
+  authOrigin: AUTH_ORIGIN,
+  tokenOrigin: TOKEN_ORIGIN,
+  apiOrigin: DRIVE_ORIGIN,
   requestTimeout: DRIVE_REQUEST_TIMEOUT,
   transferTimeout: DRIVE_TRANSFER_TIMEOUT,
 };

@@ -7,11 +7,13 @@ import * as auth from './driveAuth';
 import * as files from './driveFiles';
 import { driveFetch } from './driveFetch';
 import { overrideDriveSettings, driveSettings } from './driveSettings';
+import * as storage from './driveStorage';
 
 (window as unknown as { __folioDrive: unknown }).__folioDrive = {
   ...auth,
   ...api,
   ...files,
+  ...storage,
   driveFetch,
   driveSettings,
   overrideDriveSettings,

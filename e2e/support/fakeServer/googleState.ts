@@ -1,10 +1,11 @@
 // What the fake sign-in provider and the fake Drive hold: clients, codes,
 // tokens and files, every content version kept.
 import { createHash, randomBytes } from 'node:crypto';
+import testClient from '../../../config/test-drive-client.json';
 
-/// Made-up credentials of test builds; the fake refuses any other.
-export const TEST_CLIENT_ID = '000000000000-fakeclientidfortestbuildsonly000.apps.googleusercontent.com';
-export const TEST_CLIENT_SECRET = 'GOCSPX-fake-secret-for-test-builds0';
+/// The made-up client of test builds; the fake refuses any other.
+export const TEST_CLIENT_ID: string = testClient.clientId;
+export const TEST_CLIENT_SECRET: string = testClient.clientSecret;
 
 /// How the fake's consent screen answers: approve, deny, redirect with a
 /// state that is not the one sent, or never redirect.
