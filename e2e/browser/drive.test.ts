@@ -242,4 +242,23 @@ describe('Drive requests', () => {
       message: 'Google Drive did not answer in time. Check your internet connection and try again.',
     });
   });
+
+  it.each([
+    ['drop-before', false],
+    ['drop-after', true],
+    ['truncate', true],
+  ] as const)('a %s answer fails with the engine’s own error', async (kind, applied) => {
+    await signIn();
+    // The engine sends a request again when a reused connection closes
+    // without an answer: every try fails here.
+    fake.faults.add({ kind, path: '/upload/', times: 5 });
+    const failure = await page.evaluate(async () => {
+      const error = await (window as any).__folioDrive
+        .uploadDriveFile(new Blob(['abc']), { name: 'a.diary', appProperties: { nbId: 'a', stamp: '1', title: 'a' } })
+        .then(() => null, (e: Error) => e);
+      return error && { name: error.name, message: error.message };
+    });
+    expect(failure).toEqual({ name: 'TypeError', message: 'Failed to fetch' });
+    expect(fake.state.files.size > 0).toBe(applied);
+  });
 });
