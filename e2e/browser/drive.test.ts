@@ -261,4 +261,33 @@ describe('Drive requests', () => {
     expect(failure).toEqual({ name: 'TypeError', message: 'Failed to fetch' });
     expect(fake.state.files.size > 0).toBe(applied);
   });
+
+  it('under seeded random faults every listing is whole or fails with a known sentence, and a seed replays', async () => {
+    await signIn();
+    const folder = fake.state.addFolder(FOLDER_NAME);
+    for (const name of ['a', 'b', 'c', 'd', 'e']) fake.state.addFile({ name, parents: [folder.id] });
+    fake.state.pageSizeCap = 2;
+    const run = async () => {
+      fake.faults.clear();
+      fake.faults.randomly(7, 0.3, [500, 503, 401, 'truncate'], { path: '/drive/' });
+      const outcomes: string[] = [];
+      for (let i = 0; i < 12; i++) {
+        const listed = await drive<{ name: string }[]>('listDriveFolder', folder.id);
+        outcomes.push(Array.isArray(listed) ? listed.map((file) => file.name).join('') : (listed as { message: string }).message);
+      }
+      return outcomes;
+    };
+    const first = await run();
+    const known = [
+      'abcde',
+      'Google Drive error (500).',
+      'Google Drive error (503).',
+      'Google Drive access expired. Please reconnect.',
+      'Failed to fetch',
+    ];
+    expect(first.filter((outcome) => !known.includes(outcome))).toEqual([]);
+    expect(first).toContain('abcde');
+    expect(first.some((outcome) => outcome !== 'abcde')).toBe(true);
+    expect(await run()).toEqual(first);
+  });
 });
