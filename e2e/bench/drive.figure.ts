@@ -49,13 +49,14 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
         const bytes = new Uint8Array(size);
         for (let i = 0; i < size; i += 4096) bytes[i] = i & 0xff;
         const content = new Blob([bytes]);
+        // The engine hands a new Blob's bytes over to its blob store on first
+        // use: let that happen before either side is timed.
+        await new Response(content).arrayBuffer();
         const meta = { name: 'Bench.diary', appProperties: { nbId: 'bench', stamp: '1', title: 'Bench' } };
-        let t = performance.now();
-        const fileId: string = await drive.uploadDriveFile(content, meta, id || undefined);
-        const uploadDrive = performance.now() - t;
         const base = drive.driveSettings().apiOrigin;
+        let fileId: string = id || (await drive.uploadDriveFile(new Blob(['seed']), meta));
         const body = drive.multipartBody(content, meta, 'fvbench');
-        t = performance.now();
+        let t = performance.now();
         await (
           await fetch(`${base}/upload/drive/v3/files/${fileId}?uploadType=multipart&fields=id`, {
             method: 'PATCH',
@@ -65,13 +66,16 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
         ).json();
         const uploadBare = performance.now() - t;
         t = performance.now();
-        const blob: Blob = await drive.downloadDriveFile(fileId);
-        const downloadDrive = performance.now() - t;
+        fileId = await drive.uploadDriveFile(content, meta, fileId);
+        const uploadDrive = performance.now() - t;
         t = performance.now();
         const bare = await (
           await fetch(`${base}/drive/v3/files/${fileId}?alt=media`, { headers: { Authorization: `Bearer ${access}` } })
         ).blob();
         const downloadBare = performance.now() - t;
+        t = performance.now();
+        const blob: Blob = await drive.downloadDriveFile(fileId);
+        const downloadDrive = performance.now() - t;
         if (blob.size !== size || bare.size !== size) throw new Error('short download');
         return { fileId, uploadDrive, uploadBare, downloadDrive, downloadBare };
       },
