@@ -72,7 +72,7 @@ for (const file of files.filter((f) => f.key.endsWith('.js'))) {
 // Test builds carry harness pages and hooks into the store; a release build
 // that still held one would hand the user's notebooks to any test driver.
 if (mode === 'release') {
-  const testOnly = /__folio(?:Store|Folder|Test|NotebookView|OpenNotebook|ServiceOrigin)\b|Harness/;
+  const testOnly = /__folio(?:Store|Folder|Test|NotebookView|OpenNotebook|ServiceOrigin|Drive)\b|Harness/;
   // The made-up Drive client of test builds would only ever meet the fake.
   const testClient = JSON.parse(readFileSync(new URL('../config/test-drive-client.json', import.meta.url), 'utf8'));
   for (const file of files) {

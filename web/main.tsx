@@ -10,11 +10,12 @@ const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
 // Test builds expose the store to browser tests and benchmarks, and the page
 // side of the host bridge and the notebooks-folder mirror to the host
-// end-to-end tests.
+// end-to-end tests, and the Drive requests to both.
 if (__FOLIO_TEST_BUILD__) {
   void import('./data/storeTestHook');
   void import('./shell/testHooks');
   void import('./data/folder/folderTestHook');
+  void import('./drive/driveTestHook');
 }
 
 const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');

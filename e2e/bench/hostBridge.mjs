@@ -1,5 +1,6 @@
-// Figures of the host bridge, measured in the real host by the figure files
-// e2e/bench/*.figure.ts (they reuse the host end-to-end helpers).
+// Figures of the host bridge and the Drive transfers, measured in the real
+// host by the figure files e2e/bench/*.figure.ts (they reuse the host
+// end-to-end helpers).
 import { spawnSync } from 'node:child_process';
 
 export default async function run() {
@@ -10,8 +11,9 @@ export default async function run() {
   // Vitest colours its output: take each figure from its marker on.
   const figures = `${result.stdout}\n${result.stderr}`
     .split('\n')
-    .filter((line) => line.includes('bridge: '))
-    .map((line) => line.slice(line.indexOf('bridge: ')));
+    .map((line) => /(?:bridge|drive): /.exec(line))
+    .filter((found) => found !== null)
+    .map((found) => found.input.slice(found.index));
   for (const line of figures) console.log(line);
   if (result.status !== 0) console.log(`bridge: the figures did not run (exit ${result.status})\n${result.stderr}`);
 }

@@ -1,0 +1,200 @@
+// The application's Drive folder, its listing, file names and properties,
+// downloads, multipart uploads, and the trash and rename requests.
+import { apiBase, driveApi } from './driveApi';
+import {
+  APP_PROPERTY_MAX_BYTES,
+  BOUNDARY_PREFIX,
+  DRIVE_DOWNLOAD_LIMIT,
+  DRIVE_FILE_SUFFIX,
+  DRIVE_FOLDER_NAME,
+  DRIVE_MESSAGES,
+  FILE_NAME_MAX_UNITS,
+  FOLDER_MIME_TYPE,
+  LEGACY_FOLDER_NAMES,
+  LIST_PAGE_SIZE,
+  UNTITLED_FILE_NAME,
+  UPLOAD_PATH,
+} from './constants';
+import { driveSettings } from './driveSettings';
+
+/// An item of a folder listing.
+export interface DriveFile {
+  id: string;
+  name: string;
+  appProperties?: Record<string, string>;
+}
+
+/// What every upload sends with the file's bytes; `parents` only when a new
+/// file is created.
+export interface DriveFileProperties {
+  name: string;
+  appProperties: { nbId: string; stamp: string; title: string };
+  parents?: string[];
+}
+
+const JSON_HEADERS = { 'Content-Type': 'application/json' };
+const enc = encodeURIComponent;
+
+async function answerId(response: Response): Promise<string> {
+  return String(((await response.json()) as { id?: unknown }).id ?? '');
+}
+
+export async function findDriveFolder(name: string): Promise<string | null> {
+  const q = `name='${name.replace(/'/g, "\\'")}' and mimeType='${FOLDER_MIME_TYPE}' and trashed=false`;
+  const response = await driveApi(`/files?q=${enc(q)}&fields=files(id)&spaces=drive&orderBy=createdTime`);
+  const { files } = (await response.json()) as { files?: { id: string }[] };
+  return files?.[0]?.id ?? null;
+}
+
+/// The application folder's id: found by its name, else a legacy folder
+/// renamed to it, else a new one.
+export async function ensureDriveFolder(): Promise<string> {
+  const found = await findDriveFolder(DRIVE_FOLDER_NAME);
+  if (found) return found;
+  for (const legacy of LEGACY_FOLDER_NAMES) {
+    const id = await findDriveFolder(legacy);
+    if (!id) continue;
+    const renamed = await driveApi(`/files/${enc(id)}?fields=id`, {
+      method: 'PATCH',
+      headers: JSON_HEADERS,
+      body: JSON.stringify({ name: DRIVE_FOLDER_NAME }),
+    });
+    await renamed.body?.cancel();
+    return id;
+  }
+  const created = await driveApi('/files?fields=id', {
+    method: 'POST',
+    headers: JSON_HEADERS,
+    body: JSON.stringify({ name: DRIVE_FOLDER_NAME, mimeType: FOLDER_MIME_TYPE }),
+  });
+  return answerId(created);
+}
+
+/// Every untrashed item of the folder, all pages in the order received.
+export async function listDriveFolder(folderId: string): Promise<DriveFile[]> {
+  const q = `'${folderId}' in parents and trashed=false`;
+  const first = `/files?q=${enc(q)}&pageSize=${LIST_PAGE_SIZE}&fields=nextPageToken,files(id,name,appProperties)`;
+  const all: DriveFile[] = [];
+  let pageToken = '';
+  do {
+    // Page tokens hold "+", "/" and "=": sent raw, "+" would arrive as a space.
+    const path = pageToken ? `${first}&pageToken=${enc(pageToken)}` : first;
+    const page = (await (await driveApi(path)).json()) as { files?: DriveFile[]; nextPageToken?: string };
+    all.push(...(page.files ?? []));
+    pageToken = page.nextPageToken ?? '';
+  } while (pageToken);
+  return all;
+}
+
+/// The Drive file name of a notebook title.
+export function driveFileName(title: string): string {
+  const safe = title.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').trim();
+  const cut = safe.slice(0, FILE_NAME_MAX_UNITS);
+  return (cut || UNTITLED_FILE_NAME) + DRIVE_FILE_SUFFIX;
+}
+
+const utf8 = new TextEncoder();
+
+/// `value` cut, at a code-point boundary, so that key and value together fit
+/// the UTF-8 bytes Drive allows per application property.
+export function fitAppProperty(key: string, value: string): string {
+  let room = APP_PROPERTY_MAX_BYTES - utf8.encode(key).length;
+  let end = 0;
+  for (const char of value) {
+    room -= utf8.encode(char).length;
+    if (room < 0) break;
+    end += char.length;
+  }
+  return value.slice(0, end);
+}
+
+function fitProperties(metadata: DriveFileProperties): DriveFileProperties {
+  const appProperties = Object.fromEntries(
+    Object.entries(metadata.appProperties).map(([key, value]) => [key, fitAppProperty(key, value)]),
+  ) as DriveFileProperties['appProperties'];
+  return { ...metadata, appProperties };
+}
+
+/// The multipart/related body of an upload: the metadata part, then the
+/// content's bytes unchanged.
+export function multipartBody(content: Blob, metadata: DriveFileProperties, boundary: string): Blob {
+  return new Blob([
+    `--${boundary}\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n`,
+    JSON.stringify(metadata),
+    `\r\n--${boundary}\r\nContent-Type: application/json\r\n\r\n`,
+    content,
+    `\r\n--${boundary}--`,
+  ]);
+}
+
+/// Creates a file (no `fileId`) or replaces one; answers its id.
+export async function uploadDriveFile(
+  content: Blob,
+  metadata: DriveFileProperties,
+  fileId?: string,
+): Promise<string> {
+  const boundary = BOUNDARY_PREFIX + crypto.randomUUID();
+  const body = multipartBody(content, fitProperties(metadata), boundary);
+  const path = fileId
+    ? `/files/${enc(fileId)}?uploadType=multipart&fields=id`
+    : '/files?uploadType=multipart&fields=id';
+  const response = await driveApi(
+    path,
+    {
+      method: fileId ? 'PATCH' : 'POST',
+      headers: { 'Content-Type': `multipart/related; boundary=${boundary}` },
+      body,
+    },
+    driveSettings().apiOrigin + UPLOAD_PATH,
+    driveSettings().transferTimeout,
+  );
+  return answerId(response);
+}
+
+function tooLarge(): Error {
+  return new Error(DRIVE_MESSAGES.tooLarge);
+}
+
+/// The file's bytes. Refused from the declared length when it is too large,
+/// else counted as they arrive, so a huge file is never held whole.
+export async function downloadDriveFile(fileId: string): Promise<Blob> {
+  const response = await driveApi(`/files/${enc(fileId)}?alt=media`, {}, apiBase(), driveSettings().transferTimeout);
+  if (Number(response.headers.get('Content-Length') ?? 0) > DRIVE_DOWNLOAD_LIMIT) {
+    await response.body?.cancel();
+    throw tooLarge();
+  }
+  if (!response.body) return new Blob([]);
+  const reader = response.body.getReader() as ReadableStreamDefaultReader<Uint8Array<ArrayBuffer>>;
+  const parts: Uint8Array<ArrayBuffer>[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > DRIVE_DOWNLOAD_LIMIT) {
+      await reader.cancel();
+      throw tooLarge();
+    }
+    parts.push(value);
+  }
+  return new Blob(parts);
+}
+
+/// Moves a file to the Drive trash.
+export async function trashDriveFile(fileId: string): Promise<void> {
+  const response = await driveApi(`/files/${enc(fileId)}?fields=id`, {
+    method: 'PATCH',
+    headers: JSON_HEADERS,
+    body: JSON.stringify({ trashed: true }),
+  });
+  await response.body?.cancel();
+}
+
+export async function renameDriveFile(fileId: string, name: string): Promise<void> {
+  const response = await driveApi(`/files/${enc(fileId)}?fields=id`, {
+    method: 'PATCH',
+    headers: JSON_HEADERS,
+    body: JSON.stringify({ name }),
+  });
+  await response.body?.cancel();
+}
