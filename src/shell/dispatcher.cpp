@@ -3,6 +3,8 @@
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
 #include "commands/shortcut.h"
+#include "commands/updatebackups.h"
+#include "shell/appfolders.h"
 #include "shell/buildsettings.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"
@@ -30,6 +32,10 @@ const CommandEntry kCommands[] = {
     {u"folder_bookmark_create", &folder_bookmark_create},
     {u"folder_bookmark_open", &folder_bookmark_open},
     {u"create_shortcut", &create_shortcut},
+    {u"write_update_backup",
+     [](const HostRequest &request) {
+         return call_write_update_backup(request, AppFolders::forIdentifier(QStringLiteral(FOLIO_APP_ID)).data);
+     }},
 #if FOLIO_TEST_BUILD
     {u"test_raw_body", &test_raw_body},
 #endif
