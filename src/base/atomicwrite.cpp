@@ -28,17 +28,6 @@ QByteArray partialName(quint64 random)
     return kPartialPrefix.toByteArray() + QByteArray::number(random, 16) + kPartialSuffix.toByteArray();
 }
 
-void sweepStalePartials(int folderFd)
-{
-    const auto listing = listFolder(folderFd);
-    if (!listing)
-        return;
-    while (const dirent *entry = ::readdir(listing->get())) {
-        if (isPartialName(entry->d_name))
-            removeIfStalePartial(folderFd, entry->d_name);
-    }
-}
-
 } // namespace
 
 std::expected<Listing, int> listFolder(int folderFd)
@@ -74,6 +63,30 @@ void removeIfStalePartial(int folderFd, const char *name)
         ::unlinkat(folderFd, name, 0);
 }
 
+void sweepStalePartials(int folderFd)
+{
+    const auto listing = listFolder(folderFd);
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing->get())) {
+        if (isPartialName(entry->d_name))
+            removeIfStalePartial(folderFd, entry->d_name);
+    }
+}
+
+std::expected<PartialFile, int> createPartialAt(int folderFd, unsigned mode)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray name = partialName(QRandomGenerator::global()->generate64());
+        FileDescriptor fd(::openat(folderFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.isValid())
+            return PartialFile{std::move(name), std::move(fd)};
+        if (errno != EEXIST)
+            return std::unexpected(errno);
+    }
+    return std::unexpected(EEXIST);
+}
+
 std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName, const QByteArray &data)
 {
     sweepStalePartials(folderFd);
@@ -89,16 +102,11 @@ std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName,
 
     // The temporary name never ends in ".diary", so no folder listing takes a
     // half-written file for a notebook.
-    QByteArray tempName;
-    FileDescriptor temp;
-    for (int attempt = 0; attempt < 16 && !temp.isValid(); ++attempt) {
-        tempName = partialName(QRandomGenerator::global()->generate64());
-        temp.reset(::openat(folderFd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!temp.isValid() && errno != EEXIST)
-            return std::unexpected(errno);
-    }
-    if (!temp.isValid())
-        return std::unexpected(EEXIST);
+    auto partial = createPartialAt(folderFd, 0666);
+    if (!partial)
+        return std::unexpected(partial.error());
+    const QByteArray tempName = partial->name;
+    FileDescriptor temp = std::move(partial->fd);
 
     const auto fail = [&](int code) -> std::expected<void, int> {
         temp.close();

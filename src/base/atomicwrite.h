@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/filedescriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -21,6 +23,18 @@ using Listing = std::unique_ptr<DIR, int (*)(DIR *)>;
 /// Removes a temporary file of ours that a killed write left behind; a write
 /// in progress is never that old. Links and folders of that name stay.
 void removeIfStalePartial(int folderFd, const char *name);
+
+/// Removes every stale temporary file of ours from the open folder.
+void sweepStalePartials(int folderFd);
+
+/// Creates a new temporary file of ours in the open folder, exclusively
+/// (never through a link, never over another file), with `mode`. Gives its
+/// name and descriptor, or the errno.
+struct PartialFile {
+    QByteArray name;
+    FileDescriptor fd;
+};
+[[nodiscard]] std::expected<PartialFile, int> createPartialAt(int folderFd, unsigned mode);
 
 /// Writes `data` as the whole file `fileName` of the open folder: to a
 /// temporary file beside it, synced, then renamed over the name, so that the

@@ -24,6 +24,7 @@ constexpr qsizetype kSignatureLineBytes = 2 + 8 + kSignatureBytes;
 constexpr qsizetype kHashBytes = crypto_generichash_BYTES_MAX; // BLAKE2b-512
 
 const QString kMalformed = u"The update's signature is malformed."_s;
+const QString kUnreadable = u"The downloaded update could not be read."_s;
 const QString kMismatch = u"The update's signature does not match the file."_s;
 
 bool sodiumReady()
@@ -162,33 +163,39 @@ std::expected<void, QString> MinisignCheck::finish(QByteArrayView wholeFile)
     return {};
 }
 
+std::expected<void, QString> finishMinisignCheck(MinisignCheck &check, int fd)
+{
+    if (!check.needsWholeFile())
+        return check.finish();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::unexpected(kUnreadable);
+    if (info.st_size == 0)
+        return check.finish({});
+    void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED)
+        return std::unexpected(kUnreadable);
+    auto verdict = check.finish(QByteArrayView(static_cast<const char *>(mapped), qsizetype(info.st_size)));
+    ::munmap(mapped, size_t(info.st_size));
+    return verdict;
+}
+
 std::expected<void, QString> verifyMinisignFile(MinisignCheck &check, int fd)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
-        return std::unexpected(u"The downloaded update could not be read."_s);
-    if (check.needsWholeFile()) {
-        if (info.st_size == 0)
-            return check.finish({});
-        void *mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED)
-            return std::unexpected(u"The downloaded update could not be read."_s);
-        auto verdict = check.finish(QByteArrayView(static_cast<const char *>(mapped), qsizetype(info.st_size)));
-        ::munmap(mapped, size_t(info.st_size));
-        return verdict;
-    }
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return std::unexpected(kUnreadable);
     std::array<char, 1 << 16> chunk{};
-    for (;;) {
+    while (!check.needsWholeFile()) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::unexpected(u"The downloaded update could not be read."_s);
+            return std::unexpected(kUnreadable);
         if (got == 0)
             break;
         check.update(QByteArrayView(chunk.data(), got));
     }
-    return check.finish();
+    return finishMinisignCheck(check, fd);
 }
 
 } // namespace folio

@@ -53,6 +53,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+/// The verdict once every byte went through update(): a legacy signature
+/// maps the whole file at `fd` (opened for reading).
+[[nodiscard]] std::expected<void, QString> finishMinisignCheck(MinisignCheck &check, int fd);
+
 /// Checks the file at `fd` from its start: reads it in chunks, or maps it
 /// whole for a legacy signature.
 [[nodiscard]] std::expected<void, QString> verifyMinisignFile(MinisignCheck &check, int fd);
