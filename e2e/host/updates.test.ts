@@ -120,6 +120,16 @@ async function endCopy(pid: number) {
   }, 'the copy to end', 30_000).catch(() => process.kill(pid, 'SIGKILL'));
 }
 
+/// Ends what a test started (the copy it launched, a restarted one) and
+/// removes its home and install folder.
+async function tidyUp(home: string, folder: string, host?: HostSession, restarted?: number) {
+  await host?.close();
+  if (restarted) await endCopy(restarted);
+  state.offer = null;
+  removeHome(home);
+  rmSync(folder, { recursive: true, force: true });
+}
+
 describe('updates in the host', () => {
   it('offers 1.0.10, copies every notebook first, replaces the program and restarts into it', { timeout: 240_000 }, async () => {
     const home = makeHome();
@@ -165,11 +175,7 @@ describe('updates in the host', () => {
       await waitFor(async () => readdirSync(folder).length === 1, 'the kept program to go', 30_000);
       expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
     } finally {
-      await host.close();
-      if (restarted) await endCopy(restarted);
-      state.offer = null;
-      removeHome(home);
-      rmSync(folder, { recursive: true, force: true });
+      await tidyUp(home, folder, host, restarted);
     }
   });
 
@@ -192,11 +198,7 @@ describe('updates in the host', () => {
       expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
       expect(host.output()).toContain('The updated program did not start; the previous one is put back.');
     } finally {
-      await host.close();
-      if (restarted) await endCopy(restarted);
-      state.offer = null;
-      removeHome(home);
-      rmSync(folder, { recursive: true, force: true });
+      await tidyUp(home, folder, host, restarted);
     }
   });
 
@@ -250,10 +252,7 @@ describe('updates in the host', () => {
       }
       expect(host.process.exitCode).toBeNull();
     } finally {
-      await host.close();
-      state.offer = null;
-      removeHome(home);
-      rmSync(folder, { recursive: true, force: true });
+      await tidyUp(home, folder, host);
     }
   });
 
@@ -281,9 +280,7 @@ describe('updates in the host', () => {
         await host.close();
       }
     } finally {
-      state.offer = null;
-      removeHome(home);
-      rmSync(folder, { recursive: true, force: true });
+      await tidyUp(home, folder);
     }
   });
 });
