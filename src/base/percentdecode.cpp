@@ -38,4 +38,14 @@ QString percent_decode(QByteArrayView value)
     return QString::fromUtf8(bytes);
 }
 
+bool isVisibleAsciiHeader(QByteArrayView value)
+{
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte != '\t' && (byte < 0x20 || byte > 0x7e))
+            return false;
+    }
+    return true;
+}
+
 } // namespace folio

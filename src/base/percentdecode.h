@@ -10,4 +10,7 @@ namespace folio {
 /// the bytes are read as UTF-8 with U+FFFD for invalid sequences.
 [[nodiscard]] QString percent_decode(QByteArrayView value);
 
+/// Whether a header value holds only visible ASCII: tab and blank to tilde.
+[[nodiscard]] bool isVisibleAsciiHeader(QByteArrayView value);
+
 } // namespace folio

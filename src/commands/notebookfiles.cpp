@@ -1,11 +1,11 @@
 #include "commands/notebookfiles.h"
 
-#include "base/posixfile.h"
+#include "base/atomicwrite.h"
+#include "base/filedescriptor.h"
 #include "base/oserror.h"
 #include "base/percentdecode.h"
 
 #include <QJsonArray>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -27,13 +27,6 @@ namespace {
 
 constexpr qsizetype kMaxNameBytes = 220;
 constexpr qint64 kMaxDiaryBytes = 209'715'200;
-
-// Temporary files of a write: ".quillhaven-", 1 to 16 lower-case hex digits,
-// ".partial". One this old was left by a write that never finished.
-constexpr QByteArrayView kPartialPrefix(".quillhaven-");
-constexpr QByteArrayView kPartialSuffix(".partial");
-constexpr qsizetype kPartialMaxDigits = 16;
-constexpr time_t kStalePartialSeconds = 10 * 60;
 
 const QString kFolderError = u"The notebooks folder is missing or cannot be reached."_s;
 const QString kInvalidName = u"Invalid file name"_s;
@@ -72,124 +65,6 @@ std::expected<int, QString> openNotebooksFolder(const QString &dir)
     if (fd < 0)
         return std::unexpected(kFolderError);
     return fd;
-}
-
-bool isVisibleAsciiHeader(const QByteArray &value)
-{
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte != '\t' && (byte < 0x20 || byte > 0x7e))
-            return false;
-    }
-    return true;
-}
-
-/// The entries of an open folder. fdopendir takes its descriptor over, so the
-/// listing reads through a duplicate and each has one owner.
-using Listing = std::unique_ptr<DIR, int (*)(DIR *)>;
-std::expected<Listing, int> listFolder(int folderFd)
-{
-    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    DIR *listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!listing) {
-        const int code = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return std::unexpected(code);
-    }
-    return Listing(listing, ::closedir);
-}
-
-QByteArray partialName(quint64 random)
-{
-    return kPartialPrefix.toByteArray() + QByteArray::number(random, 16) + kPartialSuffix.toByteArray();
-}
-
-bool isPartialName(QByteArrayView name)
-{
-    if (!name.startsWith(kPartialPrefix) || !name.endsWith(kPartialSuffix))
-        return false;
-    const QByteArrayView digits =
-        name.sliced(kPartialPrefix.size(), name.size() - kPartialPrefix.size() - kPartialSuffix.size());
-    return !digits.isEmpty() && digits.size() <= kPartialMaxDigits
-           && std::ranges::all_of(digits, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-/// Removes a temporary file of ours that a killed write left behind; a write
-/// in progress is never that old. Links and folders of that name stay.
-void removeIfStalePartial(int folderFd, const char *name)
-{
-    struct stat info {};
-    if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-        && info.st_mtim.tv_sec < ::time(nullptr) - kStalePartialSeconds)
-        ::unlinkat(folderFd, name, 0);
-}
-
-void sweepStalePartials(int folderFd)
-{
-    const auto listing = listFolder(folderFd);
-    if (!listing)
-        return;
-    while (const dirent *entry = ::readdir(listing->get())) {
-        if (isPartialName(entry->d_name))
-            removeIfStalePartial(folderFd, entry->d_name);
-    }
-}
-
-/// Writes the whole file beside the target and renames it over the target, so
-/// that the old file stays whole until the new one is on disk, and a link at
-/// the target is replaced rather than written through. Gives the errno of the
-/// failing step.
-std::expected<void, int> replaceFile(const QByteArray &path, const QByteArray &data)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-    const QByteArray fileName = path.mid(slash + 1);
-
-    FileDescriptor folderFd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.isValid())
-        return std::unexpected(errno);
-    sweepStalePartials(folderFd.get());
-
-    // A file the user may not write stays as it is, although the folder would
-    // let a rename replace it. A file that is replaced keeps its permissions;
-    // a new one gets the umask's.
-    struct stat old {};
-    const bool replacesFile =
-        ::fstatat(folderFd.get(), fileName.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-    if (replacesFile && ::faccessat(folderFd.get(), fileName.constData(), W_OK, AT_EACCESS) != 0)
-        return std::unexpected(errno);
-
-    // The temporary name never ends in ".diary", so no folder listing takes a
-    // half-written file for a notebook.
-    QByteArray tempName;
-    FileDescriptor temp;
-    for (int attempt = 0; attempt < 16 && !temp.isValid(); ++attempt) {
-        tempName = partialName(QRandomGenerator::global()->generate64());
-        temp.reset(::openat(folderFd.get(), tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!temp.isValid() && errno != EEXIST)
-            return std::unexpected(errno);
-    }
-    if (!temp.isValid())
-        return std::unexpected(EEXIST);
-
-    const auto fail = [&](int code) -> std::expected<void, int> {
-        temp.close();
-        ::unlinkat(folderFd.get(), tempName.constData(), 0);
-        return std::unexpected(code);
-    };
-
-    if (replacesFile && ::fchmod(temp.get(), old.st_mode & 07777) != 0)
-        return fail(errno);
-    if (!writeAll(temp.get(), data) || ::fsync(temp.get()) != 0)
-        return fail(errno);
-    if (!temp.close())
-        return fail(errno);
-    if (::renameat(folderFd.get(), tempName.constData(), folderFd.get(), fileName.constData()) != 0)
-        return fail(errno);
-    // The rename itself is on disk only once the folder is.
-    ::fsync(folderFd.get());
-    return {};
 }
 
 /// The `dir` and `name` arguments, taken in that order.

@@ -19,6 +19,8 @@ public:
     /// Takes the lock when no other process holds it; never waits.
     bool tryLock();
     [[nodiscard]] bool isLocked() const { return m_locked; }
+    /// Lets go of the lock while keeping the file open.
+    void unlock();
 
 private:
     explicit InstanceLock(FileDescriptor fd) : m_fd(std::move(fd)) {}

@@ -29,4 +29,11 @@ bool InstanceLock::tryLock()
     return m_locked;
 }
 
+void InstanceLock::unlock()
+{
+    if (m_locked)
+        ::flock(m_fd.get(), LOCK_UN);
+    m_locked = false;
+}
+
 } // namespace folio

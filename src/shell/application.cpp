@@ -1,8 +1,10 @@
 #include "shell/application.h"
 
 #include "commands/loopbackresponder.h"
+#include "base/programswap.h"
 #include "platform/instancelock.h"
 #include "platform/process.h"
+#include "platform/relaunch.h"
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
 #include "shell/appscheme.h"
@@ -10,17 +12,21 @@
 #include "shell/editmenu.h"
 #include "shell/hostevents.h"
 #include "shell/mainwindow.h"
+#include "shell/programpath.h"
 #include "shell/manifest.h"
 #include "shell/quitsignals.h"
 #include "shell/singleinstance.h"
+#include "shell/updater.h"
 #include "shell/webpage.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
+#include <QFile>
 #include <QWebEngineProfile>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <memory>
 #include <system_error>
 
@@ -31,6 +37,8 @@ namespace {
 // the copy before it leaves open for it (-1 for none).
 constexpr char kRestartSocketVariable[] = "FOLIO_RESTART_SOCKET";
 constexpr int kRestartWaitMs = 15000;
+// How long an updated program has to show that it starts.
+constexpr int kUpdateStartWaitMs = 10000;
 
 int failStartup(const QString &line, int code = kExitStartupFailed)
 {
@@ -45,6 +53,11 @@ void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &ev
     deepLinks.handleSecondLaunch(message.arguments, events);
     window.bringForward();
 }
+
+int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> &manifest, const AppFolders &folders,
+              std::expected<InstanceLock, int> &lock, bool restarted, int inheritedSocket,
+              std::optional<RelaunchPlan> &relaunch);
+int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, const QString &lockPath, int code);
 
 } // namespace
 
@@ -78,7 +91,21 @@ int run(int argc, char **argv)
         return failStartup(QStringLiteral("Failed to setup app: could not open %1: %2").arg(folders.instanceLock, reason));
     }
 
+    std::optional<RelaunchPlan> relaunch;
+    const int code = runWindow(argc, argv, manifest, folders, lock, restarted, inheritedSocket, relaunch);
+    if (!relaunch)
+        return code;
+    return relaunchAfterExit(*relaunch, *lock, folders.instanceLock, code);
+}
+
+namespace {
+
+int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> &manifest, const AppFolders &folders,
+              std::expected<InstanceLock, int> &lock, bool restarted, int inheritedSocket,
+              std::optional<RelaunchPlan> &relaunch)
+{
     QApplication app(argc, argv);
+    recordProgramPath();
     QApplication::setApplicationName(manifest->identifier);
     QApplication::setApplicationDisplayName(manifest->window.title);
     QApplication::setApplicationVersion(manifest->version);
@@ -110,6 +137,9 @@ int run(int argc, char **argv)
     case SingleInstance::Outcome::Primary:
         break;
     }
+    // A restarted copy leaves the kept program to the copy that started it.
+    if (!restarted)
+        cleanUpProgramFolder(QFile::encodeName(programPath()));
 
     DeepLinks deepLinks(manifest->deepLinkSchemes);
     deepLinks.setFromStartup(arguments);
@@ -153,19 +183,43 @@ int run(int argc, char **argv)
         // The new copy answers later launches on this copy's socket while it
         // waits for this copy to end.
         const int socket = instance.handOffSocket();
-        QStringList again = arguments;
-        const QString program = again.takeFirst();
-        QProcess next;
-        next.setProgram(QApplication::applicationFilePath());
-        next.setArguments(again);
-        next.setWorkingDirectory(QDir::currentPath());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kRestartSocketVariable), QString::number(socket));
-        next.setProcessEnvironment(environment);
-        if (!next.startDetached())
-            return failStartup(QStringLiteral("Could not start ") + program);
+        RelaunchPlan plan;
+        plan.program = QFile::encodeName(programPath());
+        for (qsizetype i = 1; i < arguments.size(); ++i)
+            plan.arguments.append(arguments[i].toLocal8Bit());
+        plan.workingDirectory = QFile::encodeName(QDir::currentPath());
+        plan.restartEntry = QByteArray(kRestartSocketVariable) + '=' + QByteArray::number(socket);
+        relaunch = plan;
     }
     return code;
 }
+
+int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, const QString &lockPath, int code)
+{
+    const QString program = QFile::decodeName(plan.program);
+    const auto swap = Updater::takeInstalled();
+    if (!swap) {
+        // The new copy takes the profile once this one has ended.
+        return spawnCopy(plan) ? code : failStartup(QStringLiteral("Could not start ") + program);
+    }
+    // An update was put in place: the new program must show that it starts,
+    // or the kept one goes back. It can take the profile only once this copy
+    // has let go of it; the web engine is down by now.
+    lock.unlock();
+    const auto pid = spawnCopy(plan);
+    const NewCopy outcome = pid ? watchNewCopy(*pid, lockPath, kUpdateStartWaitMs) : NewCopy::Ended;
+    if (outcome == NewCopy::CameUp) {
+        forgetPreviousProgram(*swap);
+        return code;
+    }
+    std::fprintf(stderr, "The updated program did not start; the previous one is put back.\n");
+    if (const auto back = rollBackProgram(*swap); !back)
+        return failStartup(QStringLiteral("Could not put the previous program back: %1 (os error %2)")
+                               .arg(QString::fromLocal8Bit(std::strerror(back.error())))
+                               .arg(back.error()));
+    return spawnCopy(plan) ? code : failStartup(QStringLiteral("Could not start ") + program);
+}
+
+} // namespace
 
 } // namespace folio

@@ -5,6 +5,8 @@
 #include "commands/secrets.h"
 #include "commands/shortcut.h"
 #include "commands/signin.h"
+#include "commands/updatebackups.h"
+#include "shell/appfolders.h"
 #include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #if FOLIO_TEST_BUILD
@@ -72,6 +74,10 @@ const CommandEntry kCommands[] = {
     {u"secret_set", +[](const HostRequest &r, const CommandResponder &respond) { secret_set(r, respond, kSecretService); }},
     {u"secret_delete",
      +[](const HostRequest &r, const CommandResponder &respond) { secret_delete(r, respond, kSecretService); }},
+    {u"write_update_backup",
+     +[](const HostRequest &request) {
+         return call_write_update_backup(request, AppFolders::forIdentifier(QStringLiteral(FOLIO_APP_ID)).data);
+     }},
 #if FOLIO_TEST_BUILD
     {u"test_raw_body", &test_raw_body},
 #endif

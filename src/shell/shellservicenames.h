@@ -13,6 +13,8 @@ inline constexpr QStringView kRestart = u"process:restart";
 inline constexpr QStringView kIsFullScreen = u"window:is-fullscreen";
 inline constexpr QStringView kSetFullScreen = u"window:set-fullscreen";
 inline constexpr QStringView kCurrentDeepLinks = u"deep-link:get-current";
+inline constexpr QStringView kUpdaterCheck = u"updater:check";
+inline constexpr QStringView kUpdaterDownloadAndInstall = u"updater:download-and-install";
 /// The page tells the host whether it wants to be asked before closing.
 inline constexpr QStringView kCloseGuard = u"window:close-guard";
 /// The page has written its pending saves after a close request.
@@ -20,6 +22,8 @@ inline constexpr QStringView kCloseReady = u"window:close-ready";
 
 /// The host asks the page to write pending saves before it closes.
 inline constexpr QStringView kFlushEvent = u"notebook-flush";
+/// The updater's download events: started, progress, finished.
+inline constexpr QStringView kUpdaterEvent = u"updater://download";
 /// The deep-link facility's new-URL event.
 inline constexpr QStringView kNewUrlEvent = u"deep-link://new-url";
 

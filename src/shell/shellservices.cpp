@@ -3,13 +3,22 @@
 #include "shell/buildsettings.h"
 #include "shell/deeplinks.h"
 #include "shell/mainwindow.h"
+#include "shell/hostevents.h"
 #include "shell/opener.h"
+#include "shell/programpath.h"
 #include "shell/shellservicenames.h"
+#include "shell/updater.h"
+#include "shell/updateurl.h"
 
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
+
+#include <climits>
+#include <cmath>
+
+#include <unistd.h>
 
 namespace folio {
 namespace {
@@ -37,10 +46,33 @@ std::optional<QString> presetDialogAnswer()
     return std::nullopt;
 }
 
+UpdaterSettings updaterSettings()
+{
+    return UpdaterSettings{currentUpdateEndpoint(), QByteArrayLiteral(FOLIO_UPDATE_PUBKEY),
+                           QStringLiteral(FOLIO_VERSION), programPath(), FOLIO_TEST_BUILD};
+}
+
+void emitUpdaterEvent(const QJsonObject &payload)
+{
+    if (HostEvents *events = HostEvents::instance())
+        events->emitEvent(shellservice::kUpdaterEvent.toString(), payload);
+}
+
+/// Once the window has closed a failed start cannot be shown: the program
+/// file is checked while the page can still say so.
+std::optional<QString> restartObstacle()
+{
+    const QString path = programPath();
+    if (::access(path.toLocal8Bit().constData(), X_OK) != 0)
+        return QStringLiteral("The program file %1 is missing or cannot be run.").arg(path);
+    return std::nullopt;
+}
+
 } // namespace
 
 ShellServices::ShellServices(MainWindow *window, const DeepLinks *deepLinks, QObject *parent)
-    : QObject(parent), m_window(window), m_deepLinks(deepLinks)
+    : QObject(parent), m_window(window), m_deepLinks(deepLinks),
+      m_updater(new Updater(updaterSettings(), &emitUpdaterEvent, this))
 {
 }
 
@@ -69,8 +101,21 @@ void ShellServices::call(const QString &name, const QJsonObject &args, const Res
         respond(null);
         m_window->handleCloseReady();
     } else if (name == kRestart) {
+        if (const auto obstacle = restartObstacle()) {
+            respond(std::unexpected(*obstacle));
+            return;
+        }
         respond(null);
         m_window->requestRestart();
+    } else if (name == kUpdaterCheck) {
+        m_updater->check(respond);
+    } else if (name == kUpdaterDownloadAndInstall) {
+        const double handle = args.value(u"handle").toDouble(-1);
+        if (handle < 0 || handle > INT_MAX || std::trunc(handle) != handle) {
+            respond(std::unexpected(QStringLiteral("invalid args `handle` for command %1").arg(name)));
+            return;
+        }
+        m_updater->downloadAndInstall(int(handle), args.value(u"id").toDouble(), respond);
     } else {
         respond(std::unexpected(QStringLiteral("%1 is not allowed").arg(name)));
     }

@@ -12,9 +12,10 @@ namespace folio {
 
 class DeepLinks;
 class MainWindow;
+class Updater;
 
 /// The shell's own services that the page calls (dialogs, opener, restart,
-/// full screen, current deep links, the close protocol). The bridge checks
+/// full screen, current deep links, the close protocol, the updater). The bridge checks
 /// the capability set before anything here runs.
 class ShellServices final : public QObject {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
     MainWindow *m_window;
     const DeepLinks *m_deepLinks;
     SaveDialog m_saveDialog;
+    Updater *m_updater;
 };
 
 } // namespace folio

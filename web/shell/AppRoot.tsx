@@ -4,6 +4,7 @@ import { startFolderMirror } from '../data/folder/folderMirror';
 import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { bridgeMenuUndoRedo } from '../editor/menuBridge';
+import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from './AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
@@ -68,6 +69,7 @@ export function AppRoot() {
   return (
     <>
       <FullscreenBar />
+      <UpdateDialog />
       <NameClashDialog />
       <AppProvider>
         <NoticeBar text={notice} onDismiss={() => setNotice('')} />

@@ -12,7 +12,13 @@ export const SHELL = {
   currentDeepLinks: 'deep-link:get-current',
   closeGuard: 'window:close-guard',
   closeReady: 'window:close-ready',
+  updaterCheck: 'updater:check',
+  updaterDownloadAndInstall: 'updater:download-and-install',
 } as const;
+
+/// The updater's download events (started, progress, finished), each tagged
+/// with the id of the call that asked for the download.
+export const UPDATER_EVENT = 'updater://download';
 
 /// The deep-link facility's new-URL event; its payload is a list of URLs.
 export const NEW_URL_EVENT = 'deep-link://new-url';

@@ -8,6 +8,7 @@ import {
   NEW_URL_EVENT,
   OPENER_SCOPE,
   SHELL,
+  UPDATER_EVENT,
 } from './shellConstants';
 
 export interface OpenDialogOptions {
@@ -126,4 +127,45 @@ export function setCloseHandler(handler: (() => Promise<void>) | null): void {
     void listen(FLUSH_EVENT, answerFlush);
   }
   void callShell(SHELL.closeGuard, { on: handler !== null }).catch(() => undefined);
+}
+
+/// What the host's updater found: a version newer than the running one.
+export interface UpdateInfo {
+  version: string;
+  notes: string;
+  date: string | null;
+  /// The update manifest as the server sent it.
+  rawJson: Record<string, unknown>;
+  /// Names the update for downloadAndInstallUpdate; the page never sees its address.
+  handle: number;
+}
+
+export type UpdateDownloadEvent =
+  | { event: 'Started'; contentLength: number | null }
+  | { event: 'Progress'; chunkLength: number }
+  | { event: 'Finished' };
+
+/// Asks the update server; null when it offers nothing newer.
+export function checkUpdate(): Promise<UpdateInfo | null> {
+  return callShell<UpdateInfo | null>(SHELL.updaterCheck);
+}
+
+let nextDownloadId = 1;
+
+/// Downloads, verifies and puts in place the update of `handle`, reporting
+/// its events; resolves once installed (the program then needs a restart).
+export async function downloadAndInstallUpdate(
+  handle: number,
+  onEvent: (event: UpdateDownloadEvent) => void,
+): Promise<void> {
+  const id = nextDownloadId++;
+  // Listening before the call: an event without a listener is lost.
+  const unlisten = await listen<UpdateDownloadEvent & { id: number }>(UPDATER_EVENT, ({ payload }) => {
+    if (payload.id === id) onEvent(payload);
+  });
+  try {
+    await callShell(SHELL.updaterDownloadAndInstall, { handle, id });
+  } finally {
+    unlisten();
+  }
 }

@@ -4,6 +4,7 @@ import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../shell/a
 import { openExternalUrl } from '../../shell/externalLinks';
 import { toggleFullscreen } from '../../shell/fullscreen';
 import { SupportMailLinks } from '../../shell/SupportMailLinks';
+import { CHECK_UPDATES_EVENT } from '../../updates/constants';
 import { MENU_TEXTS as T } from './constants';
 
 export interface HomeMenuProps {
@@ -93,6 +94,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item label={T.trash(props.trashCount)} onClick={closing(props.onTrash)} />
             </Group>
             <Group title={T.helpGroup}>
+              <Item label={T.checkUpdates} onClick={closing(() => window.dispatchEvent(new Event(CHECK_UPDATES_EVENT)))} />
               <Item label={T.privacy} onClick={closing(() => void openExternalUrl(PRIVACY_POLICY_URL))} />
               <Item label={T.terms} onClick={closing(() => void openExternalUrl(TERMS_OF_USE_URL))} />
               <div className="home-menu-mail">

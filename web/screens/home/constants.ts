@@ -110,6 +110,7 @@ export const MENU_TEXTS = {
   notebooksGroup: 'Notebooks',
   trash: (count: number) => (count > 0 ? `Trash (${count})` : 'Trash'),
   helpGroup: 'Help',
+  checkUpdates: 'Check for updates…',
   privacy: 'Privacy policy',
   terms: 'Terms of use',
   versionTitle: 'The version of this app',

@@ -1,0 +1,286 @@
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { Page } from 'puppeteer-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startFakeServer, type FakeServer } from '../support/fakeServer/server';
+import {
+  MANIFEST_PATH,
+  PAYLOAD_PATH,
+  buildSecretKey,
+  makeKeyPair,
+  signPayload,
+  updateRoutes,
+  type UpdateServerState,
+} from '../support/fakeServer/updateRoutes';
+import { copiesWithHome, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+
+const APP = resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse');
+const SECRET_KEY = buildSecretKey(APP);
+const PROGRAM_NAME = 'quillhaven-folioverse';
+
+interface StoreHook {
+  createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string }>;
+  trashNotebook(id: string): Promise<void>;
+}
+type StoreWindow = typeof globalThis & { __folioStore: StoreHook };
+
+let display: Display;
+let server: FakeServer;
+const state: UpdateServerState = { offer: null, origin: '' };
+let scratch: string;
+
+beforeAll(async () => {
+  display = await startDisplay();
+  server = await startFakeServer(updateRoutes(state));
+  state.origin = server.origin;
+  scratch = mkdtempSync(join(tmpdir(), 'folio-updates-'));
+});
+afterAll(async () => {
+  display?.stop();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+/// The test program copied into a folder of its own, as `make install` puts it.
+function installCopy(): { folder: string; program: string } {
+  const folder = mkdtempSync(join(tmpdir(), 'folio-install-'));
+  const program = join(folder, PROGRAM_NAME);
+  copyFileSync(APP, program);
+  chmodSync(program, 0o755);
+  return { folder, program };
+}
+
+/// A payload that runs: the test program with bytes appended.
+function runnablePayload(): Buffer {
+  return Buffer.concat([readFileSync(APP), Buffer.from('\n-- quillhaven 1.0.10 --\n')]);
+}
+
+function offer(payload: Buffer, minisig: string, version = '1.0.10') {
+  state.offer = { version, notes: 'Pages turn faster.', payload, minisig };
+}
+
+async function launch(home: string, program: string): Promise<HostSession> {
+  return launchHost({
+    home,
+    display,
+    executable: program,
+    env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH },
+  });
+}
+
+const dialogText = (page: Page) =>
+  page.evaluate(() => document.querySelector('[role="dialog"][aria-label="Update"]')?.textContent ?? null);
+
+async function clickButton(page: Page, text: string) {
+  await waitFor(
+    () =>
+      page.evaluate(
+        (t) => [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].some((b) => b.textContent === t && !b.disabled),
+        text,
+      ),
+    `the button "${text}"`,
+    60_000,
+  );
+  await page.evaluate(
+    (t) => [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].find((b) => b.textContent === t)!.click(),
+    text,
+  );
+}
+
+function backupRuns(home: string): Map<string, string[]> {
+  const root = join(home, '.local/share/com.quillhaven.folioverse/update-backups');
+  const runs = new Map<string, string[]>();
+  try {
+    for (const run of readdirSync(root)) runs.set(run, readdirSync(join(root, run)).sort());
+  } catch {
+    // no run yet
+  }
+  return runs;
+}
+
+/// The running copy of this home that is not `except`, once there is one.
+async function runningCopy(home: string, except?: number): Promise<number> {
+  return waitFor(async () => copiesWithHome(home).find((pid) => pid !== except), 'the restarted copy', 60_000);
+}
+
+async function endCopy(pid: number) {
+  try {
+    process.kill(pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  await waitFor(async () => {
+    try {
+      process.kill(pid, 0);
+      return false;
+    } catch {
+      return true;
+    }
+  }, 'the copy to end', 30_000).catch(() => process.kill(pid, 'SIGKILL'));
+}
+
+/// Ends what a test started (the copy it launched, a restarted one) and
+/// removes its home and install folder.
+async function tidyUp(home: string, folder: string, host?: HostSession, restarted?: number) {
+  await host?.close();
+  if (restarted) await endCopy(restarted);
+  state.offer = null;
+  removeHome(home);
+  rmSync(folder, { recursive: true, force: true });
+}
+
+describe('updates in the host', () => {
+  it('offers 1.0.10, copies every notebook first, replaces the program and restarts into it', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const payload = runnablePayload();
+    offer(payload, signPayload(payload, SECRET_KEY, scratch));
+    let restarted: number | undefined;
+    const host = await launch(home, program);
+    try {
+      const page = host.page!;
+      await waitFor(() => page.evaluate(() => '__folioStore' in globalThis), 'the store hook');
+      await page.evaluate(async () => {
+        const store = (globalThis as StoreWindow).__folioStore;
+        await store.createNotebook('Trip', '', '', 'classic');
+        await store.createNotebook('Путь', '', '', 'classic');
+        const old = await store.createNotebook('Old', '', '', 'classic');
+        await store.trashNotebook(old.id);
+      });
+
+      // The automatic check, 5 s after start.
+      await waitFor(async () => (await dialogText(page))?.includes('Quillhaven 1.0.10 is ready. You have 1.0.9.'), 'the offer');
+      const before = statSync(program);
+      await clickButton(page, 'Update now');
+      const firstCode = await Promise.race([host.exited, new Promise((r) => setTimeout(() => r('still running'), 90_000))]);
+      expect(firstCode, host.output()).toBe(0);
+
+      // Three safety copies in one run folder, all written before the payload was asked for.
+      const runs = backupRuns(home);
+      expect(runs.size).toBe(1);
+      const [[run, files]] = [...runs];
+      expect(run).toMatch(/^\d{8}T\d{6}-from-1\.0\.9$/);
+      expect(files).toHaveLength(3);
+      const payloadAsked = server.log.find((entry) => entry.path === PAYLOAD_PATH)!.at;
+      const runFolder = join(home, '.local/share/com.quillhaven.folioverse/update-backups', run);
+      for (const file of files) expect(statSync(join(runFolder, file)).mtimeMs).toBeLessThanOrEqual(payloadAsked);
+
+      // The new program is in place with the old one's mode, nothing left over.
+      expect(readFileSync(program).equals(payload)).toBe(true);
+      expect(statSync(program).mode & 0o7777).toBe(before.mode & 0o7777);
+      restarted = await runningCopy(home);
+      expect(readlinkSync(`/proc/${restarted}/exe`)).toBe(program);
+      expect(statSync(`/proc/${restarted}/exe`).ino).toBe(statSync(program).ino);
+      await waitFor(async () => readdirSync(folder).length === 1, 'the kept program to go', 30_000);
+      expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
+    } finally {
+      await tidyUp(home, folder, host, restarted);
+    }
+  });
+
+  it('puts the program back when a signed update exits at once', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const original = readFileSync(program);
+    const broken = Buffer.from('#!/bin/sh\nexit 3\n');
+    offer(broken, signPayload(broken, SECRET_KEY, scratch, { legacy: true }));
+    let restarted: number | undefined;
+    const host = await launch(home, program);
+    try {
+      const page = host.page!;
+      await waitFor(async () => (await dialogText(page))?.includes('1.0.10'), 'the offer');
+      await clickButton(page, 'Update now');
+      await host.exited;
+      restarted = await runningCopy(home);
+      expect(readFileSync(program).equals(original)).toBe(true);
+      expect(readlinkSync(`/proc/${restarted}/exe`)).toBe(program);
+      expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
+      expect(host.output()).toContain('The updated program did not start; the previous one is put back.');
+    } finally {
+      await tidyUp(home, folder, host, restarted);
+    }
+  });
+
+  it('refuses every tampered update and leaves the program as it was', { timeout: 300_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const original = readFileSync(program);
+    const payload = Buffer.from('#!/bin/sh\necho never run\n'.padEnd(4096, '#'));
+    const good = signPayload(payload, SECRET_KEY, scratch);
+    const otherKey = makeKeyPair(scratch, 'other');
+    const withSignatureLine = (minisig: string, change: (bytes: Buffer) => void) => {
+      const lines = minisig.split('\n');
+      const bytes = Buffer.from(lines[1], 'base64');
+      change(bytes);
+      lines[1] = bytes.toString('base64');
+      return lines.join('\n');
+    };
+    const flipped = Buffer.from(payload);
+    flipped[100] ^= 1;
+    const mismatch = "The update's signature does not match the file.";
+    const cases: [string, Buffer, string, string][] = [
+      ['a flipped byte', flipped, good, mismatch],
+      ['a truncated file', payload.subarray(0, payload.length - 1), good, mismatch],
+      ['another key', payload, signPayload(payload, otherKey, scratch), 'The update is signed with another key.'],
+      ['an altered key id', payload, withSignatureLine(good, (b) => (b[4] ^= 1)), 'The update is signed with another key.'],
+      [
+        'an edited trusted comment',
+        payload,
+        good.replace('trusted comment: quillhaven update', 'trusted comment: quillhaven update!'),
+        "The update's trusted comment does not match its signature.",
+      ],
+      ['an unknown algorithm', payload, withSignatureLine(good, (b) => (b[1] = 0x58)), 'The update is signed with an unknown algorithm.'],
+    ];
+    state.offer = null;
+    const host = await launch(home, program);
+    try {
+      const page = host.page!;
+      for (const [label, served, minisig, detail] of cases) {
+        offer(served, minisig);
+        await page.evaluate(() => window.dispatchEvent(new Event('fv:check-updates')));
+        await waitFor(async () => (await dialogText(page))?.includes('1.0.10 is ready'), `the offer (${label})`);
+        await clickButton(page, 'Update now');
+        const error = await waitFor(
+          () => page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent),
+          `the refusal (${label})`,
+          60_000,
+        );
+        expect(error, label).toBe(`The update was not installed. Your notebooks were not changed. Please try again. Details: ${detail}`);
+        expect(readFileSync(program).equals(original), label).toBe(true);
+        expect(readdirSync(folder), label).toEqual([PROGRAM_NAME]);
+      }
+      expect(host.process.exitCode).toBeNull();
+    } finally {
+      await tidyUp(home, folder, host);
+    }
+  });
+
+  it('keeps the next start quiet after "Later", while a manual check still shows the update', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const payload = runnablePayload();
+    offer(payload, signPayload(payload, SECRET_KEY, scratch));
+    try {
+      let host = await launch(home, program);
+      await waitFor(async () => (await dialogText(host.page!))?.includes('1.0.10'), 'the offer');
+      await clickButton(host.page!, 'Later');
+      expect(await host.close()).toBe(0);
+
+      const asked = server.log.filter((entry) => entry.path === MANIFEST_PATH).length;
+      host = await launch(home, program);
+      try {
+        const page = host.page!;
+        await waitFor(async () => server.log.filter((entry) => entry.path === MANIFEST_PATH).length > asked, 'the automatic check');
+        await new Promise((r) => setTimeout(r, 1500));
+        expect(await dialogText(page)).toBeNull();
+        await page.evaluate(() => window.dispatchEvent(new Event('fv:check-updates')));
+        await waitFor(async () => (await dialogText(page))?.includes('1.0.10'), 'the offer on a manual check');
+      } finally {
+        await host.close();
+      }
+    } finally {
+      await tidyUp(home, folder);
+    }
+  });
+});
