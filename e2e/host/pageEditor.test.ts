@@ -32,4 +32,44 @@ describe('page editors in the host', () => {
       removeHome(home);
     }
   });
+
+  it('a closed page’s text that could not be saved is copied from the banner and pastes back into a page', async () => {
+    const home = makeHome();
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      await page.goto(`${APP_ORIGIN}/?pages-harness`);
+      await waitFor(() => page.evaluate(() => window.pagesHarness?.pageIds.length === 2), 'the harness');
+      const ids = await page.evaluate(() => window.pagesHarness!.pageIds);
+      const stored = (id: string) => page.evaluate(async (pageId) => (await window.pagesHarness!.read(pageId))!.contentHTML, id);
+      const update = (id: string, contentHTML: string) => page.evaluate((pageId, html) => window.pagesHarness!.update(pageId, { contentHTML: html }), id, contentHTML);
+
+      await update(ids[0], '<p>typed here</p>');
+      const first = `.page[data-page-id="${ids[0]}"] .ProseMirror`;
+      await waitFor(() => page.$eval(first, (el) => el.textContent === 'typed here'), 'the stored text');
+      await page.evaluate(() => (window.pagesHarness!.failWrites = true));
+      await page.click(first);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('End');
+      await page.keyboard.up('Control');
+      await page.keyboard.type(' mine');
+      // Closed with its text unsaved; before the retry the page changes in the same place.
+      await page.evaluate(() => window.pagesHarness!.setMounted(0, false));
+      await page.evaluate(() => (window.pagesHarness!.failWrites = false));
+      await update(ids[0], '<p>typed here moved in</p>');
+      await waitFor(() => page.evaluate(() => !!document.querySelector('.top-banner.unsaved-text')), 'the banner', 10_000);
+      expect(await stored(ids[0])).toBe('<p>typed here moved in</p>');
+
+      await page.click('.top-banner.unsaved-text .link-btn');
+      await waitFor(() => page.$eval('.top-banner.unsaved-text .link-btn', (el) => el.textContent === 'Copied'), 'the copy');
+      await page.click(`.page[data-page-id="${ids[1]}"] .ProseMirror`);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('v');
+      await page.keyboard.up('Control');
+      await waitFor(async () => (await stored(ids[1])).includes('typed here mine'), 'the pasted text');
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+    }
+  });
 });
