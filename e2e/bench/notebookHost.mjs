@@ -13,6 +13,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { PAGES, seed } from './notebook.mjs';
+import { connect } from './shelf.mjs';
 import { descendants, freePort, hostEnv, pssKiB, startDisplay } from './startup.mjs';
 
 const TURNS = 20;
@@ -28,21 +29,6 @@ const EXTRA_DROPS_GOAL = 1;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mib = (kib) => kib / 1024;
-
-async function connect(port) {
-  for (let i = 0; i < 600; i++) {
-    const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }).catch(() => null);
-    if (browser) {
-      for (let j = 0; j < 600; j++) {
-        const page = (await browser.pages()).find((p) => p.url().startsWith('quillhaven://'));
-        if (page) return { browser, page };
-        await sleep(10);
-      }
-    }
-    await sleep(10);
-  }
-  throw new Error('the host did not open its DevTools endpoint');
-}
 
 async function withHost(executable, home, display, work) {
   const port = await freePort();
