@@ -75,9 +75,16 @@ async function turnTo(nb: OpenNotebook, k: number) {
 }
 
 async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number) {
+  let idle = 0;
   for (let n = 0; await nb.page.evaluate((s) => window.__folioStore!.journal.canUndoRedo(s), step); n++) {
     if (n > 400) throw new Error(`${step} never ends, seed ${seed}`);
-    await nb.page.evaluate((s) => (s === 'undo' ? window.__folioStore!.journal.undoLatest() : window.__folioStore!.journal.redoLatest()), step);
+    const moved = await nb.page.evaluate(
+      (s) => (s === 'undo' ? window.__folioStore!.journal.undoLatest() : window.__folioStore!.journal.redoLatest()),
+      step,
+    );
+    // A step that cannot apply stays, and every later try meets it again.
+    idle = moved ? 0 : idle + 1;
+    if (idle === 3) throw new Error(`${step} is stuck with steps left, seed ${seed}`);
     await rest(nb, false);
   }
 }
