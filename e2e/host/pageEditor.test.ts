@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import type {} from '../support/homeApp';
 
 let display: Display;
 beforeAll(async () => {
@@ -53,10 +54,15 @@ describe('page editors in the host', () => {
       await page.keyboard.press('End');
       await page.keyboard.up('Control');
       await page.keyboard.type(' mine');
-      // Closed with its text unsaved; before the retry the page changes in the same place.
+      // Closed with its text unsaved; the page changes in the same place
+      // (past the failing switch) before writes work again, so the retry
+      // meets it however late it runs.
       await page.evaluate(() => window.pagesHarness!.setMounted(0, false));
+      await page.evaluate(
+        (pageId) => window.__folioStore.db.pages.where('id').equals(pageId).modify({ contentHTML: '<p>typed here moved in</p>' }),
+        ids[0],
+      );
       await page.evaluate(() => (window.pagesHarness!.failWrites = false));
-      await update(ids[0], '<p>typed here moved in</p>');
       await waitFor(() => page.evaluate(() => !!document.querySelector('.top-banner.unsaved-text')), 'the banner', 10_000);
       expect(await stored(ids[0])).toBe('<p>typed here moved in</p>');
 
