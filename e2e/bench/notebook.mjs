@@ -9,13 +9,13 @@ import { chromium } from 'playwright-core';
 import { serve } from './pagination.mjs';
 import { measure } from './typing.mjs';
 
-const PAGES = 500;
+export const PAGES = 500;
 
 const line = (i) => `<p>Line ${i}: the quick brown fox jumps over the lazy dog, and then some more words follow it.</p>`;
 const pageText = (n, lines = 7) => Array.from({ length: lines }, (_, i) => line(`${n}.${i}`)).join('');
 const picture = () => `<p><img src="data:image/jpeg;base64,${'A'.repeat(200 * 1024 * 4 / 3)}"></p>`;
 
-async function seed(page, count) {
+export async function seed(page, count) {
   return page.evaluate(
     async ([n, texts]) => {
       const store = window.__folioStore;

@@ -82,6 +82,48 @@ describe('page editor saving', () => {
   });
 });
 
+describe('unsaved text of a closed page', () => {
+  it('is not written over text the page got meanwhile in the same place; a banner gives it back', async () => {
+    const h = await openHarness({ permissions: ['clipboard-read', 'clipboard-write'] }, true);
+    const saveState = h.page.getByTestId('save-state');
+    await h.page.evaluate(([id]) => window.pagesHarness!.update(id, { contentHTML: '<p>typed here</p>' }), h.ids);
+    await expect.poll(() => h.text(0).textContent()).toBe('typed here');
+    await h.text(0).click();
+    await h.page.keyboard.press('Control+End');
+    await h.page.clock.pauseAt(Date.now() + 1000);
+    await h.page.keyboard.type(' mine');
+    await h.page.keyboard.press('Enter');
+    await h.page.keyboard.type('and more');
+    // The editor closes with its text unsaved, and that write fails.
+    await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));
+    await h.page.evaluate(() => window.pagesHarness!.setMounted(0, false));
+    await expect.poll(() => saveState.textContent()).toBe('saving');
+    await h.page.evaluate(() => (window.pagesHarness!.failWrites = false));
+    // Before the retry, the flow changes the same line of the stored page.
+    await h.page.evaluate(([id]) => window.pagesHarness!.update(id, { contentHTML: '<p>typed here moved in</p>' }), h.ids);
+    await h.page.clock.runFor(2000);
+
+    const banner = h.page.locator('.top-banner.unsaved-text');
+    await expect.poll(() => banner.getAttribute('role')).toBe('alert');
+    expect(await banner.locator('.banner-text').textContent()).toMatch(
+      /^A change to page 1 of “.+” could not be saved because the page changed meanwhile\. Copy your text to keep it\.$/,
+    );
+    expect(await h.stored(0)).toBe('<p>typed here moved in</p>');
+    await expect.poll(() => saveState.textContent()).toBe('saved');
+
+    await banner.getByRole('button', { name: 'Copy text' }).click();
+    await expect.poll(() => banner.getByRole('button', { name: 'Copied' }).count()).toBe(1);
+    expect(await h.page.evaluate(() => navigator.clipboard.readText())).toBe('typed here mine\nand more');
+    // It stays until dismissed.
+    await h.page.clock.runFor(20_000);
+    expect(await banner.count()).toBe(1);
+    await banner.getByRole('button', { name: 'Dismiss message' }).click();
+    expect(await banner.count()).toBe(0);
+    expect(h.errors.filter((e) => !e.includes('Harness write failure'))).toEqual([]);
+    await h.context.close();
+  });
+});
+
 describe('page editor', () => {
   it('shows the placeholder and names the page in its label', async () => {
     const h = await openHarness();

@@ -182,12 +182,20 @@ export function moveObjectToPage(
 const BLOCK_END = /<\/(?:p|div|li|h[1-6]|tr|td|th|blockquote)\s*>/gi;
 const LINE_BREAK = /<br\s*\/?>/gi;
 
-/// The plain text of page HTML, with a space where blocks and lines end.
-export function htmlToText(html: string): string {
-  const spaced = html.replace(BLOCK_END, ' $&').replace(LINE_BREAK, ' $&');
+/// The plain text of page HTML, with `separator` (a space unless given) where
+/// blocks and lines end.
+export function htmlToText(html: string, separator = ' '): string {
+  const spaced = html.replace(BLOCK_END, `${separator}$&`).replace(LINE_BREAK, `${separator}$&`);
   // A parsed document has no browsing context: nothing in it loads or runs.
   const parsed = new DOMParser().parseFromString(`<body>${spaced}`, 'text/html');
   return parsed.body.textContent ?? '';
+}
+
+/// Where a page stands, for telling the user; null when it is gone.
+export async function pagePlace(pageId: string): Promise<{ pageNumber: number; notebookTitle: string } | null> {
+  const page = await db.pages.get(pageId);
+  const notebook = page && (await db.notebooks.get(page.notebookId));
+  return page && notebook ? { pageNumber: page.pageNumber, notebookTitle: notebook.title } : null;
 }
 
 const CONTEXT = 40;

@@ -28,6 +28,9 @@ export const SAVE_DELAY_MS = 400;
 /// A failed text save is tried again this long after it failed.
 export const SAVE_RETRY_MS = 2000;
 export const TYPING_HOLD_FALLBACK_MS = 5000;
+/// Fired on the window with text of a closed page editor that met newer text
+/// of its page in the same place and was not written.
+export const UNSAVED_PAGE_TEXT_EVENT = 'fv:unsaved-page-text';
 
 export const TITLE_MAX_LENGTH = 150;
 export const TAGS_MAX_LENGTH = 60;

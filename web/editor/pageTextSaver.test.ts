@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PageTextSaver } from './pageTextSaver';
+import { listenUnsavedPageText, type UnsavedPageText } from './unsavedPageText';
 
 let text: string | null;
 let writes: string[];
@@ -140,14 +141,16 @@ describe('page text saver', () => {
   });
 
   // Each row: the stored text the editor was made from, its unsaved text,
-  // the text the flow wrote meanwhile, and what the record holds after the retry.
+  // the text the flow wrote meanwhile, and what the record holds after the
+  // retry. Text that is not written goes to the user, once.
   it.each([
     ['writes both changes when they lie apart', '<p>typed here</p><p>end</p>', '<p>typed here</p><p>end!</p>', '<p>moved in</p><p>typed here</p><p>end</p>', '<p>moved in</p><p>typed here</p><p>end!</p>'],
     ['writes nothing over newer text in the same place', '<p>typed here</p>', '<p>Xtyped here</p>', '<p>moved in typed here</p>', '<p>moved in typed here</p>'],
     ['writes its text while the record is unchanged', '<p>typed here</p>', '<p>typed here!</p>', '<p>typed here</p>', '<p>typed here!</p>'],
   ])('retries a closed editor’s text against text written since: %s', async (_name, base, mine, theirs, expected) => {
     record = base;
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const unsaved: UnsavedPageText[] = [];
+    const stopListening = listenUnsavedPageText((detail) => unsaved.push(detail));
     failing = true;
     text = mine;
     const closed = saver('s');
@@ -161,6 +164,9 @@ describe('page text saver', () => {
     await vi.advanceTimersByTimeAsync(2000);
     expect(record).toBe(expected);
     expect(running).toBe(0);
-    expect(errors).toHaveBeenCalledTimes(expected === theirs ? 1 : 0);
+    await vi.advanceTimersByTimeAsync(10_000);
+    stopListening();
+    expect(unsaved).toEqual(expected === theirs ? [{ pageId: 's', html: mine }] : []);
+    expect(record).toBe(expected);
   });
 });

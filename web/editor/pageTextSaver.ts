@@ -1,6 +1,7 @@
 import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './constants';
 import { mergePageText } from './mergePageText';
 import { pageSchema } from './schema';
+import { reportUnsavedPageText } from './unsavedPageText';
 
 export interface PageTextSaverDeps {
   pageId: string;
@@ -20,11 +21,7 @@ export interface PageTextSaverDeps {
 }
 
 /// A closed editor's unsaved text met newer text of its page in the same place.
-export class PageTextConflict extends Error {
-  constructor(pageId: string) {
-    super(`The text of page ${pageId} changed while it was not on screen; its last unsaved change was not written over it.`);
-  }
-}
+class PageTextConflict extends Error {}
 
 // The newest write started per page, so that a failed write is retried only
 // while no later write of the same page carries newer text.
@@ -106,7 +103,7 @@ export class PageTextSaver {
   /// The retry of a closed editor's text writes only over the text the
   /// editor was made from; over newer text (the flow moved some into or out
   /// of the page meanwhile) it writes both changes together, or, when they
-  /// meet, nothing, and says so.
+  /// meet, nothing: the text goes to the user instead.
   private retryClosed(): void {
     const html = this.lastHtml;
     if (html === null) return;
@@ -119,7 +116,7 @@ export class PageTextSaver {
       if (present === null) return null;
       const merged = mergePageText(pageSchema(), this.base, html, present);
       if (merged !== null && (await this.deps.writeIfUnchanged(present, merged))) return merged;
-      throw new PageTextConflict(this.deps.pageId);
+      throw new PageTextConflict();
     })();
     this.deps.track(attempt).then(
       (written) => {
@@ -128,7 +125,7 @@ export class PageTextSaver {
       },
       (error: unknown) => {
         if (!(error instanceof PageTextConflict)) return this.failed(id);
-        console.error(error.message);
+        reportUnsavedPageText({ pageId: this.deps.pageId, html });
         this.written(id);
       },
     );

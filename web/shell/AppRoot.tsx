@@ -8,6 +8,7 @@ import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from './AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
+import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
 import { useEscapeClosesTopDialog } from './useEscapeClosesTopDialog';
 
@@ -29,7 +30,8 @@ const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(locati
 const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
 
 /// The one component the page mounts: route, application-wide jobs, the
-/// notice bar and the dialogs that live above every screen.
+/// notice bar, the unsaved-text banner and the dialogs that live above every
+/// screen.
 export function AppRoot() {
   const [route, setRoute] = useState<Route>({ name: 'home' });
   const [notice, setNotice] = useState('');
@@ -73,6 +75,7 @@ export function AppRoot() {
       <NameClashDialog />
       <AppProvider>
         <NoticeBar text={notice} onDismiss={() => setNotice('')} />
+        <UnsavedTextBanner />
         <Suspense fallback={<div className="loading">Opening…</div>}>{screen}</Suspense>
       </AppProvider>
     </>

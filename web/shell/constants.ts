@@ -24,3 +24,11 @@ export const ESCAPE_CLOSABLE_BACKDROPS = '.modal-backdrop:not(.clash-backdrop)';
 export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
 
 export const DESKTOP_ONLY_SUFFIX = ' is available in the desktop app.';
+
+/// The banner for page text that could not be saved because the page changed
+/// meanwhile; it stays until dismissed so the text can still be copied.
+export const unsavedTextMessage = (place: { pageNumber: number; notebookTitle: string } | null) =>
+  `A change to ${place ? `page ${place.pageNumber} of “${place.notebookTitle}”` : 'a page'} could not be saved because the page changed meanwhile. Copy your text to keep it.`;
+export const UNSAVED_TEXT_COPY = 'Copy text';
+export const UNSAVED_TEXT_COPIED = 'Copied';
+export const UNSAVED_TEXT_COPY_FAILED = 'Could not copy';
