@@ -13,6 +13,7 @@ import { DEFAULT_LINE_UNIT, JOIN_FROM_NEXT_EVENT } from '../../editor/pagination
 import { receiveOverflow } from '../../editor/pagination/flow';
 import { setSpreadSelection } from '../../editor/spreadSelection';
 import { StaticPage } from '../../editor/StaticPage';
+import { FormattingToolbar } from '../../editor/toolbar/FormattingToolbar';
 import { runUndoRedo } from '../../editor/toolbar/runUndoRedo';
 import { continueTypingHold, typeText } from '../../editor/typingHold';
 import { useApp } from '../../shell/AppContext';
@@ -391,7 +392,13 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
 
   return (
     <main className="notebook-stage" data-theme={notebook.theme} data-testid="notebook-screen" data-notebook-id={notebookId}>
-      <TopBar notebook={notebook} saveState={app.saveState} onClose={onClose} onMenu={() => setDialog('menu')} />
+      <TopBar
+        notebook={notebook}
+        saveState={app.saveState}
+        onClose={onClose}
+        onMenu={() => setDialog('menu')}
+        toolbar={<FormattingToolbar pages={pages} fallbackPage={shown.left} />}
+      />
       <div className="spread-stage" ref={stage} {...stageHandlers}>
         <div className="spread-box" style={{ width: BOOK_WIDTH * scale, height: BOOK_HEIGHT * scale }}>
           <div className={`book${turn ? ' turning' : ''}`} style={{ transform: `scale(${scale})` }}>

@@ -1,0 +1,1 @@
+export const EMOJI_KEYWORDS: Readonly<Record<string, string>> = {};
