@@ -130,6 +130,31 @@ describe('text formatting', () => {
   });
 });
 
+describe('emoji search', () => {
+  it('finds emoji by words, says when none is found, and inserts the first result on Enter', async () => {
+    const nb = await openNotebook(browser, { pages: TWO_PAGES });
+    await nb.text(2).click();
+    await nb.page.keyboard.press('End');
+    await button(nb, 'Insert emoji').click();
+    const search = nb.page.getByRole('textbox', { name: 'Search emoji' });
+    await expect.poll(() => nb.page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Search emoji');
+    expect(await nb.page.getByRole('tablist').count()).toBe(1);
+    await search.fill('qqqzzz');
+    expect(await nb.page.locator('.emoji-pop').textContent()).toContain('No emoji found. Try another word.');
+    await search.fill('heart red');
+    expect(await nb.page.locator('.emoji-pop .emoji-heading').textContent()).toBe('Search results');
+    expect(await nb.page.getByRole('tablist').count()).toBe(0);
+    await expect.poll(() => nb.page.locator('.emoji-pop .emoji-grid button').first().getAttribute('title')).toBe('red heart emotion love');
+    await search.press('Enter');
+    await expect.poll(() => nb.text(2).textContent(), POLL).toBe('delta epsilon\u2764\uFE0F');
+    expect(await nb.page.locator('.emoji-pop').count()).toBe(0);
+    // Pressing the button again starts with an empty search.
+    await button(nb, 'Insert emoji').click();
+    expect(await nb.page.getByRole('textbox', { name: 'Search emoji' }).inputValue()).toBe('');
+    await nb.context.close();
+  });
+});
+
 describe('popovers', () => {
   it('open and close by their button, a press outside and Escape, and keep 8 px inside the window', async () => {
     const nb = await openNotebook(browser, { pages: TWO_PAGES }, { viewport: { width: 900, height: 800 } });
