@@ -130,6 +130,44 @@ describe('text formatting', () => {
   });
 });
 
+describe('custom colour', () => {
+  it('keeps the map hue through black, takes typed channels and applies them as hex', async () => {
+    const nb = await openNotebook(browser, { pages: TWO_PAGES });
+    await selectEnd(nb, 1, 5);
+    await button(nb, 'Text color').click();
+    const area = nb.page.getByTestId('color-map-area');
+    const hue = nb.page.getByTestId('color-map-hue');
+    // The current colour, #2a2a2a, opens the custom part with its channels.
+    expect(await nb.page.getByRole('spinbutton', { name: 'R' }).inputValue()).toBe('42');
+    await hue.fill('200');
+    const box = (await area.boundingBox())!;
+    await nb.page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.2);
+    await nb.page.mouse.down();
+    // Past the bottom edge: black, held at the edge.
+    await nb.page.mouse.move(box.x + box.width * 0.8, box.y + box.height + 40, { steps: 4 });
+    expect(await nb.page.getByRole('spinbutton', { name: 'G' }).inputValue()).toBe('0');
+    await nb.page.mouse.move(box.x + box.width, box.y, { steps: 4 });
+    await nb.page.mouse.up();
+    expect(await hue.inputValue()).toBe('200');
+    expect(await area.getAttribute('aria-valuetext')).toBe('Strength 100 percent, brightness 100 percent');
+    await nb.page.getByRole('spinbutton', { name: 'R' }).fill('31');
+    await nb.page.getByRole('spinbutton', { name: 'G' }).fill('78');
+    await nb.page.getByRole('spinbutton', { name: 'B' }).fill('999');
+    expect(await nb.page.getByRole('spinbutton', { name: 'B' }).inputValue()).toBe('255');
+    // No eye-dropper in this engine build, so no button for it.
+    const hasDropper = await nb.page.evaluate(() => 'EyeDropper' in window);
+    expect(await nb.page.getByRole('button', { name: 'Pick from screen' }).count()).toBe(hasDropper ? 1 : 0);
+    await nb.page.getByRole('button', { name: 'Use color' }).click();
+    await expect.poll(() => liveHtml(nb, 1)).toBe('<p>alpha beta <span style="color: rgb(31, 78, 255);">gamma</span></p>');
+    expect(await nb.page.locator('.color-pop').count()).toBe(0);
+    await button(nb, 'Text color').click();
+    await nb.page.getByRole('button', { name: 'Clear color' }).click();
+    await expect.poll(() => liveHtml(nb, 1)).toBe('<p>alpha beta gamma</p>');
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+});
+
 describe('emoji search', () => {
   it('finds emoji by words, says when none is found, and inserts the first result on Enter', async () => {
     const nb = await openNotebook(browser, { pages: TWO_PAGES });
@@ -350,6 +388,25 @@ describe('objects', () => {
     await button(nb, 'Undo stroke').click();
     await expect.poll(inked, POLL).toBe(0);
     expect(await liveHtml(nb, 2)).toBe('<p>delta epsilon more</p>');
+    // Clearing takes only the active page's drawing.
+    await stroke(send, { left: box.x, top: box.y, width: box.width, height: box.height }, [
+      [100, 300],
+      [300, 300],
+    ]);
+    const right = (await nb.side('right').boundingBox())!;
+    await stroke(send, { left: right.x, top: right.y, width: right.width, height: right.height }, [
+      [100, 300],
+      [300, 300],
+    ]);
+    await expect.poll(async () => (await record(nb, 2)).ink !== null, POLL).toBe(true);
+    await bar(nb).getByRole('button', { name: 'Clear drawing' }).click();
+    const inkedRight = () =>
+      nb.side('right').locator('canvas.ink-layer').evaluate((c: HTMLCanvasElement) => {
+        const data = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+        return data.some((v, i) => i % 4 === 3 && v > 0);
+      });
+    await expect.poll(inkedRight, POLL).toBe(false);
+    expect(await inked()).toBeGreaterThan(0);
     await nb.context.close();
   });
 });

@@ -1,5 +1,5 @@
 import type { Editor } from '@tiptap/core';
-import { useCallback, useEffect, useReducer, useRef, useState, type MouseEvent } from 'react';
+import { startTransition, useCallback, useEffect, useReducer, useRef, useState, type MouseEvent } from 'react';
 import { canUndoRedo, undoLatestOfKind } from '../../data/journal';
 import { metaVisibility, updatePageMeta } from '../../data/pages';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
@@ -44,6 +44,28 @@ type PopoverName = 'color' | 'highlight' | 'info' | 'link' | 'table' | 'shape' |
 
 const FIELD_TAGS = new Set(['SELECT', 'INPUT', 'TEXTAREA']);
 
+// The menus' options never change: made once, so a render per keystroke
+// compares them by identity alone.
+const STYLE_OPTIONS = TEXT_STYLES.map((style) => (
+  <option key={style.value} value={style.value}>
+    {style.text}
+  </option>
+));
+const FONT_OPTIONS = FONT_GROUPS.map((group) => (
+  <optgroup key={group.id} label={group.label}>
+    {FONT_CHOICES.filter((f) => f.group === group.id).map((f) => (
+      <option key={f.value} value={f.value} style={{ fontFamily: f.value }}>
+        {f.label}
+      </option>
+    ))}
+  </optgroup>
+));
+const SIZE_OPTIONS = FONT_SIZES.map((size) => (
+  <option key={size} value={size}>
+    {parseInt(size, 10)}
+  </option>
+));
+
 function pageSwitches(page: Page | undefined): PageSwitches {
   if (!page) return { date: false, title: false, tags: false };
   return { date: metaVisibility.date(page), title: metaVisibility.title(page), tags: metaVisibility.tags(page) };
@@ -84,12 +106,14 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
   const currentColor: string = textStyle.color || DEFAULT_TEXT_COLOR;
   const noEditor = !editor;
 
-  // The pressed states follow the selection.
+  // The pressed states follow the selection, at a lower priority than the
+  // keystroke's own paint.
   useEffect(() => {
     if (!editor) return;
-    editor.on('transaction', rerender);
+    const follow = () => startTransition(rerender);
+    editor.on('transaction', follow);
     return () => {
-      editor.off('transaction', rerender);
+      editor.off('transaction', follow);
     };
   }, [editor]);
 
@@ -226,11 +250,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
             else chain()?.setParagraph().run();
           }}
         >
-          {TEXT_STYLES.map((s) => (
-            <option key={s.value} value={s.value}>
-              {s.text}
-            </option>
-          ))}
+          {STYLE_OPTIONS}
         </select>
         <select
           className="tb-select"
@@ -243,15 +263,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
             chain()?.setFontFamily(event.target.value).run();
           }}
         >
-          {FONT_GROUPS.map((group) => (
-            <optgroup key={group.id} label={group.label}>
-              {FONT_CHOICES.filter((f) => f.group === group.id).map((f) => (
-                <option key={f.value} value={f.value} style={{ fontFamily: f.value }}>
-                  {f.label}
-                </option>
-              ))}
-            </optgroup>
-          ))}
+          {FONT_OPTIONS}
         </select>
         <select
           className="tb-select"
@@ -264,11 +276,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
             chain()?.setFontSize(event.target.value).run();
           }}
         >
-          {FONT_SIZES.map((size) => (
-            <option key={size} value={size}>
-              {parseInt(size, 10)}
-            </option>
-          ))}
+          {SIZE_OPTIONS}
         </select>
         <div className="pop-wrap">
           <ToolButton

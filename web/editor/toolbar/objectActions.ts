@@ -6,11 +6,10 @@ import { makePlacedImage, makeShape, makeStickyNote, modifyPageObjects } from '.
 import type { ShapeKind } from '../../data/types';
 import { noteToFocus } from '../objects/noteToFocus';
 import { NEW_INLINE_PICTURE_WIDTH, PAGE_PICTURE_MAX_SIDE } from '../pictures/constants';
-import { dataUrlToBlob } from '../pictures/dataUrlToBlob';
 import { downscaleImage } from '../pictures/downscaleImage';
 import { inlinePictureSize, insertInlinePicture } from '../pictures/insertInlinePicture';
-import { KEPT_PICTURE_TYPES, LINE_SIZE, NEW_SHAPE_COLOR, SHAPE_SIZE } from './constants';
-import { noteSpot, pictureSpot, shapeSpot } from './placement';
+import { LINE_SIZE, NEW_SHAPE_COLOR, SHAPE_SIZE } from './constants';
+import { noteSpot, pictureSpot, placedPictureBlob, shapeSpot } from './placement';
 
 type EditorElement = HTMLElement & { editor?: Editor };
 
@@ -19,13 +18,6 @@ export function liveEditorOfPage(pageId: string): Editor | null {
   const element = document.querySelector<EditorElement>(`.page[data-page-id="${CSS.escape(pageId)}"] .ProseMirror`);
   const editor = element?.editor;
   return editor && !editor.isDestroyed ? editor : null;
-}
-
-/// The file a placed picture keeps: the chosen file itself only for the
-/// types every copy of the notebook brings back; any other one as its
-/// downscaled copy, so it survives a restore.
-export function placedPictureBlob(file: Blob, downscaled: string): Blob {
-  return KEPT_PICTURE_TYPES.includes(file.type) ? file : dataUrlToBlob(downscaled);
 }
 
 /// Puts a chosen picture on the page: in line in the page's live editor (or

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { linkFromFields, noteSpot, pictureSpot, popoverShift, shapeSpot, tableSize } from './placement';
+import { linkFromFields, noteSpot, pictureSpot, placedPictureBlob, popoverShift, shapeSpot, tableSize } from './placement';
 
 describe('where new objects land', () => {
   it.each([
@@ -56,5 +56,23 @@ describe('popover placement', () => {
     [1100, 1000, 108],
   ])('a right edge at %d in a window %d wide moves left by %d', (right, width, shift) => {
     expect(popoverShift(right, width, 8)).toBe(shift);
+  });
+});
+
+describe('the file a placed picture keeps', () => {
+  const DOWNSCALED = 'data:image/png;base64,iVBORw0KGgo=';
+  it.each([
+    ['image/png', true],
+    ['image/jpeg', true],
+    ['image/webp', true],
+    ['image/svg+xml', false],
+    ['image/gif', false],
+    ['image/bmp', false],
+    ['', false],
+  ])('a file of type %j is kept itself: %s', (type, itself) => {
+    const file = new Blob(['x'], { type });
+    const kept = placedPictureBlob(file, DOWNSCALED);
+    expect(kept === file).toBe(itself);
+    if (!itself) expect(kept.type).toBe('image/png');
   });
 });

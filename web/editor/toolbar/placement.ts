@@ -1,5 +1,7 @@
+import { dataUrlToBlob } from '../pictures/dataUrlToBlob';
 import {
   DEFAULT_LINK_SCHEME,
+  KEPT_PICTURE_TYPES,
   NOTE_ORIGIN,
   PICTURE_ORIGIN,
   SHAPE_ORIGIN,
@@ -53,4 +55,11 @@ export function linkFromFields(text: string, url: string): { text: string; href:
 /// How far a popover must move left to keep `edge` pixels inside the window.
 export function popoverShift(right: number, windowWidth: number, edge: number): number {
   return Math.max(0, right - (windowWidth - edge));
+}
+
+/// The file a placed picture keeps: the chosen file itself only for the
+/// types every copy of the notebook brings back; any other one as its
+/// downscaled copy, so it survives a restore.
+export function placedPictureBlob(file: Blob, downscaled: string): Blob {
+  return KEPT_PICTURE_TYPES.includes(file.type) ? file : dataUrlToBlob(downscaled);
 }

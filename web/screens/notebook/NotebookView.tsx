@@ -51,6 +51,8 @@ export interface FocusRequest {
 
 // Test builds expose the view to browser and host tests; release builds drop it.
 const viewTestHook = __FOLIO_TEST_BUILD__ ? () => import('./viewTestHook') : null;
+// The toolbar's benchmark types on the same page without the toolbar, in test builds only.
+const withoutToolbar = __FOLIO_TEST_BUILD__ && new URLSearchParams(window.location.search).has('bench-no-toolbar');
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const spreadsOf = (n: number) => Math.max(1, Math.ceil(n / 2));
@@ -397,7 +399,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         saveState={app.saveState}
         onClose={onClose}
         onMenu={() => setDialog('menu')}
-        toolbar={<FormattingToolbar pages={pages} fallbackPage={shown.left} />}
+        toolbar={withoutToolbar ? null : <FormattingToolbar pages={pages} fallbackPage={shown.left} />}
       />
       <div className="spread-stage" ref={stage} {...stageHandlers}>
         <div className="spread-box" style={{ width: BOOK_WIDTH * scale, height: BOOK_HEIGHT * scale }}>
