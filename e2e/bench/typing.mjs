@@ -22,7 +22,7 @@ export async function serve(root) {
 }
 
 // Twenty lines of text: a page filled to its last rows.
-const FULL_PAGE = Array.from(
+export const FULL_PAGE = Array.from(
   { length: 20 },
   (_, i) => `<p>Line ${i + 1}: the quick brown fox jumps over the lazy dog.</p>`,
 ).join('');

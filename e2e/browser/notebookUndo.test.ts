@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, type OpenNotebook } from '../support/notebookView';
+import { openNotebook, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
 import { filler, words } from '../support/pagesHarness';
 
 // Undo and redo across the pages of the open notebook, by keys and by the
@@ -115,12 +115,7 @@ describe('selecting both pages', () => {
 
   it('a drag from the left page onto the right selects across both, and copy takes both parts', async () => {
     const nb = await openNotebook(browser, { pages: ['<p>alpha beta gamma</p>', '<p>delta epsilon</p>'] });
-    const from = (await nb.text(1).boundingBox())!;
-    const to = (await nb.text(2).boundingBox())!;
-    await nb.page.mouse.move(from.x + 60, from.y + 10);
-    await nb.page.mouse.down();
-    await nb.page.mouse.move(to.x + 40, to.y + 10, { steps: 8 });
-    await nb.page.mouse.up();
+    await selectAcrossSpread(nb);
     const copied = await nb.page.evaluate(() => {
       const data = new DataTransfer();
       document.dispatchEvent(new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true }));

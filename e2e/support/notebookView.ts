@@ -95,3 +95,13 @@ export async function openNotebook(
     },
   };
 }
+
+/// Drags from the left page's text onto the right page's: a selection across the spread.
+export async function selectAcrossSpread(nb: OpenNotebook): Promise<void> {
+  const from = (await nb.text(1).boundingBox())!;
+  const to = (await nb.text(2).boundingBox())!;
+  await nb.page.mouse.move(from.x + 60, from.y + 10);
+  await nb.page.mouse.down();
+  await nb.page.mouse.move(to.x + 40, to.y + 10, { steps: 8 });
+  await nb.page.mouse.up();
+}

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { Notebook } from '../../data/types';
 import type { SaveState } from '../../shell/AppContext';
 import {
@@ -30,18 +31,18 @@ interface TopBarProps {
   saveState: SaveState;
   onClose: () => void;
   onMenu: () => void;
+  toolbar?: ReactNode;
 }
 
-/// Back to the cover, the formatting toolbar's place, the saving state and the menu.
-export function TopBar({ notebook, saveState, onClose, onMenu }: TopBarProps) {
+/// Back to the cover, the formatting toolbar, the saving state and the menu.
+export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBarProps) {
   return (
     <header className="top-bar">
       <button type="button" className="link-btn" title={closeTitle(notebook.title)} onClick={onClose}>
         {BACK_PREFIX}
         {notebook.title}
       </button>
-      {/* The formatting toolbar goes here. */}
-      <div className="toolbar-wrap" />
+      <div className="toolbar-wrap">{toolbar}</div>
       <span className={`save-state ${saveState}`} aria-live="polite">
         {saveState === 'saving' ? SAVING_TEXT : SAVED_TEXT}
       </span>

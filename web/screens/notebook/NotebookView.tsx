@@ -13,6 +13,7 @@ import { DEFAULT_LINE_UNIT, JOIN_FROM_NEXT_EVENT } from '../../editor/pagination
 import { receiveOverflow } from '../../editor/pagination/flow';
 import { setSpreadSelection } from '../../editor/spreadSelection';
 import { StaticPage } from '../../editor/StaticPage';
+import { FormattingToolbar } from '../../editor/toolbar/FormattingToolbar';
 import { runUndoRedo } from '../../editor/toolbar/runUndoRedo';
 import { continueTypingHold, typeText } from '../../editor/typingHold';
 import { useApp } from '../../shell/AppContext';
@@ -50,6 +51,8 @@ export interface FocusRequest {
 
 // Test builds expose the view to browser and host tests; release builds drop it.
 const viewTestHook = __FOLIO_TEST_BUILD__ ? () => import('./viewTestHook') : null;
+// The toolbar's benchmark types on the same page without the toolbar, in test builds only.
+const withoutToolbar = __FOLIO_TEST_BUILD__ && new URLSearchParams(window.location.search).has('bench-no-toolbar');
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const spreadsOf = (n: number) => Math.max(1, Math.ceil(n / 2));
@@ -391,7 +394,13 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
 
   return (
     <main className="notebook-stage" data-theme={notebook.theme} data-testid="notebook-screen" data-notebook-id={notebookId}>
-      <TopBar notebook={notebook} saveState={app.saveState} onClose={onClose} onMenu={() => setDialog('menu')} />
+      <TopBar
+        notebook={notebook}
+        saveState={app.saveState}
+        onClose={onClose}
+        onMenu={() => setDialog('menu')}
+        toolbar={withoutToolbar ? null : <FormattingToolbar pages={pages} fallbackPage={shown.left} />}
+      />
       <div className="spread-stage" ref={stage} {...stageHandlers}>
         <div className="spread-box" style={{ width: BOOK_WIDTH * scale, height: BOOK_HEIGHT * scale }}>
           <div className={`book${turn ? ' turning' : ''}`} style={{ transform: `scale(${scale})` }}>
