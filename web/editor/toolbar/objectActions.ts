@@ -4,21 +4,13 @@ import type { Editor } from '@tiptap/core';
 import { NOTE_COLORS } from '../../data/constants';
 import { makePlacedImage, makeShape, makeStickyNote, modifyPageObjects } from '../../data/pages';
 import type { ShapeKind } from '../../data/types';
+import { liveEditorOfPage } from '../liveEditorOfPage';
 import { noteToFocus } from '../objects/noteToFocus';
 import { NEW_INLINE_PICTURE_WIDTH, PAGE_PICTURE_MAX_SIDE } from '../pictures/constants';
 import { downscaleImage } from '../pictures/downscaleImage';
 import { inlinePictureSize, insertInlinePicture } from '../pictures/insertInlinePicture';
 import { LINE_SIZE, NEW_SHAPE_COLOR, SHAPE_SIZE } from './constants';
 import { noteSpot, pictureSpot, placedPictureBlob, shapeSpot } from './placement';
-
-type EditorElement = HTMLElement & { editor?: Editor };
-
-/// The live editor showing page `pageId`, if it is on screen.
-export function liveEditorOfPage(pageId: string): Editor | null {
-  const element = document.querySelector<EditorElement>(`.page[data-page-id="${CSS.escape(pageId)}"] .ProseMirror`);
-  const editor = element?.editor;
-  return editor && !editor.isDestroyed ? editor : null;
-}
 
 /// Puts a chosen picture on the page: in line in the page's live editor (or
 /// the toolbar's), else as a placed picture. Rejects when it cannot be read
