@@ -12,3 +12,9 @@ export const FILE_NAME_MAX_BYTES = 255;
 
 /// Characters no file name may hold on any system the files travel to.
 export const FILE_NAME_FORBIDDEN = /[\\/:*?"<>|]/g;
+
+export const NO_PAGES_TO_EXPORT = 'No pages to export';
+export const PDF_MEDIA_TYPE = 'application/pdf';
+
+/// Page sizes in PDF points.
+export const A4_PORTRAIT = { width: 595.28, height: 841.89 } as const;
