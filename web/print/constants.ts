@@ -18,3 +18,9 @@ export const PDF_MEDIA_TYPE = 'application/pdf';
 
 /// Page sizes in PDF points.
 export const A4_PORTRAIT = { width: 595.28, height: 841.89 } as const;
+
+/// Landscape booklet sheets, in points.
+export const BOOKLET_PAPER = {
+  a4: { width: 841.89, height: 595.28 },
+  letter: { width: 792, height: 612 },
+} as const;

@@ -12,7 +12,7 @@ async function written(layouts: PdfPageLayout[]): Promise<Uint8Array> {
   const blob = writePdf(layouts);
   expect(blob.type).toBe('application/pdf');
   const bytes = await bytesOf(blob);
-  const check = qpdfCheck(bytes);
+  const check = await qpdfCheck(bytes);
   expect(check.output).toContain('No syntax or stream encoding errors found');
   expect(check.output).not.toMatch(/WARNING/i);
   expect(check.status).toBe(0);
@@ -43,7 +43,7 @@ describe('writePdf', () => {
         'xref\n0 5\n0000000000 65535 f \n0000000015 00000 n \n0000000064 00000 n \n0000000121 00000 n \n0000000247 00000 n \n' +
         'trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n296\n%%EOF\n',
     );
-    expect(pdfInfo(pdf).Pages).toBe('1');
+    expect((await pdfInfo(pdf)).Pages).toBe('1');
   });
 
   it('writes one sheet on an A4 page byte for byte, the JPEG unchanged', async () => {
@@ -62,7 +62,7 @@ describe('writePdf', () => {
       'trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n1259\n%%EOF\n';
     expect(latin1(pdf)).toBe(head + latin1(sheet.jpeg) + tail);
     expect(expectConsistentOffsets(pdf)).toBe(5);
-    expect(pdfImages(pdf)).toEqual([{ page: 1, width: 48, height: 64, encoding: 'jpeg' }]);
+    expect((await pdfImages(pdf))).toEqual([{ page: 1, width: 48, height: 64, encoding: 'jpeg' }]);
   });
 
   it('numbers two pages of two images each consecutively, images in placement order', async () => {
@@ -79,14 +79,14 @@ describe('writePdf', () => {
     );
     expect(text).toContain('<< /Size 11 /Root 1 0 R >>');
     expect(expectConsistentOffsets(pdf)).toBe(10);
-    expect(pdfImages(pdf).map(({ page, width }) => [page, width])).toEqual([[1, 48], [1, 56], [2, 64], [2, 72]]);
+    expect((await pdfImages(pdf)).map(({ page, width }) => [page, width])).toEqual([[1, 48], [1, 56], [2, 64], [2, 72]]);
   });
 
   it('writes the shortest page size and letter landscape without decimals', async () => {
     const pdf = await written([{ width: 792, height: 612, placements: [at(5, 0, 37.29, 396, 537.43)] }]);
     expect(latin1(pdf)).toContain('/MediaBox [0 0 792 612]');
     expect(latin1(pdf)).toContain('q 396.00 0 0 537.43 0.00 37.29 cm /Im0 Do Q');
-    expect(pdfInfo(pdf)['Page size']).toMatch(/^792 x 612 pts/);
+    expect((await pdfInfo(pdf))['Page size']).toMatch(/^792 x 612 pts/);
   });
 
   it('refuses an empty list', () => {

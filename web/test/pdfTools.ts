@@ -1,8 +1,9 @@
 // Reads PDFs back with the tools readers rely on (qpdf, poppler), so tests
 // prove files that real readers accept, not only the bytes we meant to write.
 
-import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -10,28 +11,40 @@ export async function bytesOf(blob: Blob): Promise<Uint8Array> {
   return new Uint8Array(await blob.arrayBuffer());
 }
 
-function withFile<T>(pdf: Uint8Array, use: (path: string, dir: string) => T): T {
-  const dir = mkdtempSync(join(tmpdir(), 'folio-pdf-'));
-  try {
-    const path = join(dir, 'file.pdf');
-    writeFileSync(path, pdf);
-    return use(path, dir);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-/// qpdf's verdict: status 0 means no errors and no warnings.
-export function qpdfCheck(pdf: Uint8Array): { status: number | null; output: string } {
-  return withFile(pdf, (path) => {
-    const run = spawnSync('qpdf', ['--check', path], { encoding: 'utf8' });
-    return { status: run.status, output: run.stdout + run.stderr };
+/// Runs a tool to its end; tests run many at once, so nothing here blocks.
+function run(tool: string, args: string[]): Promise<{ status: number; output: string }> {
+  return new Promise((resolve) => {
+    execFile(tool, args, { encoding: 'utf8' }, (error, stdout, stderr) =>
+      resolve({ status: error ? Number(error.code ?? 1) : 0, output: stdout + stderr }),
+    );
   });
 }
 
-export function pdfInfo(pdf: Uint8Array): Record<string, string> {
-  return withFile(pdf, (path) => {
-    const out = execFileSync('pdfinfo', [path], { encoding: 'utf8' });
+async function withFile<T>(pdf: Uint8Array, use: (path: string, dir: string) => Promise<T>): Promise<T> {
+  const dir = await mkdtemp(join(tmpdir(), 'folio-pdf-'));
+  try {
+    const path = join(dir, 'file.pdf');
+    await writeFile(path, pdf);
+    return await use(path, dir);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+async function output(tool: string, args: string[]): Promise<string> {
+  const result = await run(tool, args);
+  if (result.status !== 0) throw new Error(`${tool} failed: ${result.output}`);
+  return result.output;
+}
+
+/// qpdf's verdict: status 0 means no errors and no warnings.
+export function qpdfCheck(pdf: Uint8Array): Promise<{ status: number; output: string }> {
+  return withFile(pdf, (path) => run('qpdf', ['--check', path]));
+}
+
+export function pdfInfo(pdf: Uint8Array): Promise<Record<string, string>> {
+  return withFile(pdf, async (path) => {
+    const out = await output('pdfinfo', [path]);
     return Object.fromEntries(out.split('\n').filter(Boolean).map((line) => {
       const colon = line.indexOf(':');
       return [line.slice(0, colon).trim(), line.slice(colon + 1).trim()];
@@ -47,9 +60,9 @@ export interface ListedImage {
 }
 
 /// Every image as `pdfimages -list` gives it, page by page in drawing order.
-export function pdfImages(pdf: Uint8Array): ListedImage[] {
-  return withFile(pdf, (path) => {
-    const out = execFileSync('pdfimages', ['-list', path], { encoding: 'utf8' });
+export function pdfImages(pdf: Uint8Array): Promise<ListedImage[]> {
+  return withFile(pdf, async (path) => {
+    const out = await output('pdfimages', ['-list', path]);
     return out.split('\n').slice(2).filter((line) => line.trim()).map((line) => {
       const cells = line.trim().split(/\s+/);
       return { page: Number(cells[0]), width: Number(cells[3]), height: Number(cells[4]), encoding: cells[8] };
@@ -65,10 +78,11 @@ export interface GreyPage {
 }
 
 /// Every page rendered in grey at `dpi` by pdftoppm.
-export function renderPages(pdf: Uint8Array, dpi: number): GreyPage[] {
-  return withFile(pdf, (path, dir) => {
-    execFileSync('pdftoppm', ['-gray', '-r', String(dpi), path, join(dir, 'page')]);
-    return readdirSync(dir).filter((name) => name.endsWith('.pgm')).sort().map((name) => parsePgm(readFileSync(join(dir, name))));
+export function renderPages(pdf: Uint8Array, dpi: number): Promise<GreyPage[]> {
+  return withFile(pdf, async (path, dir) => {
+    await output('pdftoppm', ['-gray', '-r', String(dpi), path, join(dir, 'page')]);
+    const names = (await readdir(dir)).filter((name) => name.endsWith('.pgm')).sort();
+    return Promise.all(names.map(async (name) => parsePgm(await readFile(join(dir, name)))));
   });
 }
 
