@@ -16,7 +16,7 @@ DEBIAN_PACKAGES := build-essential cmake pkg-config nodejs \
 # Chromium refuses its sandbox as root (CI runs as root).
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 
-.PHONY: all deps build build-test run test test-host-unit test-unit test-browser test-host bench install clean
+.PHONY: all deps build build-test run test check-release test-host-unit test-unit test-browser test-host bench install clean
 
 all: build
 
@@ -46,7 +46,13 @@ run: build
 	$(ROOT_ENV) ./$(RELEASE_DIR)/$(APP)
 
 test: build-test build
-	$(MAKE) --no-print-directory test-host-unit test-unit test-browser test-host
+	$(MAKE) --no-print-directory check-release test-host-unit test-unit test-browser test-host
+
+# The environment hooks that answer dialogs and print to a file exist only in
+# test builds: a release binary naming one of them fails the run.
+check-release:
+	@if grep -a -q -E 'FOLIO_TEST_[A-Z_]+' $(RELEASE_DIR)/$(APP); then \
+		echo "$(RELEASE_DIR)/$(APP) holds test-only hooks"; exit 1; fi
 
 test-host-unit:
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"folder_bookmark_create", nullptr,
                   "invalid args `path` for command `folder_bookmark_create`: command folder_bookmark_create expected "
                   "a value for key path but the IPC call used a bytes payload"},
-        ErrorCase{"test_raw_body", R"({"x-path": "a.diary"})", "Expected raw file bytes"}));
+        ErrorCase{"test_raw_body", R"({"x-path": "a.diary"})", "Expected raw file bytes"},
+        // No calling window's view to print.
+        ErrorCase{"print_webview", "{}", "The window's web view is not available"}));
 
 TEST(Dispatcher, UnknownNamesAreNotHandled)
 {

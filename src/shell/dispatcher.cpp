@@ -2,6 +2,7 @@
 
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
+#include "commands/printing.h"
 #include "commands/shortcut.h"
 #include "shell/buildsettings.h"
 #if FOLIO_TEST_BUILD
@@ -30,6 +31,7 @@ const CommandEntry kCommands[] = {
     {u"folder_bookmark_create", &folder_bookmark_create},
     {u"folder_bookmark_open", &folder_bookmark_open},
     {u"create_shortcut", &create_shortcut},
+    {u"print_webview", &print_webview},
 #if FOLIO_TEST_BUILD
     {u"test_raw_body", &test_raw_body},
 #endif
