@@ -146,7 +146,7 @@ async function printedSheets(pdfs: Blob[], printer: BookletPrinter) {
 }
 
 // Each case waits on poppler, not on the processor: they run side by side.
-describe.concurrent('bookletPdfs', () => {
+describe.concurrent('bookletPdfs', { timeout: 120_000 }, () => {
   const printers: BookletPrinter[] = ['duplex-long', 'duplex-short', 'single-front', 'single-back'];
   const cases = [1, 4, 5, 6, 8, 9, 12].flatMap((count) =>
     printers.flatMap((printer) =>

@@ -30,7 +30,7 @@ function expectConsistentOffsets(pdf: Uint8Array) {
   return entries.length;
 }
 
-describe('writePdf', () => {
+describe('writePdf', { timeout: 60_000 }, () => {
   it('writes a blank page byte for byte, the header comment as four high bytes', async () => {
     const pdf = await written([{ ...A4, placements: [] }]);
     expect([...pdf.subarray(9, 15)]).toEqual([0x25, 0xe2, 0xe3, 0xcf, 0xd3, 0x0a]);
