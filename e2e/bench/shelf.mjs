@@ -137,7 +137,7 @@ async function browserFigures() {
   }
 }
 
-async function connect(port) {
+export async function connect(port) {
   for (let i = 0; i < 600; i++) {
     const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }).catch(() => null);
     if (browser) {
