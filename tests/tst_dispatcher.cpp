@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid args `value` for command `secret_set`: command secret_set missing required key value"},
         ErrorCase{"secret_delete", nullptr,
                   "invalid args `name` for command `secret_delete`: command secret_delete expected a value for key "
-                  "name but the IPC call used a bytes payload"}));
+                  "name but the IPC call used a bytes payload"},
+        // No calling window's view to print.
+        ErrorCase{"print_webview", "{}", "The window's web view is not available"}));
 
 TEST(Dispatcher, UnknownNamesAreNotHandled)
 {

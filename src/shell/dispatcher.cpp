@@ -3,6 +3,7 @@
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
 #include "commands/secrets.h"
+#include "commands/printing.h"
 #include "commands/shortcut.h"
 #include "commands/signin.h"
 #include "commands/updatebackups.h"
@@ -78,6 +79,7 @@ const CommandEntry kCommands[] = {
      +[](const HostRequest &request) {
          return call_write_update_backup(request, AppFolders::forIdentifier(QStringLiteral(FOLIO_APP_ID)).data);
      }},
+    {u"print_webview", &print_webview},
 #if FOLIO_TEST_BUILD
     {u"test_raw_body", &test_raw_body},
 #endif

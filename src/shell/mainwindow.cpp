@@ -3,6 +3,7 @@
 #include "shell/bridge.h"
 #include "shell/buildsettings.h"
 #include "shell/hostevents.h"
+#include "shell/printcontroller.h"
 #include "shell/shellservicenames.h"
 #include "shell/shellservices.h"
 #include "shell/webpage.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(const AppManifest &manifest, QWebEngineProfile *profile, 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_closeGuard = false; });
 
     installBridge(events, deepLinks);
+    new PrintController(m_view);
 
     QUrl start;
     start.setScheme(QString::fromUtf16(kAppScheme));

@@ -10,7 +10,9 @@
 #include "shell/updater.h"
 #include "shell/updateurl.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +23,9 @@
 #include <unistd.h>
 
 namespace folio {
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 CommandResult fromOpener(const std::expected<void, QString> &result)
@@ -36,10 +41,19 @@ QJsonValue pathOrNull(const QString &path)
 }
 
 // Test builds answer file dialogs from the environment instead of showing
-// them: FOLIO_TEST_DIALOG_ANSWER holds the chosen path (empty: cancelled).
+// them: FOLIO_TEST_DIALOG_ANSWERS holds a JSON list of chosen paths taken in
+// order ("" or the end of the list: cancelled), FOLIO_TEST_DIALOG_ANSWER one
+// path for every dialog. FOLIO_TEST_DIALOG_LOG names a file that gets one
+// JSON line per dialog: what it was asked to propose.
 std::optional<QString> presetDialogAnswer()
 {
 #if FOLIO_TEST_BUILD
+    if (qEnvironmentVariableIsSet("FOLIO_TEST_DIALOG_ANSWERS")) {
+        static int next = 0;
+        const QJsonArray answers =
+            QJsonDocument::fromJson(qEnvironmentVariable("FOLIO_TEST_DIALOG_ANSWERS").toUtf8()).array();
+        return next < answers.size() ? answers.at(next++).toString() : QString();
+    }
     if (qEnvironmentVariableIsSet("FOLIO_TEST_DIALOG_ANSWER"))
         return qEnvironmentVariable("FOLIO_TEST_DIALOG_ANSWER");
 #endif
@@ -66,6 +80,21 @@ std::optional<QString> restartObstacle()
     if (::access(path.toLocal8Bit().constData(), X_OK) != 0)
         return QStringLiteral("The program file %1 is missing or cannot be run.").arg(path);
     return std::nullopt;
+}
+
+void logPresetDialog([[maybe_unused]] const QString &name, [[maybe_unused]] QJsonObject entry,
+                     [[maybe_unused]] const QString &defaultSuffix)
+{
+#if FOLIO_TEST_BUILD
+    const QString logPath = qEnvironmentVariable("FOLIO_TEST_DIALOG_LOG");
+    if (logPath.isEmpty())
+        return;
+    entry.insert(u"service"_s, name);
+    entry.insert(u"defaultSuffix"_s, defaultSuffix);
+    QFile log(logPath);
+    if (log.open(QIODevice::Append))
+        log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+#endif
 }
 
 } // namespace
@@ -125,6 +154,8 @@ void ShellServices::runFileDialog(const QString &name, const QJsonObject &args, 
 {
     const bool saving = name == shellservice::kSaveDialog;
     if (const auto preset = presetDialogAnswer()) {
+        const QString suffix = saving ? m_saveDialog.create(nullptr, args)->defaultSuffix() : QString();
+        logPresetDialog(name, args, suffix);
         if (saving)
             m_saveDialog.remember(*preset);
         respond(pathOrNull(*preset));

@@ -4,25 +4,11 @@ import { createRoot, type Root } from 'react-dom/client';
 import { StaticPage } from './StaticPage';
 import { wrapFloatStyle } from './WrapFloats';
 import type { Notebook, Page, Shape } from '../data/types';
+import { pageRecord } from '../test/pageRecord';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const page = (changes: Partial<Page> = {}): Page => ({
-  id: 'p1',
-  notebookId: 'n1',
-  pageNumber: 2,
-  title: '',
-  date: '',
-  contentHTML: '<p>hello</p>',
-  images: [],
-  shapes: [],
-  ink: null,
-  tags: [],
-  bookmarked: false,
-  createdAt: 0,
-  updatedAt: 0,
-  ...changes,
-});
+const page = (changes: Partial<Page> = {}): Page => pageRecord({ pageNumber: 2, contentHTML: '<p>hello</p>', ...changes });
 
 const shape = (changes: Partial<Shape>): Shape => ({
   id: 's',

@@ -22,6 +22,10 @@ import { backUpNotebooks, createDesktopShortcut, restoreBackupFiles, type Banner
 import { HomeMenu } from './HomeMenu';
 import { useAllNotebooks, usePageCounts } from './homeQueries';
 import { MergeDialog } from './MergeDialog';
+import { PrintNotebooksDialog, type PrintSet } from './PrintNotebooksDialog';
+import { exportPdf, printSheets } from '../../print/printJobs';
+import { NOTEBOOKS_NAME, PDF_SAVED, SOMETHING_WENT_WRONG } from '../../print/texts';
+import { loadPages } from '../../data/pages';
 import { NewNotebookDialog } from './NewNotebookDialog';
 import { RenameDialog } from './RenameDialog';
 import { SelectBar } from './SelectBar';
@@ -53,6 +57,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [trashMerged, setTrashMerged] = useState(true);
   const [deletingPicked, setDeletingPicked] = useState(false);
   const [busy, setBusy] = useState(false);
+  const [printSet, setPrintSet] = useState<PrintSet[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
   const show = useCallback((message: BannerNote | null) => {
@@ -156,6 +161,27 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     }
   }
 
+  async function openPrint(list: readonly Notebook[]) {
+    try {
+      const set: PrintSet[] = [];
+      for (const nb of list) set.push({ nb, pages: await loadPages(nb.id) });
+      setPrintSet(set);
+    } catch (error) {
+      showError(error, SOMETHING_WENT_WRONG);
+    }
+  }
+
+  async function printJob(job: () => Promise<void>) {
+    setBusy(true);
+    try {
+      await job();
+    } catch (error) {
+      showError(error, SOMETHING_WENT_WRONG);
+    } finally {
+      setBusy(false);
+    }
+  }
+
   async function restoreFiles(files: File[]) {
     if (files.length === 0) return;
     const report = await restoreBackupFiles(files);
@@ -245,6 +271,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
             refreshDefaultTitle();
             setMerging(true);
           }}
+          onPrint={() => void openPrint(picked)}
           onBackUp={() => void backUp(picked)}
           onDelete={() => setDeletingPicked(true)}
         />
@@ -332,6 +359,19 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           onTrashOriginalsChange={setTrashMerged}
           onMerge={merge}
           onClose={() => setMerging(false)}
+        />
+      )}
+      {printSet && (
+        <PrintNotebooksDialog
+          set={printSet}
+          busy={busy}
+          onExport={(root) =>
+            void printJob(async () => {
+              if (await exportPdf(root, NOTEBOOKS_NAME)) show({ kind: 'note', text: PDF_SAVED });
+            })
+          }
+          onPrint={(root) => void printJob(() => printSheets(root))}
+          onClose={() => setPrintSet(null)}
         />
       )}
       {trashOpen && (

@@ -7,6 +7,7 @@ export interface SelectBarProps {
   onSelectAll: () => void;
   onDeselectAll: () => void;
   onMerge: () => void;
+  onPrint: () => void;
   onBackUp: () => void;
   onDelete: () => void;
 }
@@ -25,6 +26,9 @@ export function SelectBar(props: SelectBarProps) {
       </button>
       <button type="button" className="btn" disabled={busy || count < 2} onClick={props.onMerge}>
         {T.merge}
+      </button>
+      <button type="button" className="btn" disabled={busy || count === 0} onClick={props.onPrint}>
+        {T.print}
       </button>
       <button type="button" className="btn" disabled={busy || count === 0} onClick={props.onBackUp}>
         {T.backUp}

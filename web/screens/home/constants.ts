@@ -73,6 +73,7 @@ export const SELECT_TEXTS = {
   selectAll: 'Select all',
   deselectAll: 'Deselect all',
   merge: 'Merge\u2026',
+  print: 'Print\u2026',
   backUp: 'Back up',
   delete: 'Delete',
 } as const;

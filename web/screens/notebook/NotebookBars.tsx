@@ -99,8 +99,7 @@ export function BottomBar({ spread, spreads, total, left, right, onTurn, onOpen 
       <button type="button" className="nav-btn" onClick={open('goto')}>
         {NAV_GOTO}
       </button>
-      {/* Waits for the print and export dialog. */}
-      <button type="button" className="nav-btn" disabled>
+      <button type="button" className="nav-btn" onClick={open('print')}>
         {NAV_PRINT}
       </button>
       <span className="page-info" title={spreadInfoTitle(spread, spreads)}>

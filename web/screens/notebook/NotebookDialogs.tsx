@@ -1,13 +1,14 @@
 import type { Notebook, Page } from '../../data/types';
 import { BookmarksDialog, GoToPageDialog, SearchDialog, TableOfContentsDialog } from './dialogs/NavigationDialogs';
 import { NotebookMenu } from './dialogs/NotebookMenu';
+import { PrintExportDialog } from '../../print/PrintExportDialog';
 import type { NotebookDialog } from './useNotebookInput';
 
 export interface NotebookDialogsProps {
   dialog: NotebookDialog | null;
   notebook: Notebook;
   pages: Page[];
-  /// The page the print dialog starts from, once it exists.
+  /// The page the print dialog starts from.
   currentPage: number;
   onGo: (pageNumber: number) => void;
   onClose: () => void;
@@ -15,7 +16,7 @@ export interface NotebookDialogsProps {
 }
 
 /// The view's one open dialog.
-export function NotebookDialogs({ dialog, notebook, pages, onGo, onClose, onCloseNotebook }: NotebookDialogsProps) {
+export function NotebookDialogs({ dialog, notebook, pages, currentPage, onGo, onClose, onCloseNotebook }: NotebookDialogsProps) {
   switch (dialog) {
     case 'contents':
       return <TableOfContentsDialog pages={pages} onGo={onGo} onClose={onClose} />;
@@ -25,6 +26,8 @@ export function NotebookDialogs({ dialog, notebook, pages, onGo, onClose, onClos
       return <GoToPageDialog total={pages.length} onGo={onGo} onClose={onClose} />;
     case 'search':
       return <SearchDialog notebookId={notebook.id} onGo={onGo} onClose={onClose} />;
+    case 'print':
+      return <PrintExportDialog notebook={notebook} pages={pages} currentPage={currentPage} onClose={onClose} />;
     case 'menu':
       return <NotebookMenu notebook={notebook} onClose={onClose} onCloseNotebook={onCloseNotebook} />;
     default:
