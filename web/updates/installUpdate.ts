@@ -1,5 +1,6 @@
 // Installing an update: safety copies of every notebook, then the host's
 // download, check and install, then a restart.
+import { updateBackupName } from '../data/folder/folderNames';
 import { errorMessage } from '../shell/errors';
 import { invoke } from '../shell/host';
 import { APP_VERSION } from '../shell/appInfo';
@@ -38,11 +39,7 @@ export function safetyCopyStamp(now = new Date()): string {
 /// A `.diary` copy of every notebook, the trash included, one after the
 /// other into one run folder; the first failure rejects.
 export async function writeSafetyCopies(): Promise<void> {
-  const [{ db }, { buildBackup }, { updateBackupName }] = await Promise.all([
-    import('../data/db'),
-    import('../data/backup'),
-    import('../data/folder/folderNames'),
-  ]);
+  const [{ db }, { buildBackup }] = await Promise.all([import('../data/db'), import('../data/backup')]);
   const stamp = safetyCopyStamp();
   const ids = (await db.notebooks.toCollection().primaryKeys()) as string[];
   for (const id of ids) {
