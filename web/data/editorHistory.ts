@@ -157,3 +157,15 @@ export function extendKeptHistory(
   const drop = Math.max(0, docs.length - 1 - KEPT_HISTORY_STATES);
   return { docs: docs.slice(drop), cur: docs.length - 1 - drop };
 }
+
+/// A journal step set the record of a closed page to `html` and moved the
+/// kept history's current state with it. That state came from the editor's
+/// own redo or undo, which can differ from the text the flow moved (changes
+/// kept out of the history were mapped into its events): the record is what
+/// the page shows when it opens, so it becomes the kept state. Left as it
+/// was, the page's next editor would not take the history back, and every
+/// text step of the page would go.
+export function settleKeptState(saved: EditorHistorySnapshot, html: string) {
+  const shown = htmlToDocKeepingSpaces(pageSchema(), html || '<p></p>');
+  if (!showsKept(shown, saved.docs[saved.cur])) saved.docs[saved.cur] = shown.toJSON();
+}

@@ -18,6 +18,7 @@ import {
   extendKeptHistory,
   historyDepths,
   restoreEditorHistory,
+  settleKeptState,
   snapshotEditorHistory,
 } from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
@@ -679,7 +680,10 @@ async function applyStoredText(
   const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
   if (!(await replacePageText(pageId, from, to))) return false;
   const saved = journal.saved;
-  if (saved) saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
+  if (saved) {
+    saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
+    settleKeptState(saved, to);
+  }
   journal.replayedLast = true;
   return true;
 }
