@@ -492,6 +492,21 @@ describe('mends', () => {
     expect(canUndoRedo('redo')).toBe(false);
   });
 
+  it('lets go of a redo whose page opens without its kept history, like the page’s other text steps', async () => {
+    let a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    await updatePageMeta(right.id, { title: 'T' });
+    await undoAll();
+    closeEditor(left.id, a);
+    setPageOpener(async (pageId) => {
+      if (pageId === left.id && a.isDestroyed) a = openEditor(left.id, '<p>A and text that flowed in</p>');
+    });
+    expect(await redoLatest()).toBe(true);
+    expect(a.getHTML()).toBe('<p>A and text that flowed in</p>');
+    expect((await stored(right.id)).title).toBe('T');
+    expect(canUndoRedo('redo')).toBe(false);
+  });
+
   it('runs a second undo only after the first, which waits for its page, is done', async () => {
     const a = openEditor(left.id, '<p>A</p>');
     type(a, '1');
