@@ -122,7 +122,14 @@ export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistory
     for (let i = docs.length - 1 - saved.cur; i > 0; i--) {
       undo(editor.state, (tr) => editor.view.dispatch(tr.setMeta('preventUpdate', true)));
     }
-    if (docText(editor.state.doc) === keptText) return true;
+    if (docText(editor.state.doc) === keptText) {
+      // Typing right after the page opens would join the last replayed
+      // event, which spans the whole page: a word typed then would be undone
+      // with a move of text, and the kept state of that move would no
+      // longer be the text it moved.
+      editor.view.dispatch(closeHistory(editor.state.tr).setMeta('preventUpdate', true));
+      return true;
+    }
   } catch {
     // falls through to putting the shown document back
   }

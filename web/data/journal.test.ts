@@ -492,6 +492,18 @@ describe('mends', () => {
     expect(canUndoRedo('redo')).toBe(false);
   });
 
+  it('makes typing right after a page opens with its kept history a step of its own', async () => {
+    const moved = '<p>moved</p><p>R</p>';
+    await db.pages.update(right.id, { contentHTML: moved });
+    recordStoredText(right.id, { before: '<p>R</p>', after: moved }, 1_000_000);
+    const b = openEditor(right.id, moved);
+    type(b, 'x');
+    expect(await undoLatest()).toBe(true);
+    expect(b.getHTML()).toBe(moved);
+    expect(await undoLatest()).toBe(true);
+    expect(b.getHTML()).toBe('<p>R</p>');
+  });
+
   it('lets go of a redo whose page opens without its kept history, like the page’s other text steps', async () => {
     let a = openEditor(left.id, '<p>A</p>');
     type(a, '1');
