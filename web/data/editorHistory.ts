@@ -122,7 +122,14 @@ export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistory
     for (let i = docs.length - 1 - saved.cur; i > 0; i--) {
       undo(editor.state, (tr) => editor.view.dispatch(tr.setMeta('preventUpdate', true)));
     }
-    if (docText(editor.state.doc) === keptText) return true;
+    if (docText(editor.state.doc) === keptText) {
+      // Typing right after the page opens would join the last replayed
+      // event, which spans the whole page: a word typed then would be undone
+      // with a move of text, and the kept state of that move would no
+      // longer be the text it moved.
+      editor.view.dispatch(closeHistory(editor.state.tr).setMeta('preventUpdate', true));
+      return true;
+    }
   } catch {
     // falls through to putting the shown document back
   }
@@ -156,4 +163,16 @@ export function extendKeptHistory(
   const docs = [...saved.docs.slice(0, saved.cur + 1), afterJson];
   const drop = Math.max(0, docs.length - 1 - KEPT_HISTORY_STATES);
   return { docs: docs.slice(drop), cur: docs.length - 1 - drop };
+}
+
+/// A journal step set the record of a closed page to `html` and moved the
+/// kept history's current state with it. That state came from the editor's
+/// own redo or undo, which can differ from the text the flow moved (changes
+/// kept out of the history were mapped into its events): the record is what
+/// the page shows when it opens, so it becomes the kept state. Left as it
+/// was, the page's next editor would not take the history back, and every
+/// text step of the page would go.
+export function settleKeptState(saved: EditorHistorySnapshot, html: string) {
+  const shown = htmlToDocKeepingSpaces(pageSchema(), html || '<p></p>');
+  if (!showsKept(shown, saved.docs[saved.cur])) saved.docs[saved.cur] = shown.toJSON();
 }

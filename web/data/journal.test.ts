@@ -12,6 +12,7 @@ import {
   clearUndoJournal,
   detachPageEditor,
   recordInkUndo,
+  recordStoredText,
   redoLatest,
   registerInkUndo,
   runAsUndoGroup,
@@ -453,6 +454,69 @@ describe('mends', () => {
     expect(await redoLatest()).toBe(true);
     expect(await redoLatest()).toBe(true);
     expect(a.getHTML()).toBe('<p>A1</p><p>written elsewhere</p>');
+  });
+
+  // Moved text undone on the open page, then redone on its record while the
+  // page is closed: the kept state after it can differ from the text moved
+  // (here by a space put in outside the history, as the flow and the page's
+  // own fixes do). The page's later steps must survive its next opening,
+  // whether a turn or the redo itself opens it.
+  it.each([
+    ['a turn', true],
+    ['the redo', false],
+  ])('redoes moved text on a closed page and its later steps when %s opens it', async (_, openFirst) => {
+    const moved = '<p>moved</p><p>R</p>';
+    await db.pages.update(right.id, { contentHTML: moved });
+    recordStoredText(right.id, { before: '<p>R</p>', after: moved }, 1_000_000);
+    let b = openEditor(right.id, moved);
+    advance(1000);
+    b.view.dispatch(b.state.tr.insertText(' ', 6).setMeta('addToHistory', false));
+    type(b, 'x');
+    const tip = b.getHTML();
+    expect(tip).toBe('<p>moved </p><p>Rx</p>');
+    expect(await undoAll()).toBe(2);
+    await db.pages.update(right.id, { contentHTML: b.getHTML() });
+    closeEditor(right.id, b);
+    const open = async () => {
+      b = openEditor(right.id, (await stored(right.id)).contentHTML);
+    };
+    setPageOpener(async () => {
+      if (b.isDestroyed) await open();
+    });
+
+    expect(await redoLatest()).toBe(true);
+    expect(b.isDestroyed).toBe(true);
+    if (openFirst) await open();
+    expect(await redoLatest()).toBe(true);
+    expect(b.getHTML()).toBe(tip);
+    expect(canUndoRedo('redo')).toBe(false);
+  });
+
+  it('makes typing right after a page opens with its kept history a step of its own', async () => {
+    const moved = '<p>moved</p><p>R</p>';
+    await db.pages.update(right.id, { contentHTML: moved });
+    recordStoredText(right.id, { before: '<p>R</p>', after: moved }, 1_000_000);
+    const b = openEditor(right.id, moved);
+    type(b, 'x');
+    expect(await undoLatest()).toBe(true);
+    expect(b.getHTML()).toBe(moved);
+    expect(await undoLatest()).toBe(true);
+    expect(b.getHTML()).toBe('<p>R</p>');
+  });
+
+  it('lets go of a redo whose page opens without its kept history, like the page’s other text steps', async () => {
+    let a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    await updatePageMeta(right.id, { title: 'T' });
+    await undoAll();
+    closeEditor(left.id, a);
+    setPageOpener(async (pageId) => {
+      if (pageId === left.id && a.isDestroyed) a = openEditor(left.id, '<p>A and text that flowed in</p>');
+    });
+    expect(await redoLatest()).toBe(true);
+    expect(a.getHTML()).toBe('<p>A and text that flowed in</p>');
+    expect((await stored(right.id)).title).toBe('T');
+    expect(canUndoRedo('redo')).toBe(false);
   });
 
   it('runs a second undo only after the first, which waits for its page, is done', async () => {

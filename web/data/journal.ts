@@ -18,6 +18,7 @@ import {
   extendKeptHistory,
   historyDepths,
   restoreEditorHistory,
+  settleKeptState,
   snapshotEditorHistory,
 } from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
@@ -91,6 +92,8 @@ interface PageJournal {
   objR: ObjectsUndoRecord[];
   editor?: HistoryEditor;
   saved?: EditorHistorySnapshot;
+  /// How often the page's text entries were dropped (its history was lost).
+  drops?: number;
   ink?: InkUndoController;
 }
 
@@ -177,6 +180,7 @@ function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined
 }
 
 function dropTextEntries(journal: PageJournal) {
+  journal.drops = (journal.drops ?? 0) + 1;
   journal.order = journal.order.filter((e) => e.kind !== 'text');
   journal.redo = journal.redo.filter((e) => e.kind !== 'text');
 }
@@ -679,7 +683,10 @@ async function applyStoredText(
   const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
   if (!(await replacePageText(pageId, from, to))) return false;
   const saved = journal.saved;
-  if (saved) saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
+  if (saved) {
+    saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
+    settleKeptState(saved, to);
+  }
   journal.replayedLast = true;
   return true;
 }
@@ -761,6 +768,7 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
     const candidate = findCandidate(direction, kind, pageIds);
     if (!candidate) return false;
     const set = takeSet(candidate, direction);
+    const drops = new Map(set.map(({ pageId }) => [pageId, journals.get(pageId)?.drops ?? 0]));
     if (!(await storedTextReady(set, direction))) {
       putBack(set, direction);
       notify();
@@ -775,6 +783,10 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
         const result = journal && ready ? await applyJournalEntry(pageId, journal, entry, direction) : 'failed';
         // An event with nothing left to change has no step to keep.
         if (result === 'gone') continue;
+        // The page opened for this step without its kept history, and its
+        // text entries went: one held by the step goes with them, else no
+        // editor could ever take it and every later step would stop on it.
+        if (result === 'failed' && entry.kind === 'text' && journal && (journal.drops ?? 0) !== drops.get(pageId)) continue;
         if (journal && result === 'applied') {
           targetOf(journal, direction).push({
             kind: entry.kind,
