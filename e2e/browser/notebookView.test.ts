@@ -62,10 +62,22 @@ describe('page turns', () => {
   it('Next on the last spread adds two pages and shows them', async () => {
     const nb = await openNotebook(browser, { pages: blank(4), lastPage: 3 });
     await nb.spreadShown(1);
+    // The flip shows read-only pages only. The editors are counted as the
+    // flipper is put in, not after it shows: a slow test would otherwise see
+    // the next spread's editors once the flip is over.
+    const editableDuringFlip = nb.page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          const observer = new MutationObserver(() => {
+            if (!document.querySelector('.flipper.next')) return;
+            observer.disconnect();
+            resolve(document.querySelectorAll('.spread .ProseMirror[contenteditable="true"]').length);
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+        }),
+    );
     await nb.page.getByRole('button', { name: 'Next →' }).click();
-    // The flip shows read-only pages only.
-    await nb.page.locator('.flipper.next').waitFor();
-    expect(await nb.page.locator('.spread .ProseMirror[contenteditable="true"]').count()).toBe(0);
+    expect(await editableDuringFlip).toBe(0);
     await nb.spreadShown(2);
     expect(await pageInfo(nb).textContent()).toBe('Page 5–6 / 6');
     expect(await pageInfo(nb).getAttribute('title')).toBe('Spread 3 of 3');
