@@ -246,7 +246,9 @@ describe('the flow at line spacing 1', () => {
     await load(h, [filler(h.rows, 'a'), right, third]);
     const original = await h.page.evaluate(() => window.pagesHarness!.text());
     await caret(h, 0, 1);
-    await h.page.keyboard.type('new');
+    // One input, as a quick typist's word is one undo step: keys typed one by
+    // one on a slow machine can fall into separate steps.
+    await h.page.keyboard.insertText('new');
     await h.page.keyboard.press('Enter');
     await expect.poll(async () => (await state(h)).html[1]).toMatch(/^<p data-ovf="1">a/);
     await settled(h, `new ${original}`);
