@@ -75,6 +75,17 @@ describe('limits and defaults', () => {
     expect(await restoreBackup(backup(notebook))).toMatchObject(expected);
   });
 
+  // Drive hands in its file's stamp, so that a notebook brought in does not
+  // read as changed here; a stamp from the future must not outlive the restore.
+  it.each<[string, number | undefined, number]>([
+    ['the given time', 40, 40],
+    ['a future time', NOW + 86_400_000, NOW],
+    ['an endless time', Number.POSITIVE_INFINITY, NOW],
+    ['no time', undefined, NOW],
+  ])('notebook updatedAt: %s', async (_, updatedAt, expected) => {
+    expect((await restoreBackup(backup({ updatedAt: 6 }), { updatedAt }))!.updatedAt).toBe(expected);
+  });
+
   it.each<[string, Doc, string[]]>([
     ['spacing 0 and a tiny margin', { lineSpacing: 0, marginInset: 0.001 }, ['lineSpacing', 'marginInset']],
     ['spacing as text', { lineSpacing: '1', showRuledLines: 'yes' }, ['lineSpacing', 'showRuledLines']],

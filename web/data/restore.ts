@@ -187,7 +187,7 @@ export async function restoreBackup(file: Blob, options: RestoreOptions = {}): P
     startDate: cutText(source.startDate, RESTORE_LIMITS.date),
     theme,
     createdAt: finiteOr(source.createdAt, now),
-    updatedAt: now,
+    updatedAt: pastTimeOr(options.updatedAt, now),
   };
   const lineSpacing = offeredOrAbsent(source.lineSpacing, LINE_SPACINGS);
   if (lineSpacing !== undefined) notebook.lineSpacing = lineSpacing;

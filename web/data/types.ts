@@ -165,6 +165,10 @@ export interface RestoreOptions {
   info?: { renamed: boolean };
   /// Keep the file's notebook id when it is well formed and free.
   preserveId?: boolean;
+  /// The notebook's `updatedAt` (never later than the restore); the time of
+  /// the restore when absent. Drive gives its file's stamp here, so that a
+  /// notebook brought in is not taken for a change made on this computer.
+  updatedAt?: number;
 }
 
 /// The `.diary` document. Keys are written in the order declared here.
