@@ -457,9 +457,11 @@ describe('failures', () => {
     expect(file.versions.at(-1)!.toString()).toContain('edited here');
   });
 
-  it('a run in flight at Disconnect stops and writes nothing', async () => {
-    await addNotebook('Trip');
-    await addNotebook('Work');
+  it.each([
+    ['its last request', ['Trip']],
+    ['a request with more to come', ['Trip', 'Work']],
+  ])('a run in flight at Disconnect, during %s, stops and writes nothing', async (_name, titles) => {
+    for (const title of titles) await addNotebook(title);
     let release!: () => void;
     fake.faults.add({
       kind: 'delay',
@@ -478,7 +480,7 @@ describe('failures', () => {
     const mark = fake.server.log.length;
     release();
     expect(await page.evaluate(() => (window as any).__run)).toBe(NOT_CONNECTED);
-    expect(requestsSince(mark).filter((r) => !r.startsWith('POST /revoke'))).toEqual([]);
+    expect(requestsSince(mark)).toEqual([]);
     expect(driveNotebooks()).toHaveLength(1);
     expect(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('fv:drive:')))).toEqual([]);
   });
@@ -501,6 +503,19 @@ describe('notebooks brought in', () => {
     expect(file.versions).toHaveLength(1);
     expect(await sync()).toEqual(stats());
     expect(await localNotebooks()).toHaveLength(1);
+  });
+
+  it.each([
+    ['two notebooks', 2, [[0, 2], [1, 2], [2, 2]]],
+    ['none', 0, [[0, 0]]],
+  ])('progress counts the notebooks to bring in (%s)', async (_name, count, expected) => {
+    for (let i = 0; i < count; i += 1) putDriveNotebook(`remote-${i}-1234`, `Trip ${i}`, `<p>${i}</p>`, 5);
+    const progress = await page.evaluate(async () => {
+      const calls: number[][] = [];
+      await (window as any).__folioDrive.syncDrive({ onProgress: (done: number, total: number) => calls.push([done, total]) });
+      return calls;
+    });
+    expect(progress).toEqual(expected);
   });
 
   it('a stamp that is no finite number reads as 0 and gives no copies', async () => {
