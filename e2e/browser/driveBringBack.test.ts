@@ -297,6 +297,29 @@ describe('duplicates', () => {
   });
 });
 
+describe('a failure midway', () => {
+  it.each(['bringBackFromDrive', 'trashDriveFiles'] as const)(
+    '%s keeps what it did before the failure and writes no records',
+    async (operation) => {
+      const made = [await localNotebook('First', '<p>one</p>'), await localNotebook('Second', '<p>two</p>')];
+      const files = made.map((nb, i) => driveFile(`${i}.diary`, { nbId: nb.id, stamp: '9' }, nb.backup));
+      for (const nb of made) await page.evaluate((id) => (window as any).__folioStore.deleteNotebookForever(id), nb.id);
+      const before = { [made[0].id]: files[0].id, [made[1].id]: files[1].id };
+      await setRecords({ files: before });
+      fake.faults.add({ kind: 500, path: `/drive/v3/files/${files[1].id}` });
+      const args =
+        operation === 'trashDriveFiles'
+          ? files.map((file) => file.id)
+          : made.map((nb, i) => ({ fileId: files[i].id, nbId: nb.id, title: `n${i}`, stamp: 9 }));
+      expect(await callDrive(page, operation, args)).toEqual({ failed: 'Error', message: 'Google Drive error (500).' });
+      const here = await page.evaluate(() => (window as any).__folioStore.db.notebooks.toCollection().primaryKeys());
+      expect(here).toEqual(operation === 'bringBackFromDrive' ? [made[0].id] : []);
+      expect(files.map((file) => file.trashed)).toEqual([operation === 'trashDriveFiles', false]);
+      expect(await records()).toEqual({ ...NO_RECORDS, files: before });
+    },
+  );
+});
+
 describe('taking turns with the sync and the connection', () => {
   /// A notebook kept only in Drive, and the request of `operation` on it
   /// held back until `release` is called.
