@@ -64,7 +64,7 @@ export async function bringBackFromDrive(
         clash: (info) => askNameClash({ ...info, remaining: items.length - i - 1 }, memo),
         // The file's stamp, so the next sync does not take the notebook for
         // a change made here and upload it again under a new one.
-        updatedAt: item.stamp || undefined,
+        updatedAt: item.stamp > 0 ? item.stamp : undefined,
       });
       if (restored) {
         records.files[restored.id] = item.fileId;
