@@ -83,3 +83,7 @@ export function driveErrorText(status: number): string {
 
 export const STORAGE_FULL_ERROR_NAME = 'DriveStorageFullError';
 export const STORAGE_QUOTA_REASON = 'storageQuotaExceeded';
+
+/// The " (n)" that a unique title gets at its very end: a white-space
+/// character, "(", digits and ")".
+export const NUMBERED_TITLE_SUFFIX = /\s\(\d+\)$/;
