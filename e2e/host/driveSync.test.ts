@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import type { Page } from 'puppeteer-core';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 import { startKeyring, type SessionKeyring } from '../support/keyring';
+import { addStoreNotebook, editStoreNotebook } from '../support/hostStore';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 import type { FaultRule } from '../support/fakeServer/faults';
 import type { FakeFile } from '../support/fakeServer/googleState';
@@ -111,32 +112,8 @@ const stats = (counts: Partial<Stats> = {}): Stats => ({
   ...counts,
 });
 
-/// A notebook whose first page holds `html`.
-async function addNotebook(title: string, html = `<p>${title}</p>`): Promise<string> {
-  return page.evaluate(
-    async (t, h) => {
-      const store = (window as any).__folioStore;
-      const notebook = await store.createNotebook(t, '', '', 'classic');
-      const [first] = await store.loadPages(notebook.id);
-      await store.updatePage(first.id, { contentHTML: h });
-      return notebook.id as string;
-    },
-    title,
-    html,
-  );
-}
-
-async function editNotebook(id: string, html: string) {
-  await page.evaluate(
-    async (nb, h) => {
-      const store = (window as any).__folioStore;
-      const [first] = await store.loadPages(nb);
-      await store.updatePage(first.id, { contentHTML: h });
-    },
-    id,
-    html,
-  );
-}
+const addNotebook = (title: string, html?: string) => addStoreNotebook(page, title, html);
+const editNotebook = (id: string, html: string) => editStoreNotebook(page, id, html);
 
 function localNotebooks(): Promise<LocalNotebook[]> {
   return page.evaluate(async () => {

@@ -84,6 +84,10 @@ export function driveErrorText(status: number): string {
 export const STORAGE_FULL_ERROR_NAME = 'DriveStorageFullError';
 export const STORAGE_QUOTA_REASON = 'storageQuotaExceeded';
 
+/// The root's background sync: first this long after start, then at this interval.
+export const DRIVE_SYNC_FIRST_MS = 8000;
+export const DRIVE_SYNC_EVERY_MS = 600000;
+
 /// The " (n)" that a unique title gets at its very end: a white-space
 /// character, "(", digits and ")".
 export const NUMBERED_TITLE_SUFFIX = /\s\(\d+\)$/;

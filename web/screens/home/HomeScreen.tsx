@@ -1,5 +1,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { NotebooksFolderDialog } from '../../data/folder/NotebooksFolderDialog';
+import { DriveBackupDialog } from '../../drive/dialogs/DriveBackupDialog';
+import { isDriveStorageFull } from '../../drive/driveApi';
 import {
   createNotebook,
   deleteNotebookForever,
@@ -18,7 +20,13 @@ import { errorMessage } from '../../shell/errors';
 import { TopBanner } from '../../shell/TopBanner';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
-import { backUpNotebooks, createDesktopShortcut, restoreBackupFiles, type BannerNote } from './homeCommands';
+import {
+  backUpNotebooks,
+  createDesktopShortcut,
+  removeDriveCopiesSoon,
+  restoreBackupFiles,
+  type BannerNote,
+} from './homeCommands';
 import { HomeMenu } from './HomeMenu';
 import { useAllNotebooks, usePageCounts } from './homeQueries';
 import { MergeDialog } from './MergeDialog';
@@ -45,6 +53,8 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [trashOpen, setTrashOpen] = useState(false);
   const [folderOpen, setFolderOpen] = useState(false);
+  const [driveOpen, setDriveOpen] = useState(false);
+  const [storageFull, setStorageFull] = useState(isDriveStorageFull);
   const [newOpen, setNewOpen] = useState(false);
   const [newName, setNewName] = useState('');
   const [newTheme, setNewTheme] = useState(DEFAULT_THEME);
@@ -192,8 +202,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const restoreFromTrashPanel = (id: string) =>
     restoreFromTrash(id).catch((error) => showError(error, COMMAND_TEXTS.restoreFailed));
   const deleteForever = (id: string) =>
-    deleteNotebookForever(id).catch((error) => showError(error, COMMAND_TEXTS.deleteFailed));
-  const emptyAll = () => emptyTrash().catch((error) => showError(error, COMMAND_TEXTS.deleteFailed));
+    deleteNotebookForever(id).then(removeDriveCopiesSoon, (error) => showError(error, COMMAND_TEXTS.deleteFailed));
+  const emptyAll = () =>
+    emptyTrash().then(removeDriveCopiesSoon, (error) => showError(error, COMMAND_TEXTS.deleteFailed));
   const closeMenu = useCallback(() => setMenuOpen(false), []);
 
   // The items call the newest handlers through one object that never changes.
@@ -213,13 +224,18 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     <main className="home" data-testid="home-screen">
       <HomeMenu
         open={menuOpen}
-        onToggle={() => setMenuOpen((open) => !open)}
+        onToggle={() => {
+          setMenuOpen((open) => !open);
+          setStorageFull(isDriveStorageFull());
+        }}
         onClose={closeMenu}
         trashCount={trash.length}
+        storageFull={storageFull}
         saveAllDisabled={busy || onShelf.length === 0}
         onRestoreFiles={() => fileInput.current?.click()}
         onSaveAll={() => void backUp(onShelf)}
         onNotebooksFolder={() => setFolderOpen(true)}
+        onDriveBackup={() => setDriveOpen(true)}
         onTrash={() => setTrashOpen(true)}
       />
       <h1 className="home-title">{T.title}</h1>
@@ -388,6 +404,14 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         <NotebooksFolderDialog
           onClose={() => setFolderOpen(false)}
           onMessage={(kind, text) => show({ kind, text })}
+        />
+      )}
+      {driveOpen && (
+        <DriveBackupDialog
+          onClose={() => {
+            setDriveOpen(false);
+            setStorageFull(isDriveStorageFull());
+          }}
         />
       )}
     </main>
