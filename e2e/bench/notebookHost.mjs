@@ -2,8 +2,9 @@
 // with the 500-page notebook of notebook.mjs: frames dropped while a leaf
 // turns, next to the same turn of two static faces on a bare page, and the
 // memory (PSS) of the host's process tree: the idle app, the notebook open
-// and idle, after 20 turns and after 40 more. Figures are for reading, never
-// asserted.
+// and idle, after 20 turns, after 40 more and back over 20 spreads shown
+// before (what the engine caches for a page is there already). Figures are
+// for reading, never asserted.
 //
 // usage: FOLIO_APP=build/test/quillhaven-folioverse node e2e/bench/notebookHost.mjs
 import { spawn } from 'node:child_process';
@@ -121,15 +122,20 @@ export default async function run() {
       await sleep(SETTLE_MS);
       const idle = await memory();
       await page.evaluate((nid) => window.__folioOpenNotebook(nid), id);
-      const shown = (k) =>
-        page.waitForFunction(
+      // The wait answers true, not the editor it found, and lets go of its
+      // answer: a handle that DevTools holds keeps its editor alive, and the
+      // figures would count the bench's own handles, an editor a turn.
+      const shown = async (k) => {
+        const found = await page.waitForFunction(
           (spread) => {
             const v = window.__folioNotebookView;
-            return v && !v.turning() && v.spread() === spread && v.editorOf(2 * spread + 1) && v.editorOf(2 * spread + 2);
+            return !!v && !v.turning() && v.spread() === spread && !!v.editorOf(2 * spread + 1) && !!v.editorOf(2 * spread + 2);
           },
           { timeout: 60_000 },
           k,
         );
+        await found.dispose();
+      };
       await shown(0);
       await sleep(SETTLE_MS);
       const open = await memory();
@@ -148,6 +154,14 @@ export default async function run() {
       }
       await sleep(SETTLE_MS);
       const more = await memory();
+      // Back over spreads shown before: what the engine's caches took for
+      // them is there already, so a figure that still grows is kept per turn.
+      for (let k = TURNS + MORE_TURNS - 1; k >= MORE_TURNS; k--) {
+        await page.evaluate((spread) => window.__folioNotebookView.turnToSpread(spread), k);
+        await shown(k);
+      }
+      await sleep(SETTLE_MS);
+      const back = await memory();
       await page.evaluate(() => {
         window.__frames.length = 0;
         window.__leaves.length = 0;
@@ -157,18 +171,18 @@ export default async function run() {
         await sleep(300);
       }
       const bareDrops = drops(...(await page.evaluate(() => [window.__frames, window.__leaves])));
-      return { idle, open, turned, more, turnDrops, bareDrops };
+      return { idle, open, turned, more, back, turnDrops, bareDrops };
     });
-    const { idle, open, turned, more, turnDrops, bareDrops } = figures;
+    const { idle, open, turned, more, back, turnDrops, bareDrops } = figures;
     console.log(
       `notebook (host): frames dropped during a page turn (gaps over 1.5 frame periods), median of ${turnDrops.length} turns of ${PAGES} pages ${median(turnDrops)} (max ${Math.max(...turnDrops)}), the same turn of two static faces on a bare page ${median(bareDrops)} (max ${Math.max(...bareDrops)}); goal: at most ${EXTRA_DROPS_GOAL} more`,
     );
     const change = (kib) => `${kib >= 0 ? '+' : ''}${mib(kib).toFixed(1)} MiB`;
     console.log(
-      `notebook (host): memory of the process tree (PSS, after garbage collection): idle app ${mib(idle.pss).toFixed(0)} MiB; ${PAGES}-page notebook open and idle ${mib(open.pss).toFixed(0)} MiB (goal ≤ ${MEMORY_GOAL_MIB} MiB); after ${TURNS} turns ${mib(turned.pss).toFixed(0)} MiB, ${change(turned.pss - open.pss)} (goal under ${TURNS_GOAL_MIB} MiB); after ${MORE_TURNS} more ${mib(more.pss).toFixed(0)} MiB, ${change(more.pss - turned.pss)}`,
+      `notebook (host): memory of the process tree (PSS, after garbage collection): idle app ${mib(idle.pss).toFixed(0)} MiB; ${PAGES}-page notebook open and idle ${mib(open.pss).toFixed(0)} MiB (goal ≤ ${MEMORY_GOAL_MIB} MiB); after ${TURNS} turns ${mib(turned.pss).toFixed(0)} MiB, ${change(turned.pss - open.pss)} (goal under ${TURNS_GOAL_MIB} MiB); after ${MORE_TURNS} more ${mib(more.pss).toFixed(0)} MiB, ${change(more.pss - turned.pss)}; back over ${TURNS} spreads shown before ${mib(back.pss).toFixed(0)} MiB, ${change(back.pss - more.pss)}`,
     );
     console.log(
-      `notebook (host): script heap in use: idle app ${mib(idle.heap).toFixed(1)} MiB, notebook open ${mib(open.heap).toFixed(1)} MiB, after ${TURNS} turns ${mib(turned.heap).toFixed(1)} MiB (${change(turned.heap - open.heap)}), after ${MORE_TURNS} more ${mib(more.heap).toFixed(1)} MiB (${change(more.heap - turned.heap)})`,
+      `notebook (host): script heap in use: idle app ${mib(idle.heap).toFixed(1)} MiB, notebook open ${mib(open.heap).toFixed(1)} MiB, after ${TURNS} turns ${mib(turned.heap).toFixed(1)} MiB (${change(turned.heap - open.heap)}), after ${MORE_TURNS} more ${mib(more.heap).toFixed(1)} MiB (${change(more.heap - turned.heap)}), back over ${TURNS} spreads shown before ${mib(back.heap).toFixed(1)} MiB (${change(back.heap - more.heap)})`,
     );
   } finally {
     display.stop();
