@@ -2,8 +2,10 @@
 // with the 500-page notebook of notebook.mjs: frames dropped while a leaf
 // turns, next to the same turn of two static faces on a bare page, and the
 // memory (PSS) of the host's process tree: the idle app, the notebook open
-// and idle, after 20 turns and after 40 more. Figures are for reading, never
-// asserted.
+// and idle, after 20 turns, after 40 more and back over 20 spreads shown
+// before (what the engine caches for a page is there already), and the
+// first 20 turns again with reduced motion, where no leaf is drawn. Figures
+// are for reading, never asserted.
 //
 // usage: FOLIO_APP=build/test/quillhaven-folioverse node e2e/bench/notebookHost.mjs
 import { spawn } from 'node:child_process';
@@ -52,6 +54,27 @@ async function withHost(executable, home, display, work) {
     child.kill('SIGTERM');
     await new Promise((r) => child.once('exit', r));
   }
+}
+
+// Until spread k shows with its editors. The wait answers true, not the
+// editor it found, and lets go of its answer: a handle that DevTools holds
+// keeps its editor alive, and the figures would count the bench's own
+// handles, an editor a turn.
+async function spreadShown(page, k) {
+  const found = await page.waitForFunction(
+    (spread) => {
+      const v = window.__folioNotebookView;
+      return !!v && !v.turning() && v.spread() === spread && !!v.editorOf(2 * spread + 1) && !!v.editorOf(2 * spread + 2);
+    },
+    { timeout: 60_000 },
+    k,
+  );
+  await found.dispose();
+}
+
+async function turnAndShow(page, k) {
+  await page.evaluate((spread) => window.__folioNotebookView.turnToSpread(spread), k);
+  await spreadShown(page, k);
 }
 
 // Runs in the page: from now on, every animation frame's time is noted, and
@@ -121,33 +144,29 @@ export default async function run() {
       await sleep(SETTLE_MS);
       const idle = await memory();
       await page.evaluate((nid) => window.__folioOpenNotebook(nid), id);
-      const shown = (k) =>
-        page.waitForFunction(
-          (spread) => {
-            const v = window.__folioNotebookView;
-            return v && !v.turning() && v.spread() === spread && v.editorOf(2 * spread + 1) && v.editorOf(2 * spread + 2);
-          },
-          { timeout: 60_000 },
-          k,
-        );
-      await shown(0);
+      await spreadShown(page, 0);
       await sleep(SETTLE_MS);
       const open = await memory();
       await page.evaluate(watchFrames);
       for (let k = 1; k <= TURNS; k++) {
-        await page.evaluate((spread) => window.__folioNotebookView.turnToSpread(spread), k);
-        await shown(k);
+        await turnAndShow(page, k);
         await sleep(300);
       }
       await sleep(SETTLE_MS);
       const turned = await memory();
       const turnDrops = drops(...(await page.evaluate(() => [window.__frames, window.__leaves])));
       for (let k = TURNS + 1; k <= TURNS + MORE_TURNS; k++) {
-        await page.evaluate((spread) => window.__folioNotebookView.turnToSpread(spread), k);
-        await shown(k);
+        await turnAndShow(page, k);
       }
       await sleep(SETTLE_MS);
       const more = await memory();
+      // Back over spreads shown before: what the engine's caches took for
+      // them is there already, so a figure that still grows is kept per turn.
+      for (let k = TURNS + MORE_TURNS - 1; k >= MORE_TURNS; k--) {
+        await turnAndShow(page, k);
+      }
+      await sleep(SETTLE_MS);
+      const back = await memory();
       await page.evaluate(() => {
         window.__frames.length = 0;
         window.__leaves.length = 0;
@@ -157,18 +176,42 @@ export default async function run() {
         await sleep(300);
       }
       const bareDrops = drops(...(await page.evaluate(() => [window.__frames, window.__leaves])));
-      return { idle, open, turned, more, turnDrops, bareDrops };
+      return { idle, open, turned, more, back, turnDrops, bareDrops };
     });
-    const { idle, open, turned, more, turnDrops, bareDrops } = figures;
+    // The same number of turns over new spreads with reduced motion, in a
+    // launch of its own: no leaf is drawn, so the difference to the turns
+    // above is what the engine keeps from drawing leaves.
+    const still = await withHost(executable, home, display, async (page, memory) => {
+      await page.evaluate(() => localStorage.setItem('reduceMotion', '1'));
+      await page.reload();
+      await page.waitForFunction(() => window.__folioStore && window.__folioOpenNotebook, { timeout: 60_000 });
+      await page.evaluate((nid) => window.__folioOpenNotebook(nid), id);
+      // It opens on the spread the measured launch left it at.
+      const opened = await page.waitForFunction(() => !!window.__folioNotebookView && !!document.querySelector('.spread .page .ProseMirror'), {
+        timeout: 60_000,
+      });
+      await opened.dispose();
+      await page.evaluate((spread) => window.__folioNotebookView.turnToSpread(spread), 0);
+      await spreadShown(page, 0);
+      await sleep(SETTLE_MS);
+      const open = await memory();
+      for (let k = 1; k <= TURNS; k++) {
+        await turnAndShow(page, k);
+        await sleep(300);
+      }
+      await sleep(SETTLE_MS);
+      return { open, turned: await memory() };
+    });
+    const { idle, open, turned, more, back, turnDrops, bareDrops } = figures;
     console.log(
       `notebook (host): frames dropped during a page turn (gaps over 1.5 frame periods), median of ${turnDrops.length} turns of ${PAGES} pages ${median(turnDrops)} (max ${Math.max(...turnDrops)}), the same turn of two static faces on a bare page ${median(bareDrops)} (max ${Math.max(...bareDrops)}); goal: at most ${EXTRA_DROPS_GOAL} more`,
     );
     const change = (kib) => `${kib >= 0 ? '+' : ''}${mib(kib).toFixed(1)} MiB`;
     console.log(
-      `notebook (host): memory of the process tree (PSS, after garbage collection): idle app ${mib(idle.pss).toFixed(0)} MiB; ${PAGES}-page notebook open and idle ${mib(open.pss).toFixed(0)} MiB (goal ≤ ${MEMORY_GOAL_MIB} MiB); after ${TURNS} turns ${mib(turned.pss).toFixed(0)} MiB, ${change(turned.pss - open.pss)} (goal under ${TURNS_GOAL_MIB} MiB); after ${MORE_TURNS} more ${mib(more.pss).toFixed(0)} MiB, ${change(more.pss - turned.pss)}`,
+      `notebook (host): memory of the process tree (PSS, after garbage collection): idle app ${mib(idle.pss).toFixed(0)} MiB; ${PAGES}-page notebook open and idle ${mib(open.pss).toFixed(0)} MiB (goal ≤ ${MEMORY_GOAL_MIB} MiB); after ${TURNS} turns ${mib(turned.pss).toFixed(0)} MiB, ${change(turned.pss - open.pss)} (goal under ${TURNS_GOAL_MIB} MiB); after ${MORE_TURNS} more ${mib(more.pss).toFixed(0)} MiB, ${change(more.pss - turned.pss)}; back over ${TURNS} spreads shown before ${mib(back.pss).toFixed(0)} MiB, ${change(back.pss - more.pss)}; the first ${TURNS} turns with reduced motion (no leaf drawn) ${change(still.turned.pss - still.open.pss)}`,
     );
     console.log(
-      `notebook (host): script heap in use: idle app ${mib(idle.heap).toFixed(1)} MiB, notebook open ${mib(open.heap).toFixed(1)} MiB, after ${TURNS} turns ${mib(turned.heap).toFixed(1)} MiB (${change(turned.heap - open.heap)}), after ${MORE_TURNS} more ${mib(more.heap).toFixed(1)} MiB (${change(more.heap - turned.heap)})`,
+      `notebook (host): script heap in use: idle app ${mib(idle.heap).toFixed(1)} MiB, notebook open ${mib(open.heap).toFixed(1)} MiB, after ${TURNS} turns ${mib(turned.heap).toFixed(1)} MiB (${change(turned.heap - open.heap)}), after ${MORE_TURNS} more ${mib(more.heap).toFixed(1)} MiB (${change(more.heap - turned.heap)}), back over ${TURNS} spreads shown before ${mib(back.heap).toFixed(1)} MiB (${change(back.heap - more.heap)}); the first ${TURNS} turns with reduced motion ${change(still.turned.heap - still.open.heap)}`,
     );
   } finally {
     display.stop();

@@ -40,12 +40,22 @@ export async function openNotebook(
     viewport = { width: 1200, height: 900 },
     timezoneId,
     locale,
-  }: { clock?: boolean; reduceMotion?: boolean; viewport?: { width: number; height: number }; timezoneId?: string; locale?: string } = {},
+    initScript,
+  }: {
+    clock?: boolean;
+    reduceMotion?: boolean;
+    viewport?: { width: number; height: number };
+    timezoneId?: string;
+    locale?: string;
+    /// Runs in the page before the app's own script.
+    initScript?: () => void;
+  } = {},
 ): Promise<OpenNotebook> {
   const context = await browser.newContext({ viewport, timezoneId, locale });
   const page = await context.newPage();
   const errors = collectErrors(page);
   if (clock) await page.clock.install();
+  if (initScript) await page.addInitScript(initScript);
   if (reduceMotion) await page.addInitScript(() => localStorage.setItem('reduceMotion', '1'));
   await page.goto(appUrl('/'));
   await page.waitForFunction(() => window.__folioStore && window.__folioOpenNotebook);

@@ -46,8 +46,9 @@ export interface PageEditorProps {
   onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
   /// The page after this one and its live editor, for pull-back and join.
   getNext?: (page: Page) => { page: Page; editor: Editor | null } | null;
-  /// Announces the live editor, and null when it goes.
-  onEditor?: (pageId: string, editor: Editor | null) => void;
+  /// Announces the live editor, and null with the editor that goes when it
+  /// goes (a newer editor of the page may have been announced already).
+  onEditor?: (pageId: string, editor: Editor | null, going?: Editor) => void;
   /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
   onBackAtStart?: (page: Page, key: string) => void;
   /// This page shall take the caret.
@@ -225,7 +226,7 @@ export function PageEditor(props: PageEditorProps) {
       saver.current = null;
       // The journal keeps the history until the page's next editor.
       detachPageEditor(pageId, editor);
-      latest.current.onEditor?.(pageId, null);
+      latest.current.onEditor?.(pageId, null, editor);
     };
   }, [editor, pageId]);
 

@@ -337,9 +337,12 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     setFocus({ id: previous.id, blocks: 1, end: true, backspace: false, join: key === 'Backspace' });
     void view.turnToSpread(spreadOfPage(previous.pageNumber));
   };
-  const onEditor = (pageId: string, editor: Editor | null) => {
+  // The editor going is not destroyed yet (Tiptap destroys it a moment
+  // after its component), so it is told apart by identity: kept here, it and
+  // its page's whole view would stay in memory for as long as the notebook.
+  const onEditor = (pageId: string, editor: Editor | null, going?: Editor) => {
     if (editor) editors.current.set(pageId, editor);
-    else if (editors.current.get(pageId)?.isDestroyed !== false) editors.current.delete(pageId);
+    else if (!going || editors.current.get(pageId) === going) editors.current.delete(pageId);
   };
 
   const at = (k: number) => ({ left: pages[2 * k] as Page | undefined, right: pages[2 * k + 1] as Page | undefined });
