@@ -357,13 +357,13 @@ describe('a page opened by an undo or a redo', () => {
   });
 });
 
-// FLOW_SEEDS (comma-separated) and FLOW_ACTIONS run other and longer
-// sequences instead. Seed 191 over 90 actions once lost its redo to an
-// editor event that a change outside the history had emptied.
+// FLOW_SEEDS (separated by commas or spaces) and FLOW_ACTIONS run other and
+// longer sequences instead. Seed 191 over 90 actions once lost its redo to
+// an editor event that a change outside the history had emptied.
 describe('undo and redo over text moved between pages', () => {
   const actions = Number(process.env.FLOW_ACTIONS ?? 60);
   const runs: [number, number][] = process.env.FLOW_SEEDS
-    ? process.env.FLOW_SEEDS.split(',').map((seed) => [Number(seed), actions])
+    ? process.env.FLOW_SEEDS.split(/[\s,]+/).filter(Boolean).map((seed) => [Number(seed), actions])
     : [...[1, 2, 3, 4, 5, 6, 7, 8].map((seed): [number, number] => [seed, actions]), [191, 90]];
   it.each(runs)('gives back every word in place, seed %i over %i actions', async (seed, actions) => {
     const { start, tip, undone, redone } = await run(seed, actions);
