@@ -158,3 +158,37 @@ describe('undo after overflow', () => {
     await nb.context.close();
   });
 });
+
+describe('a page opened with steps to redo', () => {
+  it('keeps them through the pull-back that follows its opening', async () => {
+    const probe = await openNotebook(browser, { pages: ['', ''] });
+    const rows = await probe.page.evaluate(() => window.__folioNotebookView!.rows(1));
+    await probe.context.close();
+    // Page 1 has two lines of room, and page 2 begins with text moved there
+    // earlier, which page 1 pulls back shortly after it opens.
+    const moved = '<p data-ovf="1">moved one</p><p data-ovf="1">moved two</p><p>b0</p>';
+    const nb = await openNotebook(browser, { pages: [filler(rows - 2), moved, '<p>page 3</p>', ''] });
+    const text = () => nb.page.evaluate(() => window.__folioNotebookView!.text());
+    const journal = (call: 'undoLatest' | 'redoLatest') => nb.page.evaluate((c) => window.__folioStore!.journal[c](), call);
+    await expect.poll(() => nb.text(1).textContent()).toContain('moved two');
+    await typeAtEnd(nb, 1, ' w1');
+    const tip = await text();
+    expect(tip).toContain('moved two w1');
+    expect(await journal('undoLatest')).toBe(true);
+    expect(await journal('undoLatest')).toBe(true);
+    await expect.poll(() => nb.text(2).textContent()).toContain('moved two');
+    // A turn away and back opens page 1 again, with room and its steps to redo.
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(1));
+    await nb.spreadShown(1);
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(0));
+    await nb.spreadShown(0);
+    // Past the moment of the pull after opening.
+    await nb.page.waitForTimeout(2000);
+    while (await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('redo'))) {
+      expect(await journal('redoLatest')).toBe(true);
+    }
+    await expect.poll(text).toBe(tip);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+});

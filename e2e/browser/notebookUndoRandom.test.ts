@@ -10,8 +10,9 @@ import { seededRandom } from '../../web/test/seededRandom';
 // and Ctrl+Shift+Z in between, turns to later spreads and back. Then undo until
 // nothing is left gives back the text before the first step, and redo until
 // nothing is left the text before the undos. Each seed is printed with its
-// failure; FLOW_SEEDS="1 2 3" and FLOW_ACTIONS run others. A seed fixes the
-// choices, not the timing: the queue's own turns may move the spread.
+// failure; FLOW_SEEDS="1 2 3" (or "1,2,3") and FLOW_ACTIONS run others. A
+// seed fixes the choices, not the timing: the queue's own turns may move the
+// spread.
 
 let browser: Browser;
 beforeAll(async () => {
@@ -19,7 +20,7 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-const SEEDS = (process.env.FLOW_SEEDS ?? '3 11 29').split(/\s+/).filter(Boolean).map(Number);
+const SEEDS = (process.env.FLOW_SEEDS ?? '3 11 29').split(/[\s,]+/).filter(Boolean).map(Number);
 const ACTIONS = Number(process.env.FLOW_ACTIONS ?? 30);
 const PAGES = 6;
 

@@ -1,26 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
-import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+import { waitFor } from '../support/host';
+import { hostForFile, loadPagesHarness } from '../support/hostPagesHarness';
 
 // The main text-flow scenarios again on the host's own engine, on the page
 // editors of the two-page harness of its test build with the real store.
 // After each, the text of all pages is what was typed, no page runs past its
 // limit and each record holds what its editor shows.
 
-let display: Display;
-let home: string;
-let host: HostSession;
+const hostPage = hostForFile();
 let page: Page;
-beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  host = await launchHost({ home, display });
-  page = host.page!;
-}, 60_000);
-afterAll(async () => {
-  expect(await host?.close()).toBe(0);
-  removeHome(home);
-  display?.stop();
+beforeAll(() => {
+  page = hostPage();
 });
 
 let rows = 0;
@@ -30,21 +21,7 @@ const listed = (rows: number, tag: string) => Array.from({ length: rows }, (_, i
 /// Opens the harness afresh on the pages' text; `pages` gets the number of
 /// rows a page holds.
 async function load(pages: (rows: number) => string[]) {
-  await page.goto(`${APP_ORIGIN}/?pages-harness`);
-  await waitFor(() => page.evaluate(() => !!window.pagesHarness?.editorAt(1)), 'the pages harness');
-  await page.evaluate(() => document.fonts.ready);
-  rows = await page.evaluate(() => window.pagesHarness!.rows(0));
-  await page.evaluate(() => {
-    (window as unknown as { before: unknown }).before = window.pagesHarness!.editorAt(0);
-  });
-  await page.evaluate((htmls) => window.pagesHarness!.load(htmls, 1), pages(rows));
-  await waitFor(
-    () => page.evaluate(() => {
-      const editor = window.pagesHarness!.editorAt(0);
-      return !!editor && editor !== (window as unknown as { before: unknown }).before;
-    }),
-    'the pages',
-  );
+  rows = await loadPagesHarness(page, pages);
 }
 
 async function caret(index: number, pos: number) {

@@ -1,6 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
-import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+import { waitFor } from '../support/host';
+import { hostForFile, loadPagesHarness } from '../support/hostPagesHarness';
 import { seededRandom } from '../../web/test/seededRandom';
 
 // Undo and redo over text that moved between pages, on the two-page harness
@@ -11,20 +12,10 @@ import { seededRandom } from '../../web/test/seededRandom';
 // step, and redo until nothing is left the text before the undos. The seed
 // is printed with a failure (FLOW_SEED runs another one).
 
-let display: Display;
-let home: string;
-let host: HostSession;
+const hostPage = hostForFile();
 let page: Page;
-beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  host = await launchHost({ home, display });
-  page = host.page!;
-}, 60_000);
-afterAll(async () => {
-  expect(await host?.close()).toBe(0);
-  removeHome(home);
-  display?.stop();
+beforeAll(() => {
+  page = hostPage();
 });
 
 const text = () => page.evaluate(() => window.pagesHarness!.text());
@@ -62,19 +53,8 @@ describe('undo and redo over moved text in the host', () => {
   const seed = Number(process.env.FLOW_SEED ?? 7);
   it(`gives back every word in place (seed ${seed})`, async () => {
     const rnd = seededRandom(seed);
-    await page.goto(`${APP_ORIGIN}/?pages-harness`);
-    await waitFor(() => page.evaluate(() => !!window.pagesHarness?.editorAt(1)), 'the pages harness');
-    await page.evaluate(() => document.fonts.ready);
-    const rows = await page.evaluate(() => window.pagesHarness!.rows(0));
     const lines = (tag: string, n: number) => Array.from({ length: n }, (_, i) => `<p>${tag}${i} words</p>`).join('');
-    await page.evaluate(() => {
-      (window as unknown as { before: unknown }).before = window.pagesHarness!.editorAt(0);
-    });
-    await page.evaluate((htmls) => window.pagesHarness!.load(htmls, 1), [lines('a', rows - 2), lines('b', rows - 3), '<p>third page</p>']);
-    await waitFor(
-      () => page.evaluate(() => window.pagesHarness!.editorAt(0) !== (window as unknown as { before: unknown }).before),
-      'the pages',
-    );
+    await loadPagesHarness(page, (rows) => [lines('a', rows - 2), lines('b', rows - 3), '<p>third page</p>']);
     await rest();
     const start = await text();
     for (let i = 0; i < 40; i++) {

@@ -11,6 +11,7 @@ import {
   canUndoRedo,
   clearUndoJournal,
   detachPageEditor,
+  newStepDropsRedo,
   recordInkUndo,
   recordStoredText,
   redoLatest,
@@ -517,6 +518,21 @@ describe('mends', () => {
     expect(a.getHTML()).toBe('<p>A and text that flowed in</p>');
     expect((await stored(right.id)).title).toBe('T');
     expect(canUndoRedo('redo')).toBe(false);
+  });
+
+  it('tells a new step on pages with steps to redo, or during an undo or redo, that it would drop them', async () => {
+    const a = openEditor(left.id, '<p>A</p>');
+    type(a, '1');
+    expect(newStepDropsRedo([left.id, right.id])).toBe(false);
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    setPageOpener(() => gate);
+    const undo = undoLatest();
+    expect(newStepDropsRedo([right.id])).toBe(true);
+    release();
+    expect(await undo).toBe(true);
+    expect(newStepDropsRedo([right.id])).toBe(false);
+    expect(newStepDropsRedo([right.id, left.id])).toBe(true);
   });
 
   it('runs a second undo only after the first, which waits for its page, is done', async () => {

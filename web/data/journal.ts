@@ -497,12 +497,26 @@ export function canUndoRedo(direction: Direction): boolean {
 // a step that waits for its page would otherwise let the next one take the
 // lists as they stand and revert steps out of order.
 let stepQueue: Promise<unknown> = Promise.resolve();
+// Steps asked for and not yet done. A running step holds the entries it
+// applies outside the lists.
+let stepsUnderWay = 0;
 
 function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
   const run = () => stepJournal(direction, kind, pageIds);
+  stepsUnderWay++;
   const step = stepQueue.then(run, run);
+  const done = () => {
+    stepsUnderWay--;
+  };
+  step.then(done, done);
   stepQueue = step.catch(() => undefined);
   return step;
+}
+
+/// Whether a new step on these pages would now throw away steps to redo:
+/// one of them has one, or an undo or redo is under way.
+export function newStepDropsRedo(pageIds: string[]): boolean {
+  return stepsUnderWay > 0 || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
 }
 
 export const undoLatest = () => queueStep('undo');

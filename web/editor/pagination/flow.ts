@@ -7,6 +7,7 @@ import {
   claimFlow,
   handOverInFlow,
   inFlowGroup,
+  newStepDropsRedo,
   recordStoredText,
   startFlowMove,
   trackFlowWrite,
@@ -15,7 +16,7 @@ import { caretToPageEnd } from '../caretToPageEnd';
 import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
 import { lastFitting } from './binarySearch';
-import { META_ADD_TO_HISTORY } from './constants';
+import { META_ADD_TO_HISTORY, META_NO_PULL } from './constants';
 import { cutTransaction } from './handOver';
 import { contentBottom, hasRoomForBlock, lineBottom, lineUnitOf, measurePage, type PageMeasure } from './measure';
 import { planOverflow } from './overflowPlan';
@@ -44,16 +45,13 @@ export const flowDoc = htmlToDocKeepingSpaces;
 const SKIP_TRAILING_NODE = 'skipTrailingNode';
 
 const pulling = new WeakSet<Editor>();
+// Editors whose pull on opening waits for their next change.
+const owedPulls = new WeakSet<Editor>();
 
 // A conditional write to the page after an editor that is still out: until it
 // settles, text pulled from that page may have to go back, so no cut moves it
 // on meanwhile (the page after would then hold it twice).
 const pendingWrites = new WeakMap<Editor, Promise<void>>();
-
-/// True while `editor` pulls text back; its own updates then start no pull.
-export function isPulling(editor: Editor): boolean {
-  return pulling.has(editor);
-}
 
 /// Cuts what runs past the page's overflow limit and hands it over. Runs on
 /// the animation frame after a change of the text.
@@ -152,6 +150,34 @@ function spaced(content: Fragment, page: PMNode): Fragment {
 
 function overflowSlice(content: Fragment, page: PMNode): Slice {
   return new Slice(content, 0, rejoins(content, page) ? 1 : 0);
+}
+
+/// The pull-back shortly after a page's editor opens: text the page has
+/// room for again comes back from the page after it, as a step of its own.
+/// A new step empties the redo side of both pages, so while either has
+/// steps to redo (the page opened in the middle of undos or redos) the pull
+/// waits for the page's next change, like the pull after a change.
+export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+  owedPulls.delete(editor);
+  const next = flow.getNext(flow.page);
+  if (editor.isDestroyed || !next) return false;
+  if (newStepDropsRedo([flow.page.id, next.page.id])) {
+    owedPulls.add(editor);
+    return false;
+  }
+  return pullBack(editor, flow, { join: false });
+}
+
+/// Whether a change of `editor`'s text by `tr` calls for a pull-back after
+/// it: the text shrank, or the pull on opening still waits.
+export function pullDue(editor: Editor, tr: Transaction, shrank: boolean): boolean {
+  return (shrank || owedPulls.has(editor)) && !pulling.has(editor) && !tr.getMeta(META_NO_PULL);
+}
+
+/// The pull-back after a change of the page, part of that change's step.
+export function pullAfterChange<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+  owedPulls.delete(editor);
+  return pullBack(editor, flow, { join: false, afterChange: true });
 }
 
 /// Pulls marked text back from the following page while it fits here;

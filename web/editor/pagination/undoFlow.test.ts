@@ -4,15 +4,24 @@ import { closeHistory } from '@tiptap/pm/history';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { db } from '../../data/db';
-import { attachPageEditor, canUndoRedo, clearUndoJournal, redoLatest, setPageOpener, trackEditorHistory, undoLatest } from '../../data/journal';
+import {
+  attachPageEditor,
+  canUndoRedo,
+  clearUndoJournal,
+  detachPageEditor,
+  redoLatest,
+  setPageOpener,
+  trackEditorHistory,
+  undoLatest,
+} from '../../data/journal';
 import { prependOverflowToPage } from '../../data/movedText';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
 import { pageExtensions } from '../pageExtensions';
 import { pageSchema } from '../schema';
-import { META_NO_FLOW, META_NO_PULL } from './constants';
+import { META_NO_FLOW } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
-import { checkOverflow, flowDoc, isPulling, joinFromNext, pullBack, receiveOverflow, type PageFlow } from './flow';
+import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';
 import { flowText } from './harness/flowHooks';
 import { seededRandom } from '../../test/seededRandom';
 
@@ -33,6 +42,10 @@ interface Spread {
   /// Runs the flow as the page editors do after each change, until it rests.
   settle: () => Promise<void>;
   text: () => Promise<string>;
+  /// Saves live page `i` and closes its editor, as a turn away does.
+  close: (i: number) => Promise<void>;
+  /// A new editor of live page `i` from its record, as a turn back makes.
+  open: (i: number) => Promise<Editor>;
 }
 
 const live: Editor[] = [];
@@ -48,13 +61,15 @@ async function spread(htmls: string[]): Promise<Spread> {
   const storedId = ids[2];
   // What a frame after each change would run, in order (the page flow hook).
   const frames: (() => void)[] = [];
-  const editors = [0, 1].map((i) => {
+  const editors: Editor[] = [];
+  const make = (i: number, html: string) => {
     const editor = laidOutEditor(
-      (element) => new Editor({ element, extensions: pageExtensions(), content: htmls[i], parseOptions: { preserveWhitespace: true } }),
+      (element) => new Editor({ element, extensions: pageExtensions(), content: html, parseOptions: { preserveWhitespace: true } }),
       ROWS,
       WIDTH,
     );
     live.push(editor);
+    editors[i] = editor;
     attachPageEditor(ids[i], editor);
     let size = editor.state.doc.content.size;
     editor.on('update', ({ transaction }: { transaction: Transaction }) => {
@@ -64,14 +79,13 @@ async function spread(htmls: string[]): Promise<Spread> {
         size = now;
         return;
       }
-      if (now < size && !isPulling(editor) && !transaction.getMeta(META_NO_PULL)) {
-        frames.push(() => pullBack(editor, flows[i], { join: false, afterChange: true }));
-      }
+      if (pullDue(editor, transaction, now < size)) frames.push(() => pullAfterChange(editor, flows[i]));
       size = now;
       frames.push(() => checkOverflow(editor, flows[i]));
     });
     return editor;
-  });
+  };
+  [0, 1].forEach((i) => make(i, htmls[i]));
   let storedHtml = htmls[2];
   const flows: PageFlow[] = [0, 1].map((i) => ({
     page: { id: ids[i], contentHTML: '' },
@@ -102,9 +116,21 @@ async function spread(htmls: string[]): Promise<Spread> {
   };
   const text = async () => {
     await readStored();
-    return flowText([editors[0].state.doc, editors[1].state.doc, flowDoc(pageSchema(), storedHtml)]);
+    const shown = await Promise.all(
+      [0, 1].map(async (i) =>
+        editors[i].isDestroyed ? flowDoc(pageSchema(), (await db.pages.get(ids[i]))!.contentHTML) : editors[i].state.doc,
+      ),
+    );
+    return flowText([...shown, flowDoc(pageSchema(), storedHtml)]);
   };
-  return { editors, flows, storedId, ids, settle, text };
+  const close = async (i: number) => {
+    await db.pages.update(ids[i], { contentHTML: editors[i].getHTML() });
+    detachPageEditor(ids[i], editors[i]);
+    live.splice(live.indexOf(editors[i]), 1);
+    removeLaidOut(editors[i]);
+  };
+  const open = async (i: number) => make(i, (await db.pages.get(ids[i]))!.contentHTML);
+  return { editors, flows, storedId, ids, settle, text, close, open };
 }
 
 beforeEach(async () => {
@@ -270,13 +296,74 @@ describe('a move between pages is one step with the typing that caused it', () =
   });
 });
 
-// FLOW_SEEDS (comma-separated) and FLOW_ACTIONS run other and longer
-// sequences instead. Seed 191 over 90 actions once lost its redo to an
-// editor event that a change outside the history had emptied.
+// The notebook view pulls text back a moment after a page's editor opens.
+// When an undo or redo opened the page, that pull comes between the steps
+// of an undo-all or redo-all, on a page that still has steps to redo.
+describe('a page opened by an undo or a redo', () => {
+  // The first page is two lines short and the second begins with text moved
+  // there earlier: a pull on opening brings it back.
+  const roomBeforeMoved = [
+    '<p>a0</p><p>a1</p><p>a2</p><p>a3</p>',
+    '<p data-ovf="1">moved one</p><p data-ovf="1">moved two</p><p>b0</p>',
+    '<p>c</p>',
+  ];
+
+  it.each([
+    ['an undo', 'undo'],
+    ['a redo', 'redo'],
+  ] as const)('keeps its steps to redo when its opening pull comes after %s', async (_name, opensIt) => {
+    const s = await spread(roomBeforeMoved);
+    const start = await s.text();
+    await typeAtEnd(s, 0, ' w0');
+    expect(pullOnOpen(s.editors[0], s.flows[0])).toBe(true);
+    await s.settle();
+    await typeAtEnd(s, 0, ' w1');
+    const tip = await s.text();
+    setPageOpener(async (id) => {
+      if (id === s.ids[0] && s.editors[0].isDestroyed) await s.open(0);
+    });
+    if (opensIt === 'undo') await s.close(0);
+    await drain(undoLatest, s);
+    expect(await s.text()).toBe(start);
+    if (opensIt === 'redo') {
+      await s.close(0);
+      expect(await redoLatest()).toBe(true);
+      await s.settle();
+    }
+    expect(s.editors[0].isDestroyed).toBe(false);
+    // The opening pull, due a moment after the page opened.
+    pullOnOpen(s.editors[0], s.flows[0]);
+    await s.settle();
+    await drain(redoLatest, s);
+    expect(await s.text()).toBe(tip);
+    expect(canUndoRedo('redo')).toBe(false);
+  });
+
+  it('pulls on the page’s next change instead, in the step of that change', async () => {
+    const s = await spread(roomBeforeMoved);
+    await typeAtEnd(s, 0, ' w0');
+    expect(await undoLatest()).toBe(true);
+    expect(pullOnOpen(s.editors[0], s.flows[0])).toBe(false);
+    await s.settle();
+    expect(s.editors[1].getText()).toContain('moved one');
+    await typeAtEnd(s, 0, ' w1');
+    expect(s.editors[0].getText()).toContain('a3 w1\n\nmoved one\n\nmoved two');
+    expect(s.editors[1].getText()).toBe('b0');
+    expect(canUndoRedo('redo')).toBe(false);
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    expect(s.editors[0].getText()).toBe('a0\n\na1\n\na2\n\na3');
+    expect(s.editors[1].getText()).toContain('moved one');
+  });
+});
+
+// FLOW_SEEDS (separated by commas or spaces) and FLOW_ACTIONS run other and
+// longer sequences instead. Seed 191 over 90 actions once lost its redo to
+// an editor event that a change outside the history had emptied.
 describe('undo and redo over text moved between pages', () => {
   const actions = Number(process.env.FLOW_ACTIONS ?? 60);
   const runs: [number, number][] = process.env.FLOW_SEEDS
-    ? process.env.FLOW_SEEDS.split(',').map((seed) => [Number(seed), actions])
+    ? process.env.FLOW_SEEDS.split(/[\s,]+/).filter(Boolean).map((seed) => [Number(seed), actions])
     : [...[1, 2, 3, 4, 5, 6, 7, 8].map((seed): [number, number] => [seed, actions]), [191, 90]];
   it.each(runs)('gives back every word in place, seed %i over %i actions', async (seed, actions) => {
     const { start, tip, undone, redone } = await run(seed, actions);

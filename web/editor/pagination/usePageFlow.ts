@@ -1,13 +1,14 @@
 import type { Editor } from '@tiptap/core';
 import type { Transaction } from '@tiptap/pm/state';
 import { useEffect, type RefObject } from 'react';
-import { JOIN_FROM_NEXT_EVENT, META_NO_FLOW, META_NO_PULL, PULL_AFTER_MOUNT_MS } from './constants';
-import { checkOverflow, isPulling, joinFromNext, pullBack, type FlowPage, type PageFlow } from './flow';
+import { JOIN_FROM_NEXT_EVENT, META_NO_FLOW, PULL_AFTER_MOUNT_MS } from './constants';
+import { checkOverflow, joinFromNext, pullAfterChange, pullDue, pullOnOpen, type FlowPage, type PageFlow } from './flow';
 
 /// Keeps a page editor's text within its page: after each change of the
-/// text a pull-back (when it shrank) and then the overflow check run on the
-/// next animation frame; a pull-back also runs shortly after the editor is
-/// created, and the join when the page after this one asks for it.
+/// text a pull-back (when it shrank, or one still owed from the editor's
+/// opening) and then the overflow check run on the next animation frame; a
+/// pull-back also runs shortly after the editor is created, and the join
+/// when the page after this one asks for it.
 export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: RefObject<PageFlow<P>>) {
   useEffect(() => {
     if (!editor) return;
@@ -26,9 +27,7 @@ export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: Ref
         size = now;
         return;
       }
-      if (now < size && !isPulling(editor) && !transaction.getMeta(META_NO_PULL)) {
-        nextFrame(() => pullBack(editor, flow.current, { join: false, afterChange: true }));
-      }
+      if (pullDue(editor, transaction, now < size)) nextFrame(() => pullAfterChange(editor, flow.current));
       size = now;
       nextFrame(() => checkOverflow(editor, flow.current));
     };
@@ -39,7 +38,7 @@ export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: Ref
     editor.on('update', onUpdate);
     window.addEventListener(JOIN_FROM_NEXT_EVENT, onJoin);
     const timer = setTimeout(() => {
-      if (!editor.isDestroyed) pullBack(editor, flow.current, { join: false });
+      if (!editor.isDestroyed) pullOnOpen(editor, flow.current);
     }, PULL_AFTER_MOUNT_MS);
     return () => {
       editor.off('update', onUpdate);
