@@ -1,13 +1,20 @@
 import { afterAll, beforeAll, it } from 'vitest';
 import { startSyncRig, type SyncRig } from '../support/syncModel/rig';
-import { runSeed, seedReport, type SeedResult } from '../support/syncModel/scenario';
+import {
+  runSeed,
+  seedReport,
+  staleStampsFromEnvironment,
+  violationKind,
+  type SeedResult,
+} from '../support/syncModel/scenario';
 
 // The randomized sync suite over many more seeds than CI runs: figures of
-// what was dealt and what went wrong. SYNC_BENCH_SEEDS sets how many.
+// what was dealt and what went wrong. SYNC_BENCH_SEEDS sets how many, and
+// SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
 const FIRST_SEED = 1000;
 const SEEDS = Number(process.env.SYNC_BENCH_SEEDS ?? 40);
-const STEPS = 40;
+const STEPS = 30;
 
 let rig: SyncRig;
 beforeAll(async () => {
@@ -21,7 +28,7 @@ it(`the sync suite over ${SEEDS} seeds`, async () => {
   const results: SeedResult[] = [];
   for (let seed = FIRST_SEED; seed < FIRST_SEED + SEEDS; seed++) {
     try {
-      results.push(await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: true }));
+      results.push(await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: staleStampsFromEnvironment() }));
     } catch (error) {
       console.log(`drive: sync suite: seed ${seed} could not run: ${(error as Error).message}`);
     }
@@ -46,6 +53,17 @@ it(`the sync suite over ${SEEDS} seeds`, async () => {
       .map(([kind, count]) => `${kind} ${count}`)
       .join(', ')}`,
   );
+  const kinds: Record<string, number> = {};
+  for (const text of results.flatMap((result) => result.violations)) {
+    kinds[violationKind(text)] = (kinds[violationKind(text)] ?? 0) + 1;
+  }
+  if (failing.length) {
+    console.log(
+      `drive: sync suite violations by kind: ${Object.entries(kinds)
+        .map(([kind, count]) => `${kind} ${count}`)
+        .join(', ')}; failing seeds ${failing.map((result) => result.seed).join(', ')}`,
+    );
+  }
   for (const result of failing) {
     console.log(`drive: sync suite: seed ${result.seed} failed: ${result.violations[0]}`);
     // The whole report goes to the log without the marker, for replaying.

@@ -1,6 +1,5 @@
 import { afterAll, beforeAll, it } from 'vitest';
 import { DB_NAME } from '../../web/data/constants';
-import { DRIVE_TRANSFER_TIMEOUT } from '../../web/drive/constants';
 import { startSyncRig, type SyncRig } from '../support/syncModel/rig';
 
 // A sync run that has nothing to change, over 200 notebooks of 20 pages, in
@@ -14,8 +13,7 @@ const RUNS = 5;
 
 let rig: SyncRig;
 beforeAll(async () => {
-  // The build's own time-outs: nothing here should come near them.
-  rig = await startSyncRig(1, DRIVE_TRANSFER_TIMEOUT);
+  rig = await startSyncRig(1);
   await rig.copies[0].connect();
 }, 120_000);
 afterAll(async () => {
@@ -65,7 +63,9 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
       const base = drive.driveSettings().apiOrigin;
       const sync: number[] = [];
       const floor: number[] = [];
+      const stamps: number[] = [];
       const listed: number[] = [];
+      const store = (window as any).__folioStore;
       for (let run = 0; run < runs; run++) {
         let t = performance.now();
         const stats = await drive.syncDrive();
@@ -98,8 +98,16 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
         });
         floor.push(performance.now() - t);
         listed.push(files, rows);
+
+        // Where a run's time goes beyond the floor: one change-stamp query
+        // per notebook, as the upload pass makes them.
+        t = performance.now();
+        for (const notebook of await store.db.notebooks.toArray()) {
+          await store.computeChangeStamp(notebook.id, notebook.updatedAt);
+        }
+        stamps.push(performance.now() - t);
       }
-      return { sync, floor, listed };
+      return { sync, floor, stamps, listed };
     },
     RUNS,
     DB_NAME,
@@ -114,5 +122,9 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
     `drive: sync run with nothing to change, ${NOTEBOOKS} notebooks of ${PAGES} pages: ${sync.toFixed(0)} ms; ` +
       `floor (the listing request + one IndexedDB pass over the pages) ${floor.toFixed(0)} ms; ` +
       `ratio ${(sync / floor).toFixed(2)}x (target 1.5x or less; median of ${RUNS})`,
+  );
+  console.log(
+    `drive: the change stamps of those notebooks, one query per notebook as a run reads them: ` +
+      `${median(figures.stamps).toFixed(0)} ms (median of ${RUNS})`,
   );
 });

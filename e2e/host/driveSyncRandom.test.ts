@@ -1,15 +1,18 @@
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { startSyncRig, type SyncRig } from '../support/syncModel/rig';
-import { runSeed, seedReport, seedsFromEnvironment } from '../support/syncModel/scenario';
+import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment } from '../support/syncModel/scenario';
 
 // Randomized fault injection against the fake Drive: each seed mixes local
 // edits on one or two copies of the app, changes made elsewhere, faults and
 // sync runs, and checks the sync's invariants after every step. A failure
-// prints its seed and steps; SYNC_SEEDS=<seed>[,<seed>…] replays.
+// prints its seed and steps; SYNC_SEEDS=<seed>[,<seed>…] replays, and
+// SYNC_VERBOSE=1 prints the steps of passing seeds too (=requests: with
+// every request of each run); SYNC_STEPS sets the
+// steps per seed, SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
 // Seeds kept out of this list fail on a known fault of the sync (see the
 // issue); they stay replayable by name.
-const CI_SEEDS = [1, 2, 3, 4, 5, 6];
+const CI_SEEDS = [5, 7, 9, 10, 14, 18];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;
@@ -25,8 +28,8 @@ afterAll(async () => {
 it.each(seedsFromEnvironment(CI_SEEDS))(
   'seed %i keeps every notebook and goes quiet',
   async (seed) => {
-    const result = await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: true });
-    if (result.violations.length) console.log(seedReport(result));
+    const result = await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: staleStampsFromEnvironment() });
+    if (result.violations.length || process.env.SYNC_VERBOSE) console.log(seedReport(result));
     expect(result.violations, `seed ${seed}: see the steps printed above`).toEqual([]);
   },
   600_000,

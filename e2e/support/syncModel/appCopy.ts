@@ -4,11 +4,13 @@ import type { Page } from 'puppeteer-core';
 import type { FakeGoogle } from '../fakeServer/google';
 import { launchHost, makeHome, removeHome, waitFor, type Display, type HostSession } from '../host';
 import { startKeyring, type SessionKeyring } from '../keyring';
+import { DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from '../../../web/drive/constants';
 import type { Content } from './content';
 
-/// Request and transfer time-out of the suite's runs: long enough for a slow
-/// machine, short enough that a hung request costs little.
-export const SUITE_TIMEOUT_MS = 4000;
+/// Request and transfer time-out of runs dealt faults: long enough for a
+/// slow machine, short enough that a hung request costs little. Other runs
+/// keep the build's own, so that a busy machine does not fail them.
+export const FAULT_TIMEOUT_MS = 4000;
 
 export interface LocalNotebook {
   id: string;
@@ -37,7 +39,6 @@ export class AppCopy {
     readonly name: string,
     private readonly display: Display,
     private readonly fake: FakeGoogle,
-    private readonly timeoutMs = SUITE_TIMEOUT_MS,
   ) {}
 
   get page(): Page {
@@ -62,9 +63,6 @@ export class AppCopy {
       'the test hooks',
       60_000,
     );
-    await this.page.evaluate((ms) => {
-      (window as unknown as Hooks).__folioDrive.overrideDriveSettings({ requestTimeout: ms, transferTimeout: ms });
-    }, this.timeoutMs);
   }
 
   /// Closes the window as a user would, then starts the app again on the
@@ -169,12 +167,17 @@ export class AppCopy {
 
   /// Starts a sync run; `finish` waits for its outcome. An interactive run
   /// answers name clashes from `answers` in turn ("skip" once they run out).
-  startSync(interactive: boolean, answers: ('add' | 'skip')[]): Promise<{ finish: () => Promise<RunOutcome> }> {
+  startSync(
+    interactive: boolean,
+    answers: ('add' | 'skip')[],
+    timeouts = { requestTimeout: DRIVE_REQUEST_TIMEOUT, transferTimeout: DRIVE_TRANSFER_TIMEOUT },
+  ): Promise<{ finish: () => Promise<RunOutcome> }> {
     const slot = `__syncRun${Math.random().toString(36).slice(2)}`;
     return this.page
       .evaluate(
-        (name, asInteractive, list) => {
+        (name, asInteractive, list, times) => {
           const hooks = window as unknown as Hooks;
+          hooks.__folioDrive.overrideDriveSettings(times);
           if (asInteractive) {
             const queue = [...list];
             hooks.__folioStore.setClashPrompt(async () => ({ choice: queue.shift() ?? 'skip', all: false }));
@@ -191,6 +194,7 @@ export class AppCopy {
         slot,
         interactive,
         answers,
+        timeouts,
       )
       .then(() => ({
         finish: () =>

@@ -54,7 +54,12 @@ export class SyncChecker {
     return this.computers.get(name)!;
   }
 
+  private readonly reported = new Set<string>();
+
+  /// Each fault once, at the step it was first seen.
   private fail(text: string) {
+    if (this.reported.has(text)) return;
+    this.reported.add(text);
     this.violations.push(`step ${this.step}: ${text}`);
   }
 

@@ -2,7 +2,7 @@
 // and copies of the app (A, B…), each with its own HOME and keyring.
 import { startFakeGoogle, type FakeGoogle } from '../fakeServer/google';
 import { startDisplay, type Display } from '../host';
-import { AppCopy, SUITE_TIMEOUT_MS } from './appCopy';
+import { AppCopy } from './appCopy';
 
 export interface SyncRig {
   fake: FakeGoogle;
@@ -10,10 +10,10 @@ export interface SyncRig {
   stop(): Promise<void>;
 }
 
-export async function startSyncRig(count = 2, timeoutMs = SUITE_TIMEOUT_MS): Promise<SyncRig> {
+export async function startSyncRig(count = 2): Promise<SyncRig> {
   const display: Display = await startDisplay();
   const fake = await startFakeGoogle();
-  const copies = Array.from({ length: count }, (_, i) => new AppCopy(String.fromCharCode(65 + i), display, fake, timeoutMs));
+  const copies = Array.from({ length: count }, (_, i) => new AppCopy(String.fromCharCode(65 + i), display, fake));
   for (const copy of copies) await copy.start();
   return {
     fake,

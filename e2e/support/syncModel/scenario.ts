@@ -6,7 +6,7 @@ import { seededRandom } from '../../../web/test/seededRandom';
 import type { FaultKind } from '../fakeServer/faults';
 import type { FakeGoogle } from '../fakeServer/google';
 import { waitFor } from '../host';
-import type { AppCopy, LocalNotebook, LocalSnapshot, RunOutcome } from './appCopy';
+import { FAULT_TIMEOUT_MS, type AppCopy, type LocalNotebook, type LocalSnapshot, type RunOutcome } from './appCopy';
 import { ELSEWHERE, SyncChecker } from './checker';
 import { TokenSource, tokenHtml } from './content';
 import { driveView } from './driveView';
@@ -297,10 +297,11 @@ class SeedRun {
       }
     }
     const requestsBefore = this.fake.server.log.length;
-    const run = await copy.startSync(interactive, answers);
+    const short = { requestTimeout: FAULT_TIMEOUT_MS, transferTimeout: FAULT_TIMEOUT_MS };
+    const run = await copy.startSync(interactive, answers, kind === 'faults' ? short : undefined);
     let outcome: RunOutcome | null = null;
     if (kind === 'disconnect' || kind === 'close') {
-      const after = 1 + Math.floor(this.rng() * 10);
+      const after = 1 + Math.floor(this.rng() * 6);
       const finishing = run.finish().then((value) => (outcome = value));
       await waitFor(
         async () => outcome !== null || this.fake.server.log.length - requestsBefore >= after,
@@ -310,7 +311,6 @@ class SeedRun {
       note = ` after ${after} requests`;
       if (kind === 'disconnect') {
         await copy.disconnect();
-        this.checker.setConnected(copy.name, false);
         await finishing;
       } else {
         finishing.catch(() => undefined);
@@ -329,13 +329,20 @@ class SeedRun {
     if ('ok' in done) this.result.runTimes.push(done.ms);
     else this.result.failedRuns += 1;
     const dealt = this.fake.faults.applied.slice(faultsBefore).map((fault) => `${fault.kind} ${fault.method} ${fault.path}`);
+    const requests = this.fake.server.log.slice(requestsBefore).filter((entry) => entry.method !== 'OPTIONS');
     this.log(
       `${copy.name} sync ${interactive ? 'interactive ' : ''}${kind}${note}` +
         (dealt.length ? ` [${dealt.join('; ')}]` : '') +
-        ` → ${'ok' in done ? JSON.stringify(done.ok) : `failed: ${done.failed}`}`,
+        ` → ${'ok' in done ? JSON.stringify(done.ok) : `failed: ${done.failed}`} (${requests.length} requests)`,
     );
+    if (process.env.SYNC_VERBOSE === 'requests') {
+      for (const entry of requests) this.log(`  ${entry.method} ${entry.path}`);
+    }
     this.checker.afterRun(copy.name, 'ok' in done, await this.snapshots(), this.drive());
     if (kind === 'disconnect') {
+      // What the run did before it stopped counts as seen before the
+      // Disconnect, which forgets it.
+      this.checker.setConnected(copy.name, false);
       await copy.connect();
       this.checker.setConnected(copy.name, true);
     }
@@ -392,6 +399,26 @@ export function seedsFromEnvironment(fallback: number[]): number[] {
     .filter(Boolean)
     .map(Number);
   return named.length ? named : fallback;
+}
+
+const VIOLATION_KINDS: [string, RegExp][] = [
+  ['lost notebook', / lost notebook /],
+  ['changed notebook', / changed its /],
+  ['lost change elsewhere', /neither here nor in Drive/],
+  ['brought in twice', /brought in a Drive version twice|found in no Drive version/],
+  ['two Drive files', / Drive files: /],
+  ['not quiet', /not quiet|quiet round/],
+];
+
+/// The kind of a violation, for the figures.
+export function violationKind(text: string): string {
+  return VIOLATION_KINDS.find(([, pattern]) => pattern.test(text))?.[0] ?? 'other';
+}
+
+/// Whether changes elsewhere may carry stamps older than their file's;
+/// SYNC_STALE=0 leaves them out.
+export function staleStampsFromEnvironment(): boolean {
+  return process.env.SYNC_STALE !== '0';
 }
 
 /// What a failed seed prints: enough to read the fault and replay it.
