@@ -1,8 +1,9 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 import { startKeyring, type SessionKeyring } from '../support/keyring';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
+import type { FaultRule } from '../support/fakeServer/faults';
 import type { FakeFile } from '../support/fakeServer/googleState';
 import type { DriveSyncStats } from '../../web/drive/driveSync';
 
@@ -52,6 +53,10 @@ afterAll(async () => {
   keyring?.stop();
   display?.stop();
   if (home) removeHome(home);
+});
+
+afterEach(() => {
+  for (const release of held.splice(0)) release();
 });
 
 beforeEach(async () => {
@@ -154,15 +159,33 @@ function setStored(key: string, value: unknown): Promise<void> {
   return page.evaluate((k, v) => localStorage.setItem(k, JSON.stringify(v)), key, value);
 }
 
+function findFolder(): FakeFile | undefined {
+  return [...fake.state.files.values()].find((file) => file.name === FOLDER_NAME && !file.trashed);
+}
+
+/// The application folder; made here only for files put in from elsewhere,
+/// never while a run may be looking for it.
 function folder(): FakeFile {
-  const found = [...fake.state.files.values()].find((file) => file.name === FOLDER_NAME && !file.trashed);
-  return found ?? fake.state.addFolder(FOLDER_NAME);
+  return findFolder() ?? fake.state.addFolder(FOLDER_NAME);
 }
 
 /// The notebook files in the application folder, trash left out.
 function driveNotebooks(): FakeFile[] {
-  const id = folder().id;
-  return [...fake.state.files.values()].filter((file) => file.parents.includes(id) && !file.trashed);
+  const id = findFolder()?.id;
+  return [...fake.state.files.values()].filter((file) => id && file.parents.includes(id) && !file.trashed);
+}
+
+// Answers held back by a test, let go after it whatever its outcome, so that
+// no run stays in flight into the next test.
+const held: (() => void)[] = [];
+
+/// Holds back the answer of the next request matching `rule`; answers the
+/// function that lets it go.
+function holdAnswer(rule: Omit<FaultRule, 'kind' | 'until'>): () => void {
+  let release!: () => void;
+  fake.faults.add({ ...rule, kind: 'delay', until: new Promise<void>((resolve) => (release = resolve)) });
+  held.push(release);
+  return release;
 }
 
 function driveFileOf(nbId: string): FakeFile {
@@ -354,13 +377,7 @@ describe('the deletion pass', () => {
     await hook('__folioStore', 'queueDriveRemoval', 'never-synced-1');
     expect(await stored('fv:drive:pendingRemove')).toEqual([gone, 'never-synced-1']);
 
-    let release!: () => void;
-    fake.faults.add({
-      kind: 'delay',
-      method: 'PATCH',
-      path: `/drive/v3/files/${file.id}`,
-      until: new Promise<void>((resolve) => (release = resolve)),
-    });
+    const release = holdAnswer({ method: 'PATCH', path: `/drive/v3/files/${file.id}` });
     await page.evaluate(() => {
       (window as any).__run = (window as any).__folioDrive.syncDrive();
     });
@@ -441,6 +458,43 @@ describe('failures', () => {
     expect(await hook('__folioDrive', 'isDriveStorageFull')).toEqual({ ok: false });
   });
 
+  it.each([
+    ['any other failure', 500, 'completes'],
+    ['a full Drive', 'quota', FULL_SENTENCE],
+  ] as const)('a rename refused with %s', async (_name, kind, outcome) => {
+    const id = await addNotebook('Trip');
+    await sync();
+    const file = driveFileOf(id);
+    // As the start-up title repair does: a new title, the same updatedAt.
+    await page.evaluate((nb) => (window as any).__folioStore.db.notebooks.update(nb, { title: 'Rome' }), id);
+    fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${file.id}` });
+    const result = await hook('__folioDrive', 'syncDrive');
+    expect(result.failed ?? 'completes').toBe(outcome);
+    expect(file.name).toBe('Trip.diary');
+    expect(await sync()).toEqual(stats());
+    expect(file.name).toBe('Rome.diary');
+    expect(file.versions).toHaveLength(1);
+  });
+
+  it.each([
+    ['any other failure', 500, 'completes', ['first', 'second']],
+    ['a full Drive', 'quota', FULL_SENTENCE, ['second']],
+  ] as const)('a trash request refused with %s keeps its id queued', async (_name, kind, outcome, queued) => {
+    const first = await addNotebook('First');
+    const second = await addNotebook('Second');
+    await sync();
+    const names = { first, second };
+    await hook('__folioStore', 'setDeleteFromDrive', true);
+    await hook('__folioStore', 'deleteNotebookForever', first);
+    await hook('__folioStore', 'deleteNotebookForever', second);
+    fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${driveFileOf(second).id}` });
+    if (kind === 500) fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${driveFileOf(first).id}` });
+    const result = await hook('__folioDrive', 'syncDrive');
+    expect(result.failed ?? 'completes').toBe(outcome);
+    expect(await stored('fv:drive:pendingRemove')).toEqual(queued.map((key) => names[key]));
+    expect(Object.keys((await stored('fv:drive:files')) as object).sort()).toEqual(queued.map((key) => names[key]).sort());
+  });
+
   it('a run that fails after an extra copy does not make it again', async () => {
     const id = await addNotebook('Trip', '<p>first</p>');
     await sync();
@@ -462,13 +516,7 @@ describe('failures', () => {
     ['a request with more to come', ['Trip', 'Work']],
   ])('a run in flight at Disconnect, during %s, stops and writes nothing', async (_name, titles) => {
     for (const title of titles) await addNotebook(title);
-    let release!: () => void;
-    fake.faults.add({
-      kind: 'delay',
-      method: 'POST',
-      path: '/upload/drive/v3/files',
-      until: new Promise<void>((resolve) => (release = resolve)),
-    });
+    const release = holdAnswer({ method: 'POST', path: '/upload/drive/v3/files' });
     await page.evaluate(() => {
       (window as any).__run = (window as any).__folioDrive.syncDrive().then(
         () => 'completed',

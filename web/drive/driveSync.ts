@@ -129,29 +129,34 @@ async function deletionPass(
 ): Promise<void> {
   const { files, seen, alias } = records;
   const handled = new Set<string>();
-  for (const id of pendingDriveRemovals()) {
-    const fileId = byRemote.get(id)?.id ?? (has(files, id) ? files[id] : undefined);
-    if (fileId) {
-      guard();
-      try {
-        await trashDriveFile(fileId);
-      } catch (error) {
-        if (error instanceof DriveStorageFullError) throw error;
-        continue;
+  try {
+    for (const id of pendingDriveRemovals()) {
+      const fileId = byRemote.get(id)?.id ?? (has(files, id) ? files[id] : undefined);
+      if (fileId) {
+        guard();
+        try {
+          await trashDriveFile(fileId);
+        } catch (error) {
+          if (error instanceof DriveStorageFullError) throw error;
+          continue;
+        }
+        for (const [remote, file] of byRemote) if (file.id === fileId) byRemote.delete(remote);
+        for (const [key, value] of Object.entries(files)) if (value === fileId) delete files[key];
       }
-      for (const [remote, file] of byRemote) if (file.id === fileId) byRemote.delete(remote);
-      for (const [key, value] of Object.entries(files)) if (value === fileId) delete files[key];
+      byRemote.delete(id);
+      delete files[id];
+      delete seen[id];
+      delete alias[id];
+      handled.add(id);
     }
-    byRemote.delete(id);
-    delete files[id];
-    delete seen[id];
-    delete alias[id];
-    handled.add(id);
+  } finally {
+    // Also when a full Drive ends the pass: what was trashed stays forgotten.
+    if (handled.size > 0) {
+      writeSyncRecords(records, RECORD_ORDER, guard);
+      // Ids queued while the pass ran stay queued.
+      savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
+    }
   }
-  if (handled.size === 0) return;
-  writeSyncRecords(records, RECORD_ORDER, guard);
-  // Ids queued while the pass ran stay queued.
-  savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
 }
 
 /// Restores a downloaded file with the run's options; null when the clash was skipped.
