@@ -13,7 +13,7 @@ import {
 // SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
 const FIRST_SEED = 1000;
-const SEEDS = Number(process.env.SYNC_BENCH_SEEDS ?? 40);
+const SEEDS = Number(process.env.SYNC_BENCH_SEEDS ?? 30);
 const STEPS = 30;
 
 let rig: SyncRig;
