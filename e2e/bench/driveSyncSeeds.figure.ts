@@ -26,9 +26,10 @@ afterAll(async () => {
 
 it(`the sync suite over ${SEEDS} seeds`, async () => {
   const results: SeedResult[] = [];
+  const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment() };
   for (let seed = FIRST_SEED; seed < FIRST_SEED + SEEDS; seed++) {
     try {
-      results.push(await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: staleStampsFromEnvironment() }));
+      results.push(await runSeed(seed, rig.fake, rig.copies, options));
     } catch (error) {
       console.log(`drive: sync suite: seed ${seed} could not run: ${(error as Error).message}`);
     }
@@ -41,7 +42,8 @@ it(`the sync suite over ${SEEDS} seeds`, async () => {
   const times = results.flatMap((result) => result.runTimes).sort((a, b) => a - b);
   const failing = results.filter((result) => result.violations.length);
   console.log(
-    `drive: sync suite: ${results.length} seeds (${FIRST_SEED}–${FIRST_SEED + SEEDS - 1}), ${sum((r) => r.steps)} steps, ` +
+    `drive: sync suite: ${results.length} seeds (${FIRST_SEED}–${FIRST_SEED + SEEDS - 1}), ` +
+      `${sum((r) => r.steps)} steps, ` +
       `${sum((r) => r.runs)} runs of which ${sum((r) => r.failedRuns)} failed, ` +
       `${sum((r) => r.arrivals)} notebooks added of which ${sum((r) => r.copies)} copies, ` +
       `${sum((r) => r.violations.length)} violations (must be 0), ` +

@@ -30,7 +30,8 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
       const paragraph = '<p>' + 'The morning light fell across the garden path. '.repeat(12) + '</p>';
       for (let n = 0; n < notebooks; n++) {
         const id = crypto.randomUUID();
-        await db.notebooks.add({ id, title: `Notebook ${n}`, owner: '', startDate: '', theme: 'classic', createdAt: now, updatedAt: now });
+        const notebook = { id, title: `Notebook ${n}`, owner: '', startDate: '', theme: 'classic' };
+        await db.notebooks.add({ ...notebook, createdAt: now, updatedAt: now });
         await db.pages.bulkAdd(
           Array.from({ length: pages }, (_, p) => ({
             id: crypto.randomUUID(),

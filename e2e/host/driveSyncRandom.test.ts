@@ -28,7 +28,8 @@ afterAll(async () => {
 it.each(seedsFromEnvironment(CI_SEEDS))(
   'seed %i keeps every notebook and goes quiet',
   async (seed) => {
-    const result = await runSeed(seed, rig.fake, rig.copies, { steps: STEPS, staleStamps: staleStampsFromEnvironment() });
+    const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment() };
+    const result = await runSeed(seed, rig.fake, rig.copies, options);
     if (result.violations.length || process.env.SYNC_VERBOSE) console.log(seedReport(result));
     expect(result.violations, `seed ${seed}: see the steps printed above`).toEqual([]);
   },

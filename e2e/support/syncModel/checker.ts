@@ -143,7 +143,8 @@ export class SyncChecker {
       const actual = expectedOf(notebook);
       for (const field of ['title', 'trashed', 'key'] as const) {
         if (actual[field] !== expected[field]) {
-          this.fail(`${name}: notebook ${id} changed its ${field}: ${String(expected[field])} → ${String(actual[field])}`);
+          const change = `${String(expected[field])} → ${String(actual[field])}`;
+          this.fail(`${name}: notebook ${id} changed its ${field}: ${change}`);
         }
       }
       model.expected.set(id, actual);

@@ -13,7 +13,18 @@ import { driveView } from './driveView';
 import { addNotebookFile, editNotebookFile, notebookFiles, type ElsewhereChange } from './elsewhere';
 
 const TITLES = ['Diary', 'Trip', 'Garden', 'Recipes', 'diary', 'Letters'];
-const FAULT_KINDS: FaultKind[] = [401, 403, 'quota', 500, 503, 'hang', 'stall', 'drop-before', 'drop-after', 'truncate'];
+const FAULT_KINDS: FaultKind[] = [
+  401,
+  403,
+  'quota',
+  500,
+  503,
+  'hang',
+  'stall',
+  'drop-before',
+  'drop-after',
+  'truncate',
+];
 const DRIVE_PATHS = /^\/(drive|upload)\//;
 const QUIET_ROUNDS = 5;
 
@@ -174,9 +185,9 @@ class SeedRun {
     const before = await copy.snapshot();
     const shelf = before.notebooks.filter((nb) => !nb.trashed);
     const trashed = before.notebooks.filter((nb) => nb.trashed);
-    if ((change === 'restore' && !trashed.length) || (change === 'merge' && shelf.length < 2) || !before.notebooks.length) {
-      change = 'create';
-    }
+    const impossible =
+      (change === 'restore' && !trashed.length) || (change === 'merge' && shelf.length < 2) || !before.notebooks.length;
+    if (impossible) change = 'create';
     if (!shelf.length && ['edit', 'retitle', 'trash'].includes(change)) change = 'create';
     const token = this.tokens.take();
     const touched: string[] = [];
@@ -252,8 +263,8 @@ class SeedRun {
       case 'stale': {
         const file = pick(this.rng, files);
         const stamp = Number(file.appProperties.stamp) || 0;
-        const next =
-          change === 'newer' ? Math.max(Date.now(), stamp + 1) : Math.max(1, stamp - 1 - Math.floor(this.rng() * 100_000));
+        const older = Math.max(1, stamp - 1 - Math.floor(this.rng() * 100_000));
+        const next = change === 'newer' ? Math.max(Date.now(), stamp + 1) : older;
         editNotebookFile(file, token, next);
         detail = `${file.id} "${file.appProperties.title}" + ${token} stamp ${stamp} → ${next}`;
         break;
@@ -328,7 +339,9 @@ class SeedRun {
     this.result.runs += 1;
     if ('ok' in done) this.result.runTimes.push(done.ms);
     else this.result.failedRuns += 1;
-    const dealt = this.fake.faults.applied.slice(faultsBefore).map((fault) => `${fault.kind} ${fault.method} ${fault.path}`);
+    const dealt = this.fake.faults.applied
+      .slice(faultsBefore)
+      .map((fault) => `${fault.kind} ${fault.method} ${fault.path}`);
     const requests = this.fake.server.log.slice(requestsBefore).filter((entry) => entry.method !== 'OPTIONS');
     this.log(
       `${copy.name} sync ${interactive ? 'interactive ' : ''}${kind}${note}` +
