@@ -4,7 +4,8 @@
 // - every Drive version written elsewhere while a computer was connected is,
 //   after that computer's next completed run, a notebook there, or still in
 //   Drive (or on another computer that will upload it), or in the Drive trash
-//   because someone deleted that notebook for good with the preference on;
+//   because someone deleted that notebook for good with the preference on,
+//   unless a user deleted for good a notebook holding it;
 // - no Drive file version is brought into a computer twice (since its last
 //   Disconnect);
 // - no notebook has two Drive files.
@@ -94,6 +95,13 @@ export class SyncChecker {
     if (alias) this.trashAllowedIds.add(alias);
     if (snapshot.files[id]) this.trashAllowedFiles.add(snapshot.files[id]);
     for (const entry of drive) if (entry.nbId === id) this.trashAllowedFiles.add(entry.id);
+  }
+
+  /// The user deleted this notebook for good: the changes it held are gone
+  /// by the user's wish, here and for every other computer.
+  deletedForGood(notebook: LocalNotebook) {
+    const held = contentTokens(notebook.pages);
+    for (const model of this.computers.values()) model.owed = model.owed.filter((owed) => !holdsAll(held, owed.tokens));
   }
 
   /// The test moved a Drive file to the trash as another computer would.

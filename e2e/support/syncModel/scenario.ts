@@ -228,6 +228,7 @@ class SeedRun {
         const fromDrive = this.rng() < 0.5;
         await copy.store('setDeleteFromDrive', fromDrive);
         await copy.store('deleteNotebookForever', notebook.id);
+        this.checker.deletedForGood(notebook);
         if (fromDrive) this.checker.allowDriveTrash(notebook.id, before, this.drive());
         touched.push(notebook.id);
         detail = `${describe(notebook)} ${fromDrive ? 'and from Drive' : 'kept in Drive'}`;
