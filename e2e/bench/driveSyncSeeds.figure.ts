@@ -26,7 +26,7 @@ afterAll(async () => {
 
 it(`the sync suite over ${SEEDS} seeds`, async () => {
   const results: SeedResult[] = [];
-  const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment() };
+  const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment(true) };
   for (let seed = FIRST_SEED; seed < FIRST_SEED + SEEDS; seed++) {
     try {
       results.push(await runSeed(seed, rig.fake, rig.copies, options));

@@ -429,10 +429,11 @@ export function violationKind(text: string): string {
   return VIOLATION_KINDS.find(([, pattern]) => pattern.test(text))?.[0] ?? 'other';
 }
 
-/// Whether changes elsewhere may carry stamps older than their file's;
-/// SYNC_STALE=0 leaves them out.
-export function staleStampsFromEnvironment(): boolean {
-  return process.env.SYNC_STALE !== '0';
+/// Whether changes elsewhere may carry stamps older than their file's:
+/// SYNC_STALE=1 or 0, else `fallback`.
+export function staleStampsFromEnvironment(fallback: boolean): boolean {
+  const named = process.env.SYNC_STALE;
+  return named === undefined || named === '' ? fallback : named !== '0';
 }
 
 /// What a failed seed prints: enough to read the fault and replay it.
