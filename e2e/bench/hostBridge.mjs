@@ -1,6 +1,7 @@
-// Figures of the host bridge and the Drive transfers, measured in the real
-// host by the figure files e2e/bench/*.figure.ts (they reuse the host
-// end-to-end helpers).
+// Figures of the host bridge, the Drive transfers and the Drive sync (its
+// randomized suite over many seeds, and a run with nothing to change),
+// measured in the real host by the figure files e2e/bench/*.figure.ts (they
+// reuse the host end-to-end helpers).
 import { spawnSync } from 'node:child_process';
 
 export default async function run() {

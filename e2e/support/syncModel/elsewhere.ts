@@ -1,0 +1,47 @@
+// Drive changes made "elsewhere" by the test itself, straight into the fake's
+// state: new notebooks (title clashes included), newer and stale versions,
+// copies of a notebook's content under a new id, and files moved to the trash.
+import { randomUUID } from 'node:crypto';
+import type { FakeFile, FakeGoogleState } from '../fakeServer/googleState';
+import { diaryDocument, readDiary, tokenHtml, type Content } from './content';
+
+export const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
+const FOLDER_TYPE = 'application/vnd.google-apps.folder';
+
+export type ElsewhereChange = 'new' | 'newer' | 'stale' | 'identical' | 'trash';
+
+/// The application folder the app would pick (the oldest), made when none is.
+function folderId(state: FakeGoogleState): string {
+  const folders = [...state.files.values()]
+    .filter((file) => file.mimeType === FOLDER_TYPE && file.name === FOLDER_NAME && !file.trashed)
+    .sort((a, b) => a.createdTime - b.createdTime);
+  return (folders[0] ?? state.addFolder(FOLDER_NAME)).id;
+}
+
+/// Untrashed notebook files whose latest version reads as a notebook.
+export function notebookFiles(state: FakeGoogleState): FakeFile[] {
+  return [...state.files.values()].filter(
+    (file) => !file.trashed && file.appProperties.nbId && file.versions.length && readDiary(file.versions.at(-1)!),
+  );
+}
+
+export function addNotebookFile(state: FakeGoogleState, title: string, pages: Content, stamp: number): FakeFile {
+  const nbId = randomUUID();
+  return state.addFile(
+    {
+      name: `${title}.diary`,
+      parents: [folderId(state)],
+      appProperties: { nbId, stamp: String(stamp), title },
+    },
+    diaryDocument({ id: nbId, title, pages, updatedAt: stamp }),
+  );
+}
+
+/// A new version of `file` with one more paragraph, under `stamp`.
+export function editNotebookFile(file: FakeFile, token: string, stamp: number): void {
+  const doc = readDiary(file.versions.at(-1)!)!;
+  const pages = doc.pages.length ? [...doc.pages] : [''];
+  pages[0] += tokenHtml(token);
+  file.versions.push(diaryDocument({ id: file.appProperties.nbId, title: doc.title, pages, updatedAt: stamp }));
+  file.appProperties.stamp = String(stamp);
+}
