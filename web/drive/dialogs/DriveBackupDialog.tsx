@@ -89,7 +89,9 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
     state = (
       <>
         <p className="dim">{T.connected}</p>
-        {status.lastSync !== undefined && <p className="dim">{T.lastSynced(new Date(status.lastSync).toLocaleString())}</p>}
+        {typeof status.lastSync === 'number' && (
+          <p className="dim">{T.lastSynced(new Date(status.lastSync).toLocaleString())}</p>
+        )}
         {decisions > 0 && (
           <p role="status">
             <strong>{T.decisions(decisions)}</strong>{' '}
