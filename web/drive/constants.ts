@@ -15,6 +15,11 @@ export const DRIVE_REQUEST_TIMEOUT = 120000;
 export const DRIVE_TRANSFER_TIMEOUT = 600000;
 export const DRIVE_DOWNLOAD_LIMIT = 209715200;
 
+/// While Drive is connected, the root syncs this long after start and then
+/// at this interval.
+export const DRIVE_FIRST_SYNC_MS = 8000;
+export const DRIVE_SYNC_EVERY_MS = 600_000;
+
 /// A token counts as expired this long before the provider would refuse it.
 export const TOKEN_EARLY_RENEWAL_S = 60;
 

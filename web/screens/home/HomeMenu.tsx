@@ -18,6 +18,7 @@ export interface HomeMenuProps {
   onSaveAll: () => void;
   onNotebooksFolder: () => void;
   onTrash: () => void;
+  onHelp: () => void;
 }
 
 function Item({ label, line, disabled, onClick }: { label: string; line?: string; disabled?: boolean; onClick: () => void }) {
@@ -94,6 +95,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item label={T.trash(props.trashCount)} onClick={closing(props.onTrash)} />
             </Group>
             <Group title={T.helpGroup}>
+              <Item label={T.help} onClick={closing(props.onHelp)} />
               <Item label={T.checkUpdates} onClick={closing(() => window.dispatchEvent(new Event(CHECK_UPDATES_EVENT)))} />
               <Item label={T.privacy} onClick={closing(() => void openExternalUrl(PRIVACY_POLICY_URL))} />
               <Item label={T.terms} onClick={closing(() => void openExternalUrl(TERMS_OF_USE_URL))} />

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useMemo, useRef, useState } from 'react';
 import { NotebooksFolderDialog } from '../../data/folder/NotebooksFolderDialog';
 import {
   createNotebook,
@@ -36,6 +36,9 @@ import './HomeScreen.css';
 
 type Target = { id: string; name: string };
 
+// The manual is loaded the first time it is opened, never at start-up.
+const HelpDialog = lazy(() => import('../../shell/HelpDialog'));
+
 /// The shelf of notebooks and every command on them.
 export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const notebooks = useAllNotebooks();
@@ -45,6 +48,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [trashOpen, setTrashOpen] = useState(false);
   const [folderOpen, setFolderOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
   const [newOpen, setNewOpen] = useState(false);
   const [newName, setNewName] = useState('');
   const [newTheme, setNewTheme] = useState(DEFAULT_THEME);
@@ -221,6 +225,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         onSaveAll={() => void backUp(onShelf)}
         onNotebooksFolder={() => setFolderOpen(true)}
         onTrash={() => setTrashOpen(true)}
+        onHelp={() => setHelpOpen(true)}
       />
       <h1 className="home-title">{T.title}</h1>
       <div className="home-controls">
@@ -389,6 +394,11 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           onClose={() => setFolderOpen(false)}
           onMessage={(kind, text) => show({ kind, text })}
         />
+      )}
+      {helpOpen && (
+        <Suspense fallback={null}>
+          <HelpDialog onClose={() => setHelpOpen(false)} />
+        </Suspense>
       )}
     </main>
   );
