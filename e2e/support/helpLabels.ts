@@ -31,15 +31,27 @@ export const BROWSER_PLACES = [
   'print dialog with a booklet',
 ] as const;
 
+export type Place = (typeof BROWSER_PLACES)[number] | (typeof HOST_PLACES)[number];
+
 export const HOST_PLACES = [
   'shelf in the desktop app',
-  'colour map in the desktop app',
+  'notebooks folder dialog',
   'notebooks folder dialog with a folder',
   'update dialog with an offered update',
+  'home menu and Drive dialog',
   'Drive dialog, connected',
+  'Drive dialog with a decision waiting',
+  'Drive folder the app makes',
+  'colour map in the desktop app',
 ] as const;
 
-export type Place = (typeof BROWSER_PLACES)[number] | (typeof HOST_PLACES)[number];
+/// The places that need the Drive dialogs.
+export const DRIVE_DIALOG_PLACES: readonly Place[] = [
+  'home menu and Drive dialog',
+  'Drive dialog, connected',
+  'Drive dialog with a decision waiting',
+];
+
 
 export const LABEL_PLACES: Record<string, Place> = {
   // getting started, the shelf, selecting, trash and search
@@ -139,16 +151,16 @@ export const LABEL_PLACES: Record<string, Place> = {
   // only in the desktop app
   Shortcut: 'shelf in the desktop app',
   'Pick from screen': 'colour map in the desktop app',
-  'Choose folder\u2026': 'notebooks folder dialog with a folder',
+  'Choose folder\u2026': 'notebooks folder dialog',
   'Save now': 'notebooks folder dialog with a folder',
   'Stop using this folder': 'notebooks folder dialog with a folder',
   'Show in file manager': 'notebooks folder dialog with a folder',
   'Update now': 'update dialog with an offered update',
   Later: 'update dialog with an offered update',
-  'Google Drive backup\u2026': 'Drive dialog, connected',
-  'Connect Google Drive': 'Drive dialog, connected',
+  'Google Drive backup\u2026': 'home menu and Drive dialog',
+  'Connect Google Drive': 'home menu and Drive dialog',
   'Sync now': 'Drive dialog, connected',
-  'Review now': 'Drive dialog, connected',
+  'Review now': 'Drive dialog with a decision waiting',
   'When I delete a notebook forever': 'Drive dialog, connected',
   'Keep its backup in Drive (safest)': 'Drive dialog, connected',
   'Also delete it from Drive': 'Drive dialog, connected',
@@ -156,7 +168,7 @@ export const LABEL_PLACES: Record<string, Place> = {
   'Find duplicates\u2026': 'Drive dialog, connected',
   Disconnect: 'Drive dialog, connected',
   // a value the app makes, not a control: the name of the Drive folder
-  'Quillhaven Backup Folder (do not touch)': 'Drive dialog, connected',
+  'Quillhaven Backup Folder (do not touch)': 'Drive folder the app makes',
 };
 
 /// Every label the help quotes, once each, in the order it first appears.
