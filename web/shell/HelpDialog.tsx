@@ -59,5 +59,3 @@ export function HelpDialog({ onClose }: { onClose: () => void }) {
     </div>
   );
 }
-
-export default HelpDialog;

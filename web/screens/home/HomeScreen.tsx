@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState, type ComponentType } from 'react';
 import { NotebooksFolderDialog } from '../../data/folder/NotebooksFolderDialog';
 import {
   createNotebook,
@@ -35,9 +35,7 @@ import { TrashPanel } from './TrashPanel';
 import './HomeScreen.css';
 
 type Target = { id: string; name: string };
-
-// The manual is loaded the first time it is opened, never at start-up.
-const HelpDialog = lazy(() => import('../../shell/HelpDialog'));
+type HelpDialogType = ComponentType<{ onClose: () => void }>;
 
 /// The shelf of notebooks and every command on them.
 export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
@@ -48,6 +46,10 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [trashOpen, setTrashOpen] = useState(false);
   const [folderOpen, setFolderOpen] = useState(false);
+  // The manual is loaded the first time it is opened, never at start-up. It
+  // is shown once loaded rather than through a suspense boundary, which holds
+  // revealed content back (about 300 ms); a failed load shows in the banner.
+  const [HelpDialog, setHelpDialog] = useState<HelpDialogType | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   const [newOpen, setNewOpen] = useState(false);
   const [newName, setNewName] = useState('');
@@ -213,6 +215,20 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     [],
   );
 
+  function openHelp() {
+    if (HelpDialog) {
+      setHelpOpen(true);
+      return;
+    }
+    import('../../shell/HelpDialog').then(
+      (module) => {
+        setHelpDialog(() => module.HelpDialog);
+        setHelpOpen(true);
+      },
+      (error: unknown) => showError(error, SOMETHING_WENT_WRONG),
+    );
+  }
+
   return (
     <main className="home" data-testid="home-screen">
       <HomeMenu
@@ -225,7 +241,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         onSaveAll={() => void backUp(onShelf)}
         onNotebooksFolder={() => setFolderOpen(true)}
         onTrash={() => setTrashOpen(true)}
-        onHelp={() => setHelpOpen(true)}
+        onHelp={openHelp}
       />
       <h1 className="home-title">{T.title}</h1>
       <div className="home-controls">
@@ -395,11 +411,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           onMessage={(kind, text) => show({ kind, text })}
         />
       )}
-      {helpOpen && (
-        <Suspense fallback={null}>
-          <HelpDialog onClose={() => setHelpOpen(false)} />
-        </Suspense>
-      )}
+      {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}
     </main>
   );
 }
