@@ -1,11 +1,12 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { appUrl, launchBrowser } from '../support/browser';
+import { launchBrowser } from '../support/browser';
+import { callDrive, openDrivePage, signInPage, type DriveOutcome } from '../support/drivePage';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 
 // The Drive requests of the test build (its made-up client), in the engine,
 // against the local fake of the provider and Drive. The keychain commands are answered by a
-// stand-in transport in the page; the host end-to-end tests use the real one.
+// stand-in transport in the page (drivePage.ts); the host end-to-end tests use the real one.
 
 const LIMIT = 209715200;
 const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
@@ -24,61 +25,16 @@ afterAll(async () => {
   await fake?.server.close();
 });
 
-/// Only the keychain commands, kept in the page's memory.
-function installKeychainHost() {
-  const secrets = new Map<string, string>();
-  Object.assign(window, {
-    __testSecrets: secrets,
-    __folioHost: {
-      invoke: async (name: string, args: { name: string; value: string }) => {
-        if (name === 'secret_get') return secrets.get(args.name) ?? null;
-        if (name === 'secret_set') return void secrets.set(args.name, args.value);
-        if (name === 'secret_delete') return void secrets.delete(args.name);
-        throw `Command ${name} not found`;
-      },
-      invokeRaw: async () => {
-        throw 'no raw commands here';
-      },
-      shell: async () => null,
-      listen: () => () => undefined,
-    },
-  });
-}
-
-/// The test build's page, its services at the fake (as the host would say).
 async function openDrive(withHost: boolean): Promise<Page> {
-  const opened = await browser.newPage();
-  await opened.addInitScript((origin) => Object.assign(window, { __folioServiceOrigin: origin }), fake.server.origin);
-  if (withHost) await opened.addInitScript(installKeychainHost);
-  await opened.goto(appUrl('/'));
-  await opened.waitForFunction(() => '__folioDrive' in window);
-  return opened;
+  return openDrivePage(browser, fake, withHost);
 }
 
-async function signIn(expires = Date.now() + 3_500_000): Promise<{ access: string; refresh: string }> {
-  const tokens = fake.state.issueTokens();
-  await page.evaluate(
-    (token) => (window as any).__testSecrets.set('google-drive-token', JSON.stringify(token)),
-    { access: tokens.access, refresh: tokens.refresh, expires },
-  );
-  return tokens;
+function signIn(expires?: number): Promise<{ access: string; refresh: string }> {
+  return signInPage(page, fake, expires);
 }
 
-/// Runs one `__folioDrive` function in the page; a failure comes back as
-/// {failed: name, message}.
-function drive<T = unknown>(name: string, ...args: unknown[]): Promise<T | { failed: string; message: string }> {
-  return page.evaluate(
-    async ([fn, list]) => {
-      try {
-        const value = await (window as any).__folioDrive[fn](...list);
-        return value instanceof Blob ? { blobSize: value.size, text: value.size < 4096 ? await value.text() : '' } : value;
-      } catch (error) {
-        if (typeof error === 'string') return { failed: 'string', message: error };
-        return { failed: (error as Error).name, message: (error as Error).message };
-      }
-    },
-    [name, args] as const,
-  );
+function drive<T = unknown>(name: string, ...args: unknown[]): Promise<DriveOutcome<T>> {
+  return callDrive<T>(page, name, ...args);
 }
 
 beforeEach(async () => {

@@ -15,11 +15,6 @@ export const DRIVE_REQUEST_TIMEOUT = 120000;
 export const DRIVE_TRANSFER_TIMEOUT = 600000;
 export const DRIVE_DOWNLOAD_LIMIT = 209715200;
 
-/// While Drive is connected, the root syncs this long after start and then
-/// at this interval.
-export const DRIVE_FIRST_SYNC_MS = 8000;
-export const DRIVE_SYNC_EVERY_MS = 600_000;
-
 /// A token counts as expired this long before the provider would refuse it.
 export const TOKEN_EARLY_RENEWAL_S = 60;
 
@@ -88,3 +83,11 @@ export function driveErrorText(status: number): string {
 
 export const STORAGE_FULL_ERROR_NAME = 'DriveStorageFullError';
 export const STORAGE_QUOTA_REASON = 'storageQuotaExceeded';
+
+/// The root's background sync: first this long after start, then at this interval.
+export const DRIVE_SYNC_FIRST_MS = 8000;
+export const DRIVE_SYNC_EVERY_MS = 600000;
+
+/// The " (n)" that a unique title gets at its very end: a white-space
+/// character, "(", digits and ")".
+export const NUMBERED_TITLE_SUFFIX = /\s\(\d+\)$/;

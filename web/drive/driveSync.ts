@@ -1,7 +1,36 @@
 // Two-way sync of the notebooks with the application's Drive folder.
-import { DRIVE_KEYS } from './constants';
-import { readDriveValue } from './driveStorage';
-import { readSyncRecords } from './syncRecords';
+import { db } from '../data/db';
+import { buildBackup } from '../data/backup';
+import { createClashMemo, askNameClash } from '../data/nameClash';
+import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
+import { restoreBackup } from '../data/restore';
+import type { ClashChoice, ClashInfo, RestoreOptions } from '../data/types';
+import { DRIVE_KEYS, TITLE_PROPERTY_MAX_UNITS } from './constants';
+import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
+import {
+  driveFileName,
+  downloadDriveFile,
+  ensureDriveFolder,
+  listDriveFolder,
+  renameDriveFile,
+  trashDriveFile,
+  uploadDriveFile,
+  type DriveFile,
+  type DriveFileProperties,
+} from './driveFiles';
+import { readDriveValue, writeDriveValue } from './driveStorage';
+import {
+  connectionGuard,
+  driveFileNotebookId,
+  driveFileStamp,
+  driveFileTitle,
+  inDriveTurn,
+  readSyncRecords,
+  writeSyncRecords,
+  type ConnectionGuard,
+  type SyncRecordName,
+  type SyncRecords,
+} from './syncRecords';
 
 export interface DriveSyncStats {
   uploaded: number;
@@ -22,12 +51,48 @@ export interface DriveSyncState {
   folderId?: string;
 }
 
-export function syncDrive(_options: DriveSyncOptions = {}): Promise<DriveSyncStats> {
-  return Promise.reject(new Error('Drive sync is not built yet'));
+const RECORD_ORDER: readonly SyncRecordName[] = ['files', 'seen', 'alias', 'skipped', 'needs'];
+
+const has = (record: object, key: string) => Object.hasOwn(record, key);
+
+// The run in flight, from the call that started it until it settles.
+let inFlight: Promise<DriveSyncStats> | null = null;
+
+/// One sync run. Background calls join a run in flight; an interactive call
+/// waits for it and then runs with its own prompt and progress.
+export function syncDrive(options: DriveSyncOptions = {}): Promise<DriveSyncStats> {
+  if (inFlight) {
+    if (!options.interactive) return inFlight;
+    const again = () => syncDrive(options);
+    return inFlight.then(again, again);
+  }
+  // Taken at the call: a run asked for before a disconnect never runs after it.
+  const guard = connectionGuard();
+  const run = inDriveTurn(() => runDriveSync(options, guard)).then(
+    (stats) => {
+      setDriveStorageFull(false);
+      return stats;
+    },
+    (error: unknown) => {
+      if (error instanceof DriveStorageFullError) {
+        guard();
+        setDriveStorageFull(true);
+      }
+      throw error;
+    },
+  );
+  inFlight = run;
+  const settle = () => {
+    if (inFlight === run) inFlight = null;
+  };
+  run.then(settle, settle);
+  return run;
 }
 
 /// Resolves once no run is in flight; the failure of the run waited for is ignored.
-export async function waitForDriveSync(): Promise<void> {}
+export async function waitForDriveSync(): Promise<void> {
+  while (inFlight) await inFlight.catch(() => undefined);
+}
 
 export function driveSyncStatus(): DriveSyncState {
   const state = readDriveValue<unknown>(DRIVE_KEYS.state, {});
@@ -36,4 +101,212 @@ export function driveSyncStatus(): DriveSyncState {
 
 export function driveDecisionCount(): number {
   return Object.keys(readSyncRecords().needs).length;
+}
+
+function emptyStats(): DriveSyncStats {
+  return { uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0 };
+}
+
+/// The Drive listing by remote id; files without one take no part, and of
+/// several with the same id the one listed last counts.
+function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
+  const byRemote = new Map<string, DriveFile>();
+  for (const file of listing) {
+    const remote = driveFileNotebookId(file);
+    if (remote) byRemote.set(remote, file);
+  }
+  return byRemote;
+}
+
+/// Moves the Drive files of the notebooks deleted for good to the Drive
+/// trash and forgets them. A trashed file leaves the listing and the records
+/// under every id that pointed at it, alias targets included, so that it is
+/// not brought straight back in.
+async function deletionPass(
+  records: SyncRecords,
+  byRemote: Map<string, DriveFile>,
+  guard: ConnectionGuard,
+): Promise<void> {
+  const { files, seen, alias } = records;
+  const handled = new Set<string>();
+  for (const id of pendingDriveRemovals()) {
+    const fileId = byRemote.get(id)?.id ?? (has(files, id) ? files[id] : undefined);
+    if (fileId) {
+      guard();
+      try {
+        await trashDriveFile(fileId);
+      } catch (error) {
+        if (error instanceof DriveStorageFullError) throw error;
+        continue;
+      }
+      for (const [remote, file] of byRemote) if (file.id === fileId) byRemote.delete(remote);
+      for (const [key, value] of Object.entries(files)) if (value === fileId) delete files[key];
+    }
+    byRemote.delete(id);
+    delete files[id];
+    delete seen[id];
+    delete alias[id];
+    handled.add(id);
+  }
+  if (handled.size === 0) return;
+  writeSyncRecords(records, RECORD_ORDER, guard);
+  // Ids queued while the pass ran stay queued.
+  savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
+}
+
+/// Restores a downloaded file with the run's options; null when the clash was skipped.
+async function restoreDriveFile(
+  file: DriveFile,
+  options: RestoreOptions,
+  guard: ConnectionGuard,
+) {
+  guard();
+  const blob = await downloadDriveFile(file.id);
+  guard();
+  return restoreBackup(new File([blob], file.name), options);
+}
+
+/// Brings the Drive file's content in as a notebook of its own: a change made
+/// elsewhere that the local notebook is about to replace or has not seen.
+async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: ConnectionGuard): Promise<void> {
+  const info = { renamed: false };
+  await restoreDriveFile(file, { info }, guard);
+  stats.downloaded += 1;
+  if (info.renamed) stats.renamed += 1;
+}
+
+async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
+  const stats = emptyStats();
+  guard();
+  const folderId = await ensureDriveFolder();
+  guard();
+  // Read in this run's turn, after whatever ran before it wrote its own.
+  const records = readSyncRecords();
+  const { files, seen, alias, skipped, needs } = records;
+  const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
+
+  const byRemote = listingByRemote(await listDriveFolder(folderId));
+  guard();
+  for (const remote of Object.keys(needs)) if (!byRemote.has(remote)) delete needs[remote];
+
+  await deletionPass(records, byRemote, guard);
+
+  const local = new Set(await db.notebooks.toCollection().primaryKeys());
+  const aliasTargets = new Set(Object.values(alias));
+  const candidates = [...byRemote].filter(
+    ([remote, file]) =>
+      !local.has(remote) &&
+      !has(files, remote) &&
+      !aliasTargets.has(remote) &&
+      !(has(skipped, remote) && skipped[remote] === driveFileStamp(file)),
+  );
+  for (const remote of byRemote.keys()) if (!local.has(remote) && has(files, remote)) stats.keptInDrive += 1;
+
+  const memo = createClashMemo();
+  for (const [i, [remote, file]] of candidates.entries()) {
+    options.onProgress?.(i, candidates.length);
+    const remaining = candidates.length - i - 1;
+    const stamp = driveFileStamp(file);
+    const info = { renamed: false };
+    const report: { existingId?: string; identical?: boolean } = {};
+    const clash = options.interactive
+      ? async (question: ClashInfo): Promise<ClashChoice> => {
+          const choice = await askNameClash({ ...question, remaining }, memo);
+          guard();
+          return choice;
+        }
+      : async (): Promise<ClashChoice> => 'skip';
+    const restored = await restoreDriveFile(
+      file,
+      // The file's own stamp, so that the notebook does not look changed
+      // here and go back up under a new stamp, which other computers would
+      // take for an edit and copy.
+      { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined },
+      guard,
+    );
+    if (restored) {
+      files[restored.id] = file.id;
+      if (restored.id !== remote) files[remote] = file.id;
+      seen[remote] = stamp;
+      delete needs[remote];
+      stats.downloaded += 1;
+      if (info.renamed) stats.renamed += 1;
+    } else if (options.interactive) {
+      const existing = report.existingId;
+      if (report.identical && existing && !has(files, existing) && !has(alias, existing)) {
+        alias[existing] = remote;
+        // Seen at this stamp: a later stamp is then a change, not the copy the user declined.
+        seen[existing] = stamp;
+      } else {
+        skipped[remote] = stamp;
+      }
+      delete needs[remote];
+      stats.skipped += 1;
+    } else {
+      needs[remote] = driveFileTitle(file);
+      stats.needsDecision += 1;
+      continue;
+    }
+    save();
+  }
+  options.onProgress?.(candidates.length, candidates.length);
+
+  for (const notebook of await db.notebooks.toArray()) {
+    if (notebook.deletedAt) continue;
+    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
+    let file = byRemote.get(notebook.id);
+    if (!file && has(alias, notebook.id)) file = byRemote.get(alias[notebook.id]);
+    const remote = driveFileStamp(file);
+    const known = has(files, notebook.id);
+
+    if (file && remote >= stamp) {
+      files[notebook.id] = file.id;
+      let changed = false;
+      const name = driveFileName(notebook.title);
+      if (file.name !== name) {
+        guard();
+        try {
+          await renameDriveFile(file.id, name);
+          changed = true;
+        } catch (error) {
+          if (error instanceof DriveStorageFullError) throw error;
+        }
+      }
+      const last = has(seen, notebook.id) ? seen[notebook.id] : known ? remote : 0;
+      if (remote > stamp && remote > last) {
+        await addDriveCopy(file, stats, guard);
+        changed = true;
+      }
+      seen[notebook.id] = remote;
+      if (changed) save();
+      continue;
+    }
+
+    if (file && has(seen, notebook.id) && remote > seen[notebook.id]) {
+      await addDriveCopy(file, stats, guard);
+      // The copy holds that version now: a failed upload must not make it again.
+      seen[notebook.id] = remote;
+      save();
+    }
+    const metadata: DriveFileProperties = {
+      name: driveFileName(notebook.title),
+      appProperties: {
+        nbId: file ? driveFileNotebookId(file) : notebook.id,
+        stamp: String(stamp),
+        title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
+      },
+    };
+    if (!file) metadata.parents = [folderId];
+    guard();
+    const content = await buildBackup(notebook.id);
+    guard();
+    files[notebook.id] = await uploadDriveFile(content, metadata, file?.id);
+    seen[notebook.id] = stamp;
+    stats.uploaded += 1;
+    save();
+  }
+
+  save();
+  writeDriveValue(DRIVE_KEYS.state, { lastSync: Date.now(), folderId } satisfies DriveSyncState);
+  return stats;
 }

@@ -3,6 +3,7 @@ import { db } from '../data/db';
 import { startFolderMirror } from '../data/folder/folderMirror';
 import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
+import { startDriveSyncTimer } from '../drive/driveSyncTimer';
 import { bridgeMenuUndoRedo } from '../editor/menuBridge';
 import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from './AppContext';
@@ -42,6 +43,7 @@ export function AppRoot() {
   useEffect(() => {
     makeTitlesUnique().catch(() => undefined);
   }, []);
+  useEffect(() => startDriveSyncTimer(), []);
   useEffect(() => startFolderMirror(), []);
   useEffect(() => {
     void notebookTestHook?.().then((m) => m.exposeOpenNotebook((id) => setRoute({ name: 'notebook', id })));

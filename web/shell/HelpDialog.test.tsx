@@ -12,10 +12,12 @@ function openHelp() {
   return { onClose, dialog: screen.getByRole('dialog', { name: 'Help and tutorial' }), view };
 }
 
-const head = (title: string) => screen.getByRole('button', { name: title });
+// Heads by their text, not by role: a role query computes every accessible
+// name in the dialog and is slow on a busy machine.
+const heads = () => [...document.querySelectorAll<HTMLButtonElement>('.help-topic-head')];
+const head = (title: string) => heads().find((h) => h.firstChild?.textContent === title)!;
 /// The titles of the topics whose heads say they are open.
-const openTitles = () =>
-  HELP_TOPICS.filter((t) => head(t.title).getAttribute('aria-expanded') === 'true').map((t) => t.title);
+const openTitles = () => heads().filter((h) => h.getAttribute('aria-expanded') === 'true').map((h) => h.firstChild?.textContent);
 
 describe('the help dialog', () => {
   it('shows its head, intro, every topic in order, the foot line and the version', () => {
@@ -66,7 +68,7 @@ describe('the help dialog', () => {
     expect([marker('Getting started').textContent, marker('Tables').textContent]).toEqual(['\u2212', '+']);
     expect(marker('Tables').getAttribute('aria-hidden')).toBe('true');
     // The marker is not part of the head's name.
-    expect(screen.queryByRole('button', { name: /Tables \+/ })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Tables' })).toBe(head('Tables'));
   });
 
   it('shows the note of a topic that has one, dimmed under its steps', () => {

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { COVER_THEMES, HIGHLIGHT_COLORS, NOTE_COLORS } from '../data/constants';
 import { FOLDER_PASS_DELAY_MS } from '../data/folder/constants';
-import { DRIVE_FIRST_SYNC_MS, DRIVE_SYNC_EVERY_MS } from '../drive/constants';
+import { DRIVE_SYNC_FIRST_MS, DRIVE_SYNC_EVERY_MS } from '../drive/constants';
 import { TITLE_MAX_LENGTH, TITLE_MAX_ROWS } from '../editor/constants';
 import { ROTATE_STEP } from '../editor/objects/constants';
 import { FONT_CHOICES, FONT_GROUPS, SHAPE_CHOICES } from '../editor/toolbar/catalogues';
@@ -73,7 +73,7 @@ describe('the help topics', () => {
     ['objects', /one of (\d+) paper colours/, NOTE_COLORS.length, 5],
     ['highlight', /one of its (\d+) colours/, HIGHLIGHT_COLORS.length, 5],
     ['folder', /about (\d+) seconds after your changes/, FOLDER_PASS_DELAY_MS / 1000, 6],
-    ['drive', /by itself (\d+) seconds after it starts/, DRIVE_FIRST_SYNC_MS / 1000, 8],
+    ['drive', /by itself (\d+) seconds after it starts/, DRIVE_SYNC_FIRST_MS / 1000, 8],
     ['drive', /every (\d+) minutes/, DRIVE_SYNC_EVERY_MS / 60_000, 10],
     ['updates', /asked again in (\d+) days/, SNOOZE_MS / 86_400_000, 3],
     ['updates', /copies of the (\d+) latest updates/, UPDATE_BACKUP_RUNS_KEPT, hostRunsKept],

@@ -5,7 +5,8 @@
 
 import { CLASH_TEXTS, COVER_THEMES, DEFAULT_TITLE_PREFIX, HIGHLIGHT_COLORS, NOTE_COLORS } from '../data/constants';
 import { FOLDER_DIALOG_TEXTS as FOLDER, FOLDER_PASS_DELAY_MS } from '../data/folder/constants';
-import { DRIVE_FIRST_SYNC_MS, DRIVE_FOLDER_NAME, DRIVE_SYNC_EVERY_MS } from '../drive/constants';
+import { DRIVE_FOLDER_NAME, DRIVE_SYNC_EVERY_MS, DRIVE_SYNC_FIRST_MS } from '../drive/constants';
+import { DRIVE_DIALOG_TEXTS as DRIVE } from '../drive/dialogTexts';
 import { TITLE_MAX_LENGTH as PAGE_TITLE_MAX, TITLE_MAX_ROWS as PAGE_TITLE_MAX_ROWS } from '../editor/constants';
 import { INLINE_BUTTON_LABEL, ROTATE_STEP, WRAP_LABEL } from '../editor/objects/constants';
 import { FIX_LABEL } from '../editor/pictures/constants';
@@ -41,20 +42,6 @@ const MINUTE = 60 * SECOND;
 const DAY = 24 * 60 * MINUTE;
 const names = (list: readonly string[]) => `${list.slice(0, -1).join(', ')} and ${list[list.length - 1]}`;
 
-// Labels of the Drive dialogs and the name-clash question that no constant
-// of ours holds.
-const DRIVE = {
-  menuItem: 'Google Drive backup\u2026',
-  connect: 'Connect Google Drive',
-  syncNow: 'Sync now',
-  reviewNow: 'Review now',
-  deleteLegend: 'When I delete a notebook forever',
-  keep: 'Keep its backup in Drive (safest)',
-  alsoDelete: 'Also delete it from Drive',
-  bringBack: 'Bring back from Drive\u2026',
-  duplicates: 'Find duplicates\u2026',
-  disconnect: 'Disconnect',
-} as const;
 const [REPORT_BUG, SEND_FEEDBACK] = SUPPORT_LINKS.map((link) => link.label);
 
 export const HELP_TOPICS: readonly HelpTopic[] = [
@@ -177,13 +164,13 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     id: 'drive',
     title: 'Google Drive backup',
     steps: [
-      `In the desktop app, choose ${q(DRIVE.menuItem)} in the home screen's ${q(words(MENU.button))} and click ${q(DRIVE.connect)}.`,
+      `In the desktop app, choose ${q(MENU.driveBackup)} in the home screen's ${q(words(MENU.button))} and click ${q(DRIVE.connect)}.`,
       `Your web browser opens: sign in to Google and allow access. The app can only see the one folder it makes in your Drive, ${q(DRIVE_FOLDER_NAME)}, nothing else.`,
       "The sign-in is kept in your desktop's keyring (the Secret Service, such as GNOME Keyring or KDE Wallet), never in a file of the app.",
-      `${q(DRIVE.syncNow)} syncs at once. While connected, the app also syncs by itself ${DRIVE_FIRST_SYNC_MS / SECOND} seconds after it starts and then every ${DRIVE_SYNC_EVERY_MS / MINUTE} minutes.`,
+      `${q(DRIVE.syncNow)} syncs at once. While connected, the app also syncs by itself ${DRIVE_SYNC_FIRST_MS / SECOND} seconds after it starts and then every ${DRIVE_SYNC_EVERY_MS / MINUTE} minutes.`,
       'On a new computer, connect the same Google account and your notebooks come back; notebooks already on that computer are never changed.',
       `When a notebook from Drive has the name of one you have, you choose: add it with a number, or skip it; when you answer for the rest, exact copies are skipped. Automatic syncs never ask: the dialog shows how many wait, with ${q(DRIVE.reviewNow)}.`,
-      `Moving a notebook to the Trash never touches Drive. Under ${q(DRIVE.deleteLegend)}, choose ${q(DRIVE.keep)} (the default) or ${q(DRIVE.alsoDelete)}. A notebook you deleted forever does not come back by syncing: ${q(DRIVE.bringBack)} brings it back. ${q(DRIVE.duplicates)} finds copies of the same notebook, here and in Drive.`,
+      `Moving a notebook to the Trash never touches Drive. Under ${q(DRIVE.deleteLegend)}, choose ${q(DRIVE.keepInDrive)} (the default) or ${q(DRIVE.alsoDelete)}. A notebook you deleted forever does not come back by syncing: ${q(DRIVE.bringBack)} brings it back. ${q(DRIVE.findDuplicates)} finds copies of the same notebook, here and in Drive.`,
       `${q(DRIVE.disconnect)} takes the app's access away; every file in Drive stays.`,
     ],
   },

@@ -1,16 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
+import { deferred } from '../test/deferred';
 import { NOTEBOOK_FLUSH_EVENT } from './constants';
 import { createSaveTracker, flushPendingSaves } from './saveTracker';
 
-function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 describe('save tracking', () => {
   it('stays busy until both of two saves settle, also when one fails', async () => {

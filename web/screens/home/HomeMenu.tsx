@@ -12,21 +12,43 @@ export interface HomeMenuProps {
   onToggle: () => void;
   onClose: () => void;
   trashCount: number;
+  /// The Drive storage-full flag as last read: a "!" on the button and the Drive item.
+  storageFull: boolean;
   /// "Save all notebooks to a folder…" is off while a job runs or the shelf is empty.
   saveAllDisabled: boolean;
   onRestoreFiles: () => void;
   onSaveAll: () => void;
   onNotebooksFolder: () => void;
+  onDriveBackup: () => void;
   onTrash: () => void;
   onHelp: () => void;
 }
 
-function Item({ label, line, disabled, onClick }: { label: string; line?: string; disabled?: boolean; onClick: () => void }) {
+interface ItemProps {
+  label: string;
+  badge?: ReactNode;
+  line?: string;
+  disabled?: boolean;
+  onClick: () => void;
+}
+
+function Item({ label, badge, line, disabled, onClick }: ItemProps) {
   return (
     <button type="button" role="menuitem" className="home-menu-item" disabled={disabled} onClick={onClick}>
-      <span className="home-menu-label">{label}</span>
+      <span className="home-menu-label">
+        {label}
+        {badge}
+      </span>
       {line && <span className="home-menu-line">{line}</span>}
     </button>
+  );
+}
+
+function StorageFullBadge() {
+  return (
+    <span className="menu-badge" title={T.storageFullTitle}>
+      {T.storageFullBadge}
+    </span>
   );
 }
 
@@ -70,6 +92,7 @@ export function HomeMenu(props: HomeMenuProps) {
       >
         {T.button}
         {props.trashCount > 0 && <span className="menu-badge">{props.trashCount}</span>}
+        {props.storageFull && <StorageFullBadge />}
       </button>
       {open && (
         <>
@@ -79,6 +102,12 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item label={T.restore} line={T.restoreLine} onClick={closing(props.onRestoreFiles)} />
               <Item label={T.saveAll} line={T.saveAllLine} disabled={props.saveAllDisabled} onClick={closing(props.onSaveAll)} />
               <Item label={T.folder} line={T.folderLine} onClick={closing(props.onNotebooksFolder)} />
+              <Item
+                label={T.driveBackup}
+                badge={props.storageFull && <StorageFullBadge />}
+                line={T.driveBackupLine}
+                onClick={closing(props.onDriveBackup)}
+              />
             </Group>
             <Group title={T.preferencesGroup}>
               <label className="check home-menu-check">

@@ -1,5 +1,7 @@
 import { useCallback, useMemo, useRef, useState, type ComponentType } from 'react';
 import { NotebooksFolderDialog } from '../../data/folder/NotebooksFolderDialog';
+import { DriveBackupDialog } from '../../drive/dialogs/DriveBackupDialog';
+import { isDriveStorageFull } from '../../drive/driveApi';
 import {
   createNotebook,
   deleteNotebookForever,
@@ -18,7 +20,13 @@ import { errorMessage } from '../../shell/errors';
 import { TopBanner } from '../../shell/TopBanner';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
-import { backUpNotebooks, createDesktopShortcut, restoreBackupFiles, type BannerNote } from './homeCommands';
+import {
+  backUpNotebooks,
+  createDesktopShortcut,
+  removeDriveCopiesSoon,
+  restoreBackupFiles,
+  type BannerNote,
+} from './homeCommands';
 import { HomeMenu } from './HomeMenu';
 import { useAllNotebooks, usePageCounts } from './homeQueries';
 import { MergeDialog } from './MergeDialog';
@@ -51,6 +59,8 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   // revealed content back (about 300 ms); a failed load shows in the banner.
   const [HelpDialog, setHelpDialog] = useState<HelpDialogType | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
+  const [driveOpen, setDriveOpen] = useState(false);
+  const [storageFull, setStorageFull] = useState(isDriveStorageFull);
   const [newOpen, setNewOpen] = useState(false);
   const [newName, setNewName] = useState('');
   const [newTheme, setNewTheme] = useState(DEFAULT_THEME);
@@ -198,8 +208,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const restoreFromTrashPanel = (id: string) =>
     restoreFromTrash(id).catch((error) => showError(error, COMMAND_TEXTS.restoreFailed));
   const deleteForever = (id: string) =>
-    deleteNotebookForever(id).catch((error) => showError(error, COMMAND_TEXTS.deleteFailed));
-  const emptyAll = () => emptyTrash().catch((error) => showError(error, COMMAND_TEXTS.deleteFailed));
+    deleteNotebookForever(id).then(removeDriveCopiesSoon, (error) => showError(error, COMMAND_TEXTS.deleteFailed));
+  const emptyAll = () =>
+    emptyTrash().then(removeDriveCopiesSoon, (error) => showError(error, COMMAND_TEXTS.deleteFailed));
   const closeMenu = useCallback(() => setMenuOpen(false), []);
 
   // The items call the newest handlers through one object that never changes.
@@ -233,13 +244,18 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     <main className="home" data-testid="home-screen">
       <HomeMenu
         open={menuOpen}
-        onToggle={() => setMenuOpen((open) => !open)}
+        onToggle={() => {
+          setMenuOpen((open) => !open);
+          setStorageFull(isDriveStorageFull());
+        }}
         onClose={closeMenu}
         trashCount={trash.length}
+        storageFull={storageFull}
         saveAllDisabled={busy || onShelf.length === 0}
         onRestoreFiles={() => fileInput.current?.click()}
         onSaveAll={() => void backUp(onShelf)}
         onNotebooksFolder={() => setFolderOpen(true)}
+        onDriveBackup={() => setDriveOpen(true)}
         onTrash={() => setTrashOpen(true)}
         onHelp={openHelp}
       />
@@ -409,6 +425,14 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         <NotebooksFolderDialog
           onClose={() => setFolderOpen(false)}
           onMessage={(kind, text) => show({ kind, text })}
+        />
+      )}
+      {driveOpen && (
+        <DriveBackupDialog
+          onClose={() => {
+            setDriveOpen(false);
+            setStorageFull(isDriveStorageFull());
+          }}
         />
       )}
       {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}

@@ -1,8 +1,11 @@
 // The home screen's commands that run without a dialog of their own: backing
-// up, restoring backup files and desktop shortcuts. Each answers the banner
-// message it calls for.
+// up, restoring backup files, desktop shortcuts and the Drive sync after
+// deleting for good. Each answers the banner message it calls for.
 
 import { buildBackup, restoreBackup } from '../../data/backup';
+import { isDeleteFromDriveOn } from '../../data/notebooks';
+import { isDriveConnected } from '../../drive/driveAuth';
+import { syncDrive } from '../../drive/driveSync';
 import { askNameClash, createClashMemo } from '../../data/nameClash';
 import type { Notebook } from '../../data/types';
 import { errorMessage } from '../../shell/errors';
@@ -62,4 +65,11 @@ export async function createDesktopShortcut(id: string, title: string): Promise<
   } catch (error) {
     return { kind: 'error', text: errorMessage(error, COMMAND_TEXTS.shortcutFailed) };
   }
+}
+
+/// After deleting for good: when the Drive copies are to go too, a background
+/// sync takes them to the Drive trash at once rather than at the next timed
+/// run. Its failure shows in the Drive dialog; the queue keeps the ids.
+export function removeDriveCopiesSoon(): void {
+  if (isDeleteFromDriveOn() && isDriveConnected()) syncDrive().catch(() => undefined);
 }

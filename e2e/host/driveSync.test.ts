@@ -1,0 +1,508 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'puppeteer-core';
+import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+import { startKeyring, type SessionKeyring } from '../support/keyring';
+import { addStoreNotebook, editStoreNotebook } from '../support/hostStore';
+import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
+import type { FakeFile } from '../support/fakeServer/googleState';
+import type { DriveSyncStats } from '../../web/drive/driveSync';
+
+// Two-way sync in the real host (its IndexedDB, its keychain on a private
+// gnome-keyring) against the local fake of Drive.
+
+const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
+const FULL_SENTENCE =
+  "We couldn't sync your notebook because your Google Drive doesn't have enough available storage. Free up some space in Google Drive and try again.";
+const NOT_CONNECTED = 'Not connected to Google Drive.';
+const RECORD_KEYS = ['fv:drive:files', 'fv:drive:seen', 'fv:drive:alias', 'fv:drive:skipped', 'fv:drive:needsDecision'];
+// The root's first timed run comes this long after start; the suite signs
+// in only after it has passed, so that no run of its own joins the tests.
+const FIRST_TIMED_RUN_MS = 8_000;
+
+type Stats = DriveSyncStats;
+interface LocalNotebook {
+  id: string;
+  title: string;
+  html: string;
+  updatedAt: number;
+}
+
+let display: Display;
+let keyring: SessionKeyring;
+let fake: FakeGoogle;
+let home: string;
+let host: HostSession;
+let page: Page;
+
+beforeAll(async () => {
+  display = await startDisplay();
+  home = makeHome();
+  keyring = await startKeyring(home);
+  fake = await startFakeGoogle();
+  const launched = Date.now();
+  host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
+  page = host.page!;
+  await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
+  const wait = launched + FIRST_TIMED_RUN_MS + 2_000 - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+}, 180_000);
+
+afterAll(async () => {
+  await host?.close();
+  await fake?.server.close();
+  keyring?.stop();
+  display?.stop();
+  if (home) removeHome(home);
+});
+
+beforeEach(async () => {
+  fake.state.files.clear();
+  fake.state.quotaBytes = Number.POSITIVE_INFINITY;
+  fake.faults.clear();
+  await page.evaluate(async () => {
+    const w = window as any;
+    await w.__folioDrive.waitForDriveSync();
+    await w.__folioDrive.disconnectDrive();
+    await w.__folioStore.db.notebooks.clear();
+    await w.__folioStore.db.pages.clear();
+    localStorage.clear();
+  });
+  // Tokens as a sign-in stores them: in the keychain, with the flag set.
+  const tokens = fake.state.issueTokens();
+  await page.evaluate(
+    (token) => (window as any).__folioDrive.storeDriveTokens(token),
+    { ...tokens, expires: Date.now() + 3_500_000 },
+  );
+});
+
+/// Runs one function of a test hook in the page: {ok} or {failed: message}.
+function hook<T>(where: '__folioDrive' | '__folioStore', name: string, ...args: unknown[]) {
+  return page.evaluate(
+    async (target, fn, list) => {
+      try {
+        return { ok: (await (window as any)[target][fn](...list)) ?? null };
+      } catch (error) {
+        return { failed: (error as Error).message ?? String(error) };
+      }
+    },
+    where,
+    name,
+    args,
+  ) as Promise<{ ok?: T; failed?: string }>;
+}
+
+async function sync(options: { interactive?: boolean } = {}): Promise<Stats> {
+  const { ok, failed } = await hook<Stats>('__folioDrive', 'syncDrive', options);
+  if (failed !== undefined) throw new Error(failed);
+  return ok!;
+}
+
+const stats = (counts: Partial<Stats> = {}): Stats => ({
+  uploaded: 0,
+  downloaded: 0,
+  renamed: 0,
+  skipped: 0,
+  needsDecision: 0,
+  keptInDrive: 0,
+  ...counts,
+});
+
+const addNotebook = (title: string, html?: string) => addStoreNotebook(page, title, html);
+const editNotebook = (id: string, html: string) => editStoreNotebook(page, id, html);
+
+function localNotebooks(): Promise<LocalNotebook[]> {
+  return page.evaluate(async () => {
+    const store = (window as any).__folioStore;
+    const all = await store.db.notebooks.toArray();
+    const out = [];
+    for (const nb of all) {
+      const [first] = await store.loadPages(nb.id);
+      out.push({ id: nb.id, title: nb.title, html: first?.contentHTML ?? '', updatedAt: nb.updatedAt });
+    }
+    return out.sort((a: LocalNotebook, b: LocalNotebook) => a.title.localeCompare(b.title));
+  });
+}
+
+function stored(key: string): Promise<unknown> {
+  return page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), key);
+}
+
+function setStored(key: string, value: unknown): Promise<void> {
+  return page.evaluate((k, v) => localStorage.setItem(k, JSON.stringify(v)), key, value);
+}
+
+function folder(): FakeFile {
+  const found = [...fake.state.files.values()].find((file) => file.name === FOLDER_NAME && !file.trashed);
+  return found ?? fake.state.addFolder(FOLDER_NAME);
+}
+
+/// The notebook files in the application folder, trash left out.
+function driveNotebooks(): FakeFile[] {
+  const id = folder().id;
+  return [...fake.state.files.values()].filter((file) => file.parents.includes(id) && !file.trashed);
+}
+
+function driveFileOf(nbId: string): FakeFile {
+  const file = driveNotebooks().find((f) => f.appProperties.nbId === nbId);
+  if (!file) throw new Error(`no Drive file for ${nbId}`);
+  return file;
+}
+
+/// A `.diary` document of one page.
+function diary(id: string, title: string, html: string, stamp: number): Buffer {
+  const doc = {
+    format: 'folio-verse-backup',
+    version: 1,
+    notebook: { id, title, owner: '', startDate: '', theme: 'classic', createdAt: 1, updatedAt: stamp },
+    pages: [{ title: '', date: '', contentHTML: html, images: [], shapes: [], tags: [], createdAt: 1, updatedAt: stamp }],
+  };
+  return Buffer.from(JSON.stringify(doc));
+}
+
+/// A notebook written into the folder from elsewhere.
+function putDriveNotebook(nbId: string, title: string, html: string, stamp: number | string): FakeFile {
+  return fake.state.addFile(
+    { name: `${title}.diary`, parents: [folder().id], appProperties: { nbId, stamp: String(stamp), title } },
+    diary(nbId, title, html, Number(stamp) || 1),
+  );
+}
+
+/// Another computer's upload of a new version of `file`.
+function editElsewhere(file: FakeFile, html: string, stamp: number) {
+  const { nbId, title } = file.appProperties;
+  file.versions.push(diary(nbId, title, html, stamp));
+  file.appProperties.stamp = String(stamp);
+}
+
+/// The requests sent since `mark`, preflights left out, as "METHOD path".
+function requestsSince(mark: number): string[] {
+  return fake.server.log
+    .slice(mark)
+    .filter((entry) => entry.method !== 'OPTIONS')
+    .map((entry) => `${entry.method} ${entry.path.split('?')[0]}`);
+}
+
+/// Lets the clock move on, so that the next change has a later time.
+const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
+
+const changes = (requests: string[]) => requests.filter((request) => !request.startsWith('GET'));
+
+describe('sync runs against the fake Drive', () => {
+  it('a first run uploads every notebook with parents; a second run changes nothing', async () => {
+    const ids = [await addNotebook('Trip'), await addNotebook('Work'), await addNotebook('Diary')];
+    expect(await sync()).toEqual(stats({ uploaded: 3 }));
+    const files = driveNotebooks();
+    expect(files.map((file) => file.appProperties.nbId).sort()).toEqual([...ids].sort());
+    for (const file of files) expect(file.parents).toEqual([folder().id]);
+    expect(driveFileOf(ids[0])).toMatchObject({ name: 'Trip.diary', appProperties: { title: 'Trip' } });
+    expect(Object.keys((await stored('fv:drive:files')) as object).sort()).toEqual([...ids].sort());
+    expect(await stored('fv:drive:state')).toEqual({ lastSync: expect.any(Number), folderId: folder().id });
+
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats());
+    expect(changes(requestsSince(mark))).toEqual([]);
+  });
+
+  it('an edit is one PATCH into the existing file, with the new stamp', async () => {
+    const id = await addNotebook('Trip');
+    await sync();
+    const file = driveFileOf(id);
+    const before = Number(file.appProperties.stamp);
+    await editNotebook(id, '<p>Rome, day two</p>');
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The fake refuses `parents` on a PATCH, as Drive does.
+    expect(changes(requestsSince(mark))).toEqual([`PATCH /upload/drive/v3/files/${file.id}`]);
+    expect(file.versions).toHaveLength(2);
+    expect(file.versions[1].toString()).toContain('Rome, day two');
+    expect(Number(file.appProperties.stamp)).toBeGreaterThan(before);
+  });
+
+  it.each([
+    ['unchanged here', false, stats({ downloaded: 1, renamed: 1 }), 'from elsewhere'],
+    ['also edited here', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
+  ])('a newer Drive file, %s, arrives as one numbered copy', async (_name, editHere, expected, driveHolds) => {
+    const id = await addNotebook('Trip', '<p>first</p>');
+    await sync();
+    const file = driveFileOf(id);
+    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
+    await tick();
+    if (editHere) await editNotebook(id, '<p>edited here</p>');
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(expected);
+    const local = await localNotebooks();
+    expect(local.map((nb) => [nb.title, nb.html])).toEqual([
+      ['Trip', editHere ? '<p>edited here</p>' : '<p>first</p>'],
+      ['Trip (1)', '<p>from elsewhere</p>'],
+    ]);
+    // The copy is read before anything replaces the file.
+    const sent = requestsSince(mark);
+    const download = sent.indexOf(`GET /drive/v3/files/${file.id}`);
+    expect(download).toBeGreaterThanOrEqual(0);
+    if (editHere) expect(sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`)).toBeGreaterThan(download);
+    expect(file.versions.at(-1)!.toString()).toContain(driveHolds);
+
+    const next = fake.server.log.length;
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(changes(requestsSince(next))).toEqual(['POST /upload/drive/v3/files']);
+    expect(await sync()).toEqual(stats());
+  });
+
+  it('a file without a notebook id is ignored, and a notebook kept in Drive is counted', async () => {
+    fake.state.addFile({ name: 'notes.diary', parents: [folder().id] }, diary('x-1234567', 'Notes', '<p>n</p>', 5));
+    putDriveNotebook('deleted-here-1', 'Old', '<p>old</p>', 5);
+    await setStored('fv:drive:files', { 'deleted-here-1': driveFileOf('deleted-here-1').id });
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
+    expect(requestsSince(mark).filter((r) => /\/files\/[^/]+$/.test(r))).toEqual([]);
+    expect(await localNotebooks()).toEqual([]);
+  });
+});
+
+describe('title clashes', () => {
+  /// Starts an interactive run, answers the root's prompt with `button`,
+  /// and answers the run's outcome.
+  async function reviewNow(button: string): Promise<Stats> {
+    await page.evaluate(() => {
+      (window as any).__review = (window as any).__folioDrive.syncDrive({ interactive: true });
+    });
+    await waitFor(
+      () =>
+        page.evaluate((label) => {
+          const found = [...document.querySelectorAll<HTMLButtonElement>('.clash-backdrop button')].find(
+            (b) => b.textContent === label,
+          );
+          found?.click();
+          return Boolean(found);
+        }, button),
+      'the name-clash prompt',
+    );
+    return page.evaluate(() => (window as any).__review);
+  }
+
+  it('an automatic run notes the clash with its title; Review now asks, and a skip is kept for that stamp', async () => {
+    await addNotebook('trip', '<p>here</p>');
+    const stamp = Date.now();
+    putDriveNotebook('remote-trip-1', 'Trip', '<p>elsewhere</p>', stamp);
+    expect(await sync()).toEqual(stats({ uploaded: 1, needsDecision: 1 }));
+    expect(await stored('fv:drive:needsDecision')).toEqual({ 'remote-trip-1': 'Trip' });
+    expect(await hook('__folioDrive', 'driveDecisionCount')).toEqual({ ok: 1 });
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
+
+    expect(await reviewNow('Skip it')).toEqual(stats({ skipped: 1 }));
+    expect(await stored('fv:drive:needsDecision')).toEqual({});
+    expect(await stored('fv:drive:skipped')).toEqual({ 'remote-trip-1': stamp });
+    expect(await stored('fv:drive:alias')).toEqual({});
+    // Not offered again while its stamp stays.
+    expect(await sync({ interactive: true })).toEqual(stats());
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
+  });
+
+  it('skipping a notebook with the same pages links the two, and the newer Drive file is no change', async () => {
+    const id = await addNotebook('trip', '<p>same</p>');
+    await tick();
+    const stamp = Date.now();
+    const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>same</p>', stamp);
+    // The first run after connecting asks.
+    expect(await reviewNow('Skip it')).toEqual(stats({ skipped: 1 }));
+    expect(await stored('fv:drive:alias')).toEqual({ [id]: 'remote-trip-1' });
+    expect(await stored('fv:drive:skipped')).toEqual({});
+    expect((await stored('fv:drive:seen')) as object).toMatchObject({ [id]: stamp });
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
+    expect(file.name).toBe('trip.diary');
+    expect(driveNotebooks()).toHaveLength(1);
+
+    // From now on the notebook syncs into that file, keeping its id.
+    await editNotebook(id, '<p>same, and more</p>');
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(driveNotebooks()).toHaveLength(1);
+    expect(file.appProperties.nbId).toBe('remote-trip-1');
+    expect(file.versions.at(-1)!.toString()).toContain('same, and more');
+  });
+});
+
+describe('the deletion pass', () => {
+  it('trashes the files of notebooks deleted for good and keeps ids queued meanwhile', async () => {
+    const gone = await addNotebook('Gone');
+    await sync();
+    const file = driveFileOf(gone);
+    await hook('__folioStore', 'setDeleteFromDrive', true);
+    await hook('__folioStore', 'deleteNotebookForever', gone);
+    await hook('__folioStore', 'queueDriveRemoval', 'never-synced-1');
+    expect(await stored('fv:drive:pendingRemove')).toEqual([gone, 'never-synced-1']);
+
+    let release!: () => void;
+    fake.faults.add({
+      kind: 'delay',
+      method: 'PATCH',
+      path: `/drive/v3/files/${file.id}`,
+      until: new Promise<void>((resolve) => (release = resolve)),
+    });
+    await page.evaluate(() => {
+      (window as any).__run = (window as any).__folioDrive.syncDrive();
+    });
+    await waitFor(async () => file.trashed, 'the trash request');
+    await hook('__folioStore', 'queueDriveRemoval', 'queued-meanwhile-1');
+    release();
+    expect(await page.evaluate(() => (window as any).__run)).toEqual(stats());
+    expect(await stored('fv:drive:pendingRemove')).toEqual(['queued-meanwhile-1']);
+    expect(await stored('fv:drive:files')).toEqual({});
+  });
+
+  it('a notebook deleted for good that synced into another file does not come back', async () => {
+    const id = await addNotebook('Trip', '<p>same</p>');
+    const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>same</p>', 5);
+    await setStored('fv:drive:alias', { [id]: 'remote-trip-1' });
+    await setStored('fv:drive:files', { [id]: file.id });
+    await hook('__folioStore', 'setDeleteFromDrive', true);
+    await hook('__folioStore', 'deleteNotebookForever', id);
+    expect(await sync()).toEqual(stats());
+    expect(file.trashed).toBe(true);
+    expect(await localNotebooks()).toEqual([]);
+    expect(await stored('fv:drive:pendingRemove')).toEqual([]);
+  });
+});
+
+describe('single flight and turns', () => {
+  it('two background calls share one run; an interactive call runs after it', async () => {
+    await addNotebook('Trip');
+    const mark = fake.server.log.length;
+    const outcome = await page.evaluate(async () => {
+      const d = (window as any).__folioDrive;
+      const first = d.syncDrive();
+      const second = d.syncDrive();
+      const interactive = d.syncDrive({ interactive: true });
+      const [a, b, c] = await Promise.all([first, second, interactive]);
+      return { samePromise: first === second, sameStats: a === b, a, c };
+    });
+    expect(outcome).toEqual({ samePromise: true, sameStats: true, a: stats({ uploaded: 1 }), c: stats() });
+    // One folder listing per run.
+    const listings = fake.server.log.slice(mark).filter((entry) => entry.method === 'GET' && entry.path.includes('pageSize='));
+    expect(listings).toHaveLength(2);
+  });
+
+  it('a run waits for the operation holding the turn and reads the records it wrote', async () => {
+    await addNotebook('Trip');
+    const mark = fake.server.log.length;
+    await page.evaluate(() => {
+      const d = (window as any).__folioDrive;
+      const w = window as any;
+      w.__turn = d.inDriveTurn(
+        () =>
+          new Promise<void>((resolve) => {
+            w.__releaseTurn = () => {
+              localStorage.setItem('fv:drive:files', JSON.stringify({ 'brought-back-1': 'file-1' }));
+              resolve();
+            };
+          }),
+      );
+      w.__run = d.syncDrive();
+    });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(requestsSince(mark)).toEqual([]);
+    await page.evaluate(() => (window as any).__releaseTurn());
+    expect(await page.evaluate(() => (window as any).__run)).toEqual(stats({ uploaded: 1 }));
+    expect((await stored('fv:drive:files')) as object).toMatchObject({ 'brought-back-1': 'file-1' });
+  });
+});
+
+describe('failures', () => {
+  it('a full Drive on the first upload sets the flag and writes no records; a later run clears it', async () => {
+    await addNotebook('Trip');
+    fake.state.quotaBytes = 10;
+    await expect(sync()).rejects.toThrow(FULL_SENTENCE);
+    expect(await hook('__folioDrive', 'isDriveStorageFull')).toEqual({ ok: true });
+    for (const key of [...RECORD_KEYS, 'fv:drive:state']) expect(await stored(key)).toBeNull();
+    fake.state.quotaBytes = Number.POSITIVE_INFINITY;
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(await hook('__folioDrive', 'isDriveStorageFull')).toEqual({ ok: false });
+  });
+
+  it('a run that fails after an extra copy does not make it again', async () => {
+    const id = await addNotebook('Trip', '<p>first</p>');
+    await sync();
+    const file = driveFileOf(id);
+    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
+    await tick();
+    await editNotebook(id, '<p>edited here</p>');
+    fake.faults.add({ kind: 'quota', path: '/upload/drive/v3/files', times: 2 });
+    await expect(sync()).rejects.toThrow(FULL_SENTENCE);
+    await expect(sync()).rejects.toThrow(FULL_SENTENCE);
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Trip', 'Trip (1)']);
+    expect(await sync()).toEqual(stats({ uploaded: 2 }));
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Trip', 'Trip (1)']);
+    expect(file.versions.at(-1)!.toString()).toContain('edited here');
+  });
+
+  it.each([
+    ['its last request', ['Trip']],
+    ['a request with more to come', ['Trip', 'Work']],
+  ])('a run in flight at Disconnect, during %s, stops and writes nothing', async (_name, titles) => {
+    for (const title of titles) await addNotebook(title);
+    let release!: () => void;
+    fake.faults.add({
+      kind: 'delay',
+      method: 'POST',
+      path: '/upload/drive/v3/files',
+      until: new Promise<void>((resolve) => (release = resolve)),
+    });
+    await page.evaluate(() => {
+      (window as any).__run = (window as any).__folioDrive.syncDrive().then(
+        () => 'completed',
+        (error: Error) => error.message,
+      );
+    });
+    await waitFor(async () => driveNotebooks().length === 1, 'the first upload');
+    await hook('__folioDrive', 'disconnectDrive');
+    const mark = fake.server.log.length;
+    release();
+    expect(await page.evaluate(() => (window as any).__run)).toBe(NOT_CONNECTED);
+    expect(requestsSince(mark)).toEqual([]);
+    expect(driveNotebooks()).toHaveLength(1);
+    expect(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('fv:drive:')))).toEqual([]);
+  });
+});
+
+describe('notebooks brought in', () => {
+  it.each([
+    ['an older stamp', -86_400_000],
+    ['a stamp ahead of this clock', 86_400_000],
+  ])('keep the file’s stamp (%s) and are not sent back up', async (_name, offset) => {
+    const stamp = Date.now() + offset;
+    const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>from elsewhere</p>', stamp);
+    const before = Date.now();
+    expect(await sync()).toEqual(stats({ downloaded: 1 }));
+    const [brought] = await localNotebooks();
+    expect(brought).toMatchObject({ id: 'remote-trip-1', title: 'Trip', html: '<p>from elsewhere</p>' });
+    if (offset < 0) expect(brought.updatedAt).toBe(stamp);
+    else expect(brought.updatedAt).toBeGreaterThanOrEqual(before);
+    expect(brought.updatedAt).toBeLessThanOrEqual(Date.now());
+    expect(file.versions).toHaveLength(1);
+    expect(await sync()).toEqual(stats());
+    expect(await localNotebooks()).toHaveLength(1);
+  });
+
+  it.each([
+    ['two notebooks', 2, [[0, 2], [1, 2], [2, 2]]],
+    ['none', 0, [[0, 0]]],
+  ])('progress counts the notebooks to bring in (%s)', async (_name, count, expected) => {
+    for (let i = 0; i < count; i += 1) putDriveNotebook(`remote-${i}-1234`, `Trip ${i}`, `<p>${i}</p>`, 5);
+    const progress = await page.evaluate(async () => {
+      const calls: number[][] = [];
+      await (window as any).__folioDrive.syncDrive({ onProgress: (done: number, total: number) => calls.push([done, total]) });
+      return calls;
+    });
+    expect(progress).toEqual(expected);
+  });
+
+  it('a stamp that is no finite number reads as 0 and gives no copies', async () => {
+    const id = await addNotebook('Trip');
+    await sync();
+    const file = driveFileOf(id);
+    file.appProperties.stamp = '1e400';
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(await sync()).toEqual(stats());
+    expect(await localNotebooks()).toHaveLength(1);
+    expect(Number.isFinite(Number(file.appProperties.stamp))).toBe(true);
+  });
+});

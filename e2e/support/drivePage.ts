@@ -1,0 +1,72 @@
+import type { Browser, Page } from 'playwright-core';
+import { appUrl } from './browser';
+import type { FakeGoogle } from './fakeServer/google';
+
+// The test build's page with its Drive services at the local fake, for the
+// browser suites. The keychain commands are answered by a stand-in transport
+// kept in the page's memory; the host end-to-end tests use the real one.
+
+/// Only the keychain commands, kept in the page's memory.
+function installKeychainHost() {
+  const secrets = new Map<string, string>();
+  Object.assign(window, {
+    __testSecrets: secrets,
+    __folioHost: {
+      invoke: async (name: string, args: { name: string; value: string }) => {
+        if (name === 'secret_get') return secrets.get(args.name) ?? null;
+        if (name === 'secret_set') return void secrets.set(args.name, args.value);
+        if (name === 'secret_delete') return void secrets.delete(args.name);
+        throw `Command ${name} not found`;
+      },
+      invokeRaw: async () => {
+        throw 'no raw commands here';
+      },
+      shell: async () => null,
+      listen: () => () => undefined,
+    },
+  });
+}
+
+/// A fresh page (its own storage) of the test build, its services at the
+/// fake (as the host would say), with the stand-in keychain when `withHost`.
+export async function openDrivePage(browser: Browser, fake: FakeGoogle, withHost: boolean): Promise<Page> {
+  const opened = await browser.newPage();
+  await opened.addInitScript((origin) => Object.assign(window, { __folioServiceOrigin: origin }), fake.server.origin);
+  if (withHost) await opened.addInitScript(installKeychainHost);
+  await opened.goto(appUrl('/'));
+  await opened.waitForFunction(() => '__folioDrive' in window && '__folioStore' in window);
+  return opened;
+}
+
+/// Puts a token pair of the fake into the page's keychain, as a sign-in would.
+export async function signInPage(
+  page: Page,
+  fake: FakeGoogle,
+  expires = Date.now() + 3_500_000,
+): Promise<{ access: string; refresh: string }> {
+  const tokens = fake.state.issueTokens();
+  await page.evaluate(
+    (token) => (window as any).__testSecrets.set('google-drive-token', JSON.stringify(token)),
+    { access: tokens.access, refresh: tokens.refresh, expires },
+  );
+  return tokens;
+}
+
+export type DriveOutcome<T> = T | { failed: string; message: string };
+
+/// Runs one `__folioDrive` function in the page; a failure comes back as
+/// {failed: name, message}, a Blob as its size and short text.
+export function callDrive<T = unknown>(page: Page, name: string, ...args: unknown[]): Promise<DriveOutcome<T>> {
+  return page.evaluate(
+    async ([fn, list]) => {
+      try {
+        const value = await (window as any).__folioDrive[fn](...list);
+        return value instanceof Blob ? { blobSize: value.size, text: value.size < 4096 ? await value.text() : '' } : value;
+      } catch (error) {
+        if (typeof error === 'string') return { failed: 'string', message: error };
+        return { failed: (error as Error).name, message: (error as Error).message };
+      }
+    },
+    [name, args] as const,
+  );
+}
