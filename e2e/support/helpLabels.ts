@@ -38,19 +38,12 @@ export const HOST_PLACES = [
   'notebooks folder dialog',
   'notebooks folder dialog with a folder',
   'update dialog with an offered update',
-  'home menu and Drive dialog',
+  'Drive dialog before connecting',
   'Drive dialog, connected',
   'Drive dialog with a decision waiting',
   'Drive folder the app makes',
   'colour map in the desktop app',
 ] as const;
-
-/// The places that need the Drive dialogs.
-export const DRIVE_DIALOG_PLACES: readonly Place[] = [
-  'home menu and Drive dialog',
-  'Drive dialog, connected',
-  'Drive dialog with a decision waiting',
-];
 
 
 export const LABEL_PLACES: Record<string, Place> = {
@@ -68,6 +61,7 @@ export const LABEL_PLACES: Record<string, Place> = {
   'Restore from a backup folder\u2026': 'home menu',
   'Save all notebooks to a folder\u2026': 'home menu',
   'Notebooks folder\u2026': 'home menu',
+  'Google Drive backup\u2026': 'home menu',
   'Reduce animations': 'home menu',
   Trash: 'home menu',
   'Check for updates\u2026': 'home menu',
@@ -157,8 +151,7 @@ export const LABEL_PLACES: Record<string, Place> = {
   'Show in file manager': 'notebooks folder dialog with a folder',
   'Update now': 'update dialog with an offered update',
   Later: 'update dialog with an offered update',
-  'Google Drive backup\u2026': 'home menu and Drive dialog',
-  'Connect Google Drive': 'home menu and Drive dialog',
+  'Connect Google Drive': 'Drive dialog before connecting',
   'Sync now': 'Drive dialog, connected',
   'Review now': 'Drive dialog with a decision waiting',
   'When I delete a notebook forever': 'Drive dialog, connected',

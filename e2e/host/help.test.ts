@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DRIVE_DIALOG_PLACES, helpQuotes, labelShows, labelsAt, type Place } from '../support/helpLabels';
+import { labelShows, labelsAt, type Place } from '../support/helpLabels';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 import { MANIFEST_PATH, buildSecretKey, signPayload, updateRoutes, type UpdateServerState } from '../support/fakeServer/updateRoutes';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
@@ -11,8 +11,8 @@ import { openHostNotebook } from '../support/hostNotebook';
 import { startKeyring, type SessionKeyring } from '../support/keyring';
 import { makeStandInBrowser } from '../support/standInBrowser';
 
-// The labels the help quotes that only the desktop app shows, found in the
-// real host: the shortcut, the notebooks folder, the update dialog against
+// The help in the real host, and the labels it quotes that only the desktop
+// app shows: the shortcut, the notebooks folder, the update dialog against
 // the fake update server, the Drive dialog against the fake Drive with a
 // private keyring, and the colour map on the host's own engine.
 
@@ -115,23 +115,7 @@ async function pressEscape(gone: string) {
   await waitFor(async () => (await page.$(gone)) === null, `${gone} to close`);
 }
 
-const driveDialogBuilt = () =>
-  page.evaluate(async () => {
-    document.querySelector<HTMLElement>('.menu-btn')?.click();
-    await new Promise((r) => setTimeout(r, 100));
-    const found = [...document.querySelectorAll('[role="menuitem"]')].some((item) =>
-      item.textContent?.startsWith('Google Drive backup'),
-    );
-    document.querySelector<HTMLElement>('.menu-veil')?.click();
-    return found;
-  });
-
-describe('labels the help quotes, in the desktop app', () => {
-  it('covers every desktop-only place the table names', () => {
-    expect(helpQuotes().length).toBeGreaterThan(0);
-    for (const place of DRIVE_DIALOG_PLACES) expect(labelsAt(place).length, place).toBeGreaterThan(0);
-  });
-
+describe('the help and the labels it quotes, in the desktop app', () => {
   it('shelf in the desktop app', { timeout: 60_000 }, async () => {
     await page.waitForSelector('.mini-cover[title="Open Diary"]');
     await expectLabelsAt('shelf in the desktop app');
@@ -157,21 +141,26 @@ describe('labels the help quotes, in the desktop app', () => {
     await waitFor(async () => (await page.$('[role="dialog"][aria-label="Update"]')) === null, 'the update dialog to close');
   });
 
-  it('home menu and Drive dialog, then connected, then with a decision waiting', { timeout: 180_000 }, async (context) => {
-    // Runs once the Drive dialogs are in the build.
-    if (!(await driveDialogBuilt())) context.skip('the Drive dialogs are not in this build');
-    await page.click('.menu-btn');
-    await expectLabelsAt('home menu and Drive dialog');
+  // After the update dialog: the check at start may show it on top.
+  it('the help opens from the home menu with "Getting started" open, and Escape closes it', { timeout: 60_000 }, async () => {
+    await menuItem('Help & tutorial');
+    const dialog = await page.waitForSelector('[role="dialog"][aria-label="Help and tutorial"]');
+    expect(await dialog!.$eval('.help-topic.open .help-topic-head', (head) => head.firstChild?.textContent)).toBe('Getting started');
+    await pressEscape('[role="dialog"][aria-label="Help and tutorial"]');
+  });
+
+  it('Drive dialog before connecting, connected, and with a decision waiting', { timeout: 180_000 }, async () => {
     await menuItem('Google Drive backup…');
+    await expectLabelsAt('Drive dialog before connecting');
     await clickButton('Connect Google Drive');
     await waitFor(() => page.evaluate(() => document.body.innerText.includes('Connected.')), 'the connection', 120_000);
     await expectLabelsAt('Drive dialog, connected');
-    await page.keyboard.press('Escape');
+    await pressEscape('[role="dialog"][aria-label="Google Drive"]');
     // An automatic run that met a clash leaves it waiting for the user.
     await page.evaluate(() => localStorage.setItem('fv:drive:needsDecision', JSON.stringify({ 'remote-1': 'Diary' })));
     await menuItem('Google Drive backup…');
     await expectLabelsAt('Drive dialog with a decision waiting');
-    await page.keyboard.press('Escape');
+    await pressEscape('[role="dialog"][aria-label="Google Drive"]');
   });
 
   it('Drive folder the app makes', { timeout: 120_000 }, async () => {
@@ -192,7 +181,7 @@ describe('labels the help quotes, in the desktop app', () => {
 
   it('colour map in the desktop app', { timeout: 90_000 }, async () => {
     await openHostNotebook(page, ['<p>alpha beta gamma</p>', '<p>delta</p>']);
-    await page.click('[aria-label="Page 1 text"]');
+    await (await page.waitForSelector('[aria-label="Page 1 text"]'))!.click();
     await page.click('.formatting-toolbar button[aria-label="Text color"]');
     await page.waitForSelector('.color-pop');
     const custom = await page.$('.color-pop button[aria-label="Custom color"]');
