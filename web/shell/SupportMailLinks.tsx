@@ -1,17 +1,13 @@
 import { SUPPORT_ADDRESS } from './appInfo';
+import { SUPPORT_LINKS } from './constants';
 import { openSupportMail } from './externalLinks';
-
-const LINKS = [
-  { label: 'Report a bug', subject: 'Reporting a bug' },
-  { label: 'Send feedback', subject: 'Feedback Suggestion' },
-];
 
 /// The two support mail buttons of the menus; `onDone` runs first so a menu can
 /// close itself.
 export function SupportMailLinks({ className, onDone }: { className: string; onDone?: () => void }) {
   return (
     <>
-      {LINKS.map(({ label, subject }) => (
+      {SUPPORT_LINKS.map(({ label, subject }) => (
         <button
           key={label}
           type="button"

@@ -23,6 +23,12 @@ export const ESCAPE_CLOSABLE_BACKDROPS = '.modal-backdrop:not(.clash-backdrop)';
 /// URL schemes that may leave the app for the system's handler.
 export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
 
+/// The support mail buttons of the menus: label and mail subject.
+export const SUPPORT_LINKS = [
+  { label: 'Report a bug', subject: 'Reporting a bug' },
+  { label: 'Send feedback', subject: 'Feedback Suggestion' },
+] as const;
+
 export const DESKTOP_ONLY_SUFFIX = ' is available in the desktop app.';
 
 /// The banner for page text that could not be saved because the page changed

@@ -8,6 +8,9 @@ export const CHECK_UPDATES_EVENT = 'fv:check-updates';
 export const SNOOZE_MS = 259_200_000; // 3 days
 export const FIRST_CHECK_MS = 5000;
 export const CHECK_EVERY_MS = 21_600_000; // 6 hours
+/// The host keeps the safety copies of this many update runs
+/// (`kRunsKept` in src/commands/updatebackups.cpp).
+export const UPDATE_BACKUP_RUNS_KEPT = 3;
 /// Release notes show at most this many characters.
 export const NOTES_MAX_CHARS = 1200;
 

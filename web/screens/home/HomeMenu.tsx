@@ -21,6 +21,7 @@ export interface HomeMenuProps {
   onNotebooksFolder: () => void;
   onDriveBackup: () => void;
   onTrash: () => void;
+  onHelp: () => void;
 }
 
 interface ItemProps {
@@ -123,6 +124,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item label={T.trash(props.trashCount)} onClick={closing(props.onTrash)} />
             </Group>
             <Group title={T.helpGroup}>
+              <Item label={T.help} onClick={closing(props.onHelp)} />
               <Item label={T.checkUpdates} onClick={closing(() => window.dispatchEvent(new Event(CHECK_UPDATES_EVENT)))} />
               <Item label={T.privacy} onClick={closing(() => void openExternalUrl(PRIVACY_POLICY_URL))} />
               <Item label={T.terms} onClick={closing(() => void openExternalUrl(TERMS_OF_USE_URL))} />

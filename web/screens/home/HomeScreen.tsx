@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState, type ComponentType } from 'react';
 import { NotebooksFolderDialog } from '../../data/folder/NotebooksFolderDialog';
 import { DriveBackupDialog } from '../../drive/dialogs/DriveBackupDialog';
 import { isDriveStorageFull } from '../../drive/driveApi';
@@ -43,6 +43,7 @@ import { TrashPanel } from './TrashPanel';
 import './HomeScreen.css';
 
 type Target = { id: string; name: string };
+type HelpDialogType = ComponentType<{ onClose: () => void }>;
 
 /// The shelf of notebooks and every command on them.
 export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
@@ -53,6 +54,11 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [menuOpen, setMenuOpen] = useState(false);
   const [trashOpen, setTrashOpen] = useState(false);
   const [folderOpen, setFolderOpen] = useState(false);
+  // The manual is loaded the first time it is opened, never at start-up. It
+  // is shown once loaded rather than through a suspense boundary, which holds
+  // revealed content back (about 300 ms); a failed load shows in the banner.
+  const [HelpDialog, setHelpDialog] = useState<HelpDialogType | null>(null);
+  const [helpOpen, setHelpOpen] = useState(false);
   const [driveOpen, setDriveOpen] = useState(false);
   const [storageFull, setStorageFull] = useState(isDriveStorageFull);
   const [newOpen, setNewOpen] = useState(false);
@@ -220,6 +226,20 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     [],
   );
 
+  function openHelp() {
+    if (HelpDialog) {
+      setHelpOpen(true);
+      return;
+    }
+    import('../../shell/HelpDialog').then(
+      (module) => {
+        setHelpDialog(() => module.HelpDialog);
+        setHelpOpen(true);
+      },
+      (error: unknown) => showError(error, SOMETHING_WENT_WRONG),
+    );
+  }
+
   return (
     <main className="home" data-testid="home-screen">
       <HomeMenu
@@ -237,6 +257,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         onNotebooksFolder={() => setFolderOpen(true)}
         onDriveBackup={() => setDriveOpen(true)}
         onTrash={() => setTrashOpen(true)}
+        onHelp={openHelp}
       />
       <h1 className="home-title">{T.title}</h1>
       <div className="home-controls">
@@ -414,6 +435,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           }}
         />
       )}
+      {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}
     </main>
   );
 }

@@ -115,6 +115,7 @@ export const MENU_TEXTS = {
   notebooksGroup: 'Notebooks',
   trash: (count: number) => (count > 0 ? `Trash (${count})` : 'Trash'),
   helpGroup: 'Help',
+  help: 'Help & tutorial',
   checkUpdates: 'Check for updates…',
   privacy: 'Privacy policy',
   terms: 'Terms of use',

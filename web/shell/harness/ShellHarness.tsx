@@ -32,11 +32,17 @@ function DialogBench() {
   // Two independent flags, so closing both on one press would show.
   const [first, setFirst] = useState(false);
   const [second, setSecond] = useState(false);
+  // A dialog with nothing in it: the floor the help dialog's opening is measured against.
+  const [empty, setEmpty] = useState(false);
   return (
     <section>
       <button type="button" className="btn" onClick={() => setFirst(true)}>
         Open first dialog
       </button>
+      <button type="button" className="btn" onClick={() => setEmpty(true)}>
+        Open an empty dialog
+      </button>
+      {empty && <PanelDialog title="Empty" onClose={() => setEmpty(false)} />}
       {first && (
         <PanelDialog title="First" onClose={() => setFirst(false)}>
           <button type="button" className="btn" onClick={() => setSecond(true)}>
