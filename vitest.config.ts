@@ -21,5 +21,9 @@ export default defineConfig({
   test: {
     include: ['web/**/*.test.ts', 'web/**/*.test.tsx', 'config/**/*.test.ts'],
     environment: 'jsdom',
+    // Files that write thousands of pages to IndexedDB or run the flow at
+    // random take seconds alone and much longer on a busy two-core machine.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
   },
 });
