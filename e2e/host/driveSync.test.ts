@@ -294,6 +294,38 @@ describe('sync runs against the fake Drive', () => {
     expect(await sync()).toEqual(stats());
   });
 
+  it.each([
+    ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['seen at a stamp ahead of the notebook', 'brought in ahead', false, stats({ downloaded: 1, renamed: 1 })],
+  ])('a Drive file changed elsewhere under an older stamp than seen, %s, arrives as a copy', async (_name, start, editHere, expected) => {
+    // Another computer whose clock is behind wrote its change.
+    let id: string;
+    let file: FakeFile;
+    if (start === 'synced') {
+      id = await addNotebook('Trip', '<p>first</p>');
+      await sync();
+      file = driveFileOf(id);
+    } else {
+      id = 'remote-trip-1';
+      file = putDriveNotebook(id, 'Trip', '<p>first</p>', Date.now() + 86_400_000);
+      await sync();
+    }
+    const seen = Number(file.appProperties.stamp);
+    editElsewhere(file, '<p>from elsewhere</p>', start === 'synced' ? seen - 60_000 : seen - 1_000);
+    await tick();
+    if (editHere) await editNotebook(id, '<p>edited here</p>');
+    expect(await sync()).toEqual(expected);
+    const local = await localNotebooks();
+    expect(local.map((nb) => [nb.title, nb.html])).toEqual([
+      ['Trip', editHere ? '<p>edited here</p>' : '<p>first</p>'],
+      ['Trip (1)', '<p>from elsewhere</p>'],
+    ]);
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(await sync()).toEqual(stats());
+    expect(await localNotebooks()).toHaveLength(2);
+  });
+
   it('a file without a notebook id is ignored, and a notebook kept in Drive is counted', async () => {
     fake.state.addFile({ name: 'notes.diary', parents: [folder().id] }, diary('x-1234567', 'Notes', '<p>n</p>', 5));
     putDriveNotebook('deleted-here-1', 'Old', '<p>old</p>', 5);

@@ -278,7 +278,9 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         }
       }
       const last = has(seen, notebook.id) ? seen[notebook.id] : known ? remote : 0;
-      if (remote > stamp && remote > last) {
+      // Any stamp other than the one seen is a change elsewhere, an older one
+      // too: another computer's clock may be behind this one.
+      if (remote > stamp && remote !== last) {
         await addDriveCopy(file, stats, guard);
         changed = true;
       }
@@ -287,7 +289,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       continue;
     }
 
-    if (file && has(seen, notebook.id) && remote > seen[notebook.id]) {
+    // A stamp that reads as 0 tells nothing, and is no change.
+    if (file && has(seen, notebook.id) && remote > 0 && remote !== seen[notebook.id]) {
       await addDriveCopy(file, stats, guard);
       // The copy holds that version now: a failed upload must not make it again.
       seen[notebook.id] = remote;
