@@ -421,6 +421,31 @@ describe('the deletion pass', () => {
     expect(await stored('fv:drive:files')).toEqual({});
   });
 
+  it.each([
+    ['both answered', [], []],
+    ['one refused', [500], ['gone']],
+  ] as const)('trashes every file of a queued id, an upload sent twice (%s)', async (_name, refusals, queuedAfter) => {
+    const gone = await addNotebook('Gone');
+    await sync();
+    const first = driveFileOf(gone);
+    // The same upload applied twice: the connection dropped after Drive took the first.
+    const twin = fake.state.addFile(
+      { name: first.name, parents: [folder().id], appProperties: { ...first.appProperties } },
+      first.versions[0],
+    );
+    await hook('__folioStore', 'setDeleteFromDrive', true);
+    await hook('__folioStore', 'deleteNotebookForever', gone);
+    for (const kind of refusals) fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${first.id}` });
+    expect(await sync()).toEqual(stats());
+    expect(await stored('fv:drive:pendingRemove')).toEqual(queuedAfter.map(() => gone));
+    expect(twin.trashed).toBe(true);
+    expect(await sync()).toEqual(stats());
+    expect([first.trashed, twin.trashed]).toEqual([true, true]);
+    expect(await stored('fv:drive:pendingRemove')).toEqual([]);
+    expect(await stored('fv:drive:files')).toEqual({});
+    expect(await localNotebooks()).toEqual([]);
+  });
+
   it('a notebook deleted for good that synced into another file does not come back', async () => {
     const id = await addNotebook('Trip', '<p>same</p>');
     const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>same</p>', 5);

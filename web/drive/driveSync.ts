@@ -119,29 +119,42 @@ function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
 }
 
 /// Moves the Drive files of the notebooks deleted for good to the Drive
-/// trash and forgets them. A trashed file leaves the listing and the records
-/// under every id that pointed at it, alias targets included, so that it is
-/// not brought straight back in.
+/// trash and forgets them. Every listed file with the id goes, since an
+/// upload resent after a dropped connection can leave two; a trashed file
+/// leaves the listing and the records under every id that pointed at it,
+/// alias targets included, so that it is not brought straight back in. An
+/// id stays queued until all its files are trashed.
 async function deletionPass(
   records: SyncRecords,
+  listing: DriveFile[],
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
   const { files, seen, alias } = records;
   const handled = new Set<string>();
+  let trashedAny = false;
   try {
     for (const id of pendingDriveRemovals()) {
-      const fileId = byRemote.get(id)?.id ?? (has(files, id) ? files[id] : undefined);
-      if (fileId) {
+      const fileIds = new Set(listing.filter((file) => driveFileNotebookId(file) === id).map((file) => file.id));
+      if (has(files, id)) fileIds.add(files[id]);
+      let refused: string | undefined;
+      for (const fileId of fileIds) {
         guard();
         try {
           await trashDriveFile(fileId);
         } catch (error) {
           if (error instanceof DriveStorageFullError) throw error;
+          refused = fileId;
           continue;
         }
+        trashedAny = true;
         for (const [remote, file] of byRemote) if (file.id === fileId) byRemote.delete(remote);
         for (const [key, value] of Object.entries(files)) if (value === fileId) delete files[key];
+      }
+      if (refused) {
+        // Still known here, so that no run brings the file back in meanwhile.
+        files[id] = refused;
+        continue;
       }
       byRemote.delete(id);
       delete files[id];
@@ -151,7 +164,7 @@ async function deletionPass(
     }
   } finally {
     // Also when a full Drive ends the pass: what was trashed stays forgotten.
-    if (handled.size > 0) {
+    if (handled.size > 0 || trashedAny) {
       writeSyncRecords(records, RECORD_ORDER, guard);
       // Ids queued while the pass ran stay queued.
       savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
@@ -190,11 +203,12 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const { files, seen, alias, skipped, needs } = records;
   const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
 
-  const byRemote = listingByRemote(await listDriveFolder(folderId));
+  const listing = await listDriveFolder(folderId);
   guard();
+  const byRemote = listingByRemote(listing);
   for (const remote of Object.keys(needs)) if (!byRemote.has(remote)) delete needs[remote];
 
-  await deletionPass(records, byRemote, guard);
+  await deletionPass(records, listing, byRemote, guard);
 
   const local = new Set(await db.notebooks.toCollection().primaryKeys());
   const aliasTargets = new Set(Object.values(alias));
