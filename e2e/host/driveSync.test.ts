@@ -294,6 +294,29 @@ describe('sync runs against the fake Drive', () => {
     expect(await sync()).toEqual(stats());
   });
 
+  it('an edit made while the run uploads another notebook goes up with its newest stamp', async () => {
+    const ids = [await addNotebook('Trip'), await addNotebook('Work')];
+    const release = holdAnswer({ method: 'POST', path: '/upload/drive/v3/files' });
+    await page.evaluate(() => {
+      (window as any).__run = (window as any).__folioDrive.syncDrive();
+    });
+    await waitFor(async () => driveNotebooks().length === 1, 'the first upload');
+    const other = ids.find((id) => id !== driveNotebooks()[0].appProperties.nbId)!;
+    await tick();
+    await editNotebook(other, '<p>written during the run</p>');
+    release();
+    expect(await page.evaluate(() => (window as any).__run)).toEqual(stats({ uploaded: 2 }));
+    const [local] = (await localNotebooks()).filter((nb) => nb.id === other);
+    const newest = await page.evaluate(
+      (nb, since) => (window as any).__folioStore.computeChangeStamp(nb, since),
+      other,
+      local.updatedAt,
+    );
+    expect(Number(driveFileOf(other).appProperties.stamp)).toBe(newest);
+    expect(driveFileOf(other).versions.at(-1)!.toString()).toContain('written during the run');
+    expect(await sync()).toEqual(stats());
+  });
+
   it.each([
     ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
     ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],

@@ -193,6 +193,16 @@ async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: Conne
   if (info.renamed) stats.renamed += 1;
 }
 
+/// The latest page `updatedAt` of every notebook, in one pass over the pages.
+async function latestPageStamps(): Promise<Map<string, number>> {
+  const latest = new Map<string, number>();
+  await db.pages.each((page) => {
+    const known = latest.get(page.notebookId);
+    if (known === undefined || page.updatedAt > known) latest.set(page.notebookId, page.updatedAt);
+  });
+  return latest;
+}
+
 async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
   const stats = emptyStats();
   guard();
@@ -270,9 +280,10 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   }
   options.onProgress?.(candidates.length, candidates.length);
 
+  const pageStamps = await latestPageStamps();
   for (const notebook of await db.notebooks.toArray()) {
     if (notebook.deletedAt) continue;
-    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
+    let stamp = Math.max(notebook.updatedAt, pageStamps.get(notebook.id) ?? notebook.updatedAt);
     let file = byRemote.get(notebook.id);
     if (!file && has(alias, notebook.id)) file = byRemote.get(alias[notebook.id]);
     const remote = driveFileStamp(file);
@@ -310,6 +321,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       seen[notebook.id] = remote;
       save();
     }
+    // Read again right before the upload: an edit made during the run gets its newest stamp.
+    stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
     const metadata: DriveFileProperties = {
       name: driveFileName(notebook.title),
       appProperties: {
