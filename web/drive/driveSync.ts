@@ -5,7 +5,7 @@ import { createClashMemo, askNameClash } from '../data/nameClash';
 import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
 import type { ClashChoice, ClashInfo, RestoreOptions } from '../data/types';
-import { DRIVE_KEYS, TITLE_PROPERTY_MAX_UNITS } from './constants';
+import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
 import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
   driveFileName,
@@ -193,14 +193,21 @@ async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: Conne
   if (info.renamed) stats.renamed += 1;
 }
 
-/// The latest page `updatedAt` of every notebook, in one pass over the pages.
+/// The latest page `updatedAt` of every notebook, in one pass over the
+/// pages, read in batches so that a large library is never held whole.
 async function latestPageStamps(): Promise<Map<string, number>> {
   const latest = new Map<string, number>();
-  await db.pages.each((page) => {
-    const known = latest.get(page.notebookId);
-    if (known === undefined || page.updatedAt > known) latest.set(page.notebookId, page.updatedAt);
-  });
-  return latest;
+  let after: string | undefined;
+  for (;;) {
+    const from = after === undefined ? db.pages.orderBy(':id') : db.pages.where(':id').above(after);
+    const batch = await from.limit(STAMP_PAGE_BATCH).toArray();
+    for (const page of batch) {
+      const known = latest.get(page.notebookId);
+      if (known === undefined || page.updatedAt > known) latest.set(page.notebookId, page.updatedAt);
+    }
+    if (batch.length < STAMP_PAGE_BATCH) return latest;
+    after = batch[batch.length - 1].id;
+  }
 }
 
 async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
