@@ -271,6 +271,61 @@ describe('sync runs against the fake Drive', () => {
     expect(await sync()).toEqual(stats());
   });
 
+  it('an edit made while the run uploads another notebook goes up with its newest stamp', async () => {
+    const ids = [await addNotebook('Trip'), await addNotebook('Work')];
+    const release = holdAnswer({ method: 'POST', path: '/upload/drive/v3/files' });
+    await page.evaluate(() => {
+      (window as any).__run = (window as any).__folioDrive.syncDrive();
+    });
+    await waitFor(async () => driveNotebooks().length === 1, 'the first upload');
+    const other = ids.find((id) => id !== driveNotebooks()[0].appProperties.nbId)!;
+    await tick();
+    await editNotebook(other, '<p>written during the run</p>');
+    release();
+    expect(await page.evaluate(() => (window as any).__run)).toEqual(stats({ uploaded: 2 }));
+    const [local] = (await localNotebooks()).filter((nb) => nb.id === other);
+    const newest = await page.evaluate(
+      (nb, since) => (window as any).__folioStore.computeChangeStamp(nb, since),
+      other,
+      local.updatedAt,
+    );
+    expect(Number(driveFileOf(other).appProperties.stamp)).toBe(newest);
+    expect(driveFileOf(other).versions.at(-1)!.toString()).toContain('written during the run');
+    expect(await sync()).toEqual(stats());
+  });
+
+  it.each([
+    ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['seen at a stamp ahead of the notebook', 'brought in ahead', false, stats({ downloaded: 1, renamed: 1 })],
+  ])('a Drive file changed elsewhere under an older stamp than seen, %s, arrives as a copy', async (_name, start, editHere, expected) => {
+    // Another computer whose clock is behind wrote its change.
+    let id: string;
+    let file: FakeFile;
+    if (start === 'synced') {
+      id = await addNotebook('Trip', '<p>first</p>');
+      await sync();
+      file = driveFileOf(id);
+    } else {
+      id = 'remote-trip-1';
+      file = putDriveNotebook(id, 'Trip', '<p>first</p>', Date.now() + 86_400_000);
+      await sync();
+    }
+    const seen = Number(file.appProperties.stamp);
+    editElsewhere(file, '<p>from elsewhere</p>', start === 'synced' ? seen - 60_000 : seen - 1_000);
+    await tick();
+    if (editHere) await editNotebook(id, '<p>edited here</p>');
+    expect(await sync()).toEqual(expected);
+    const local = await localNotebooks();
+    expect(local.map((nb) => [nb.title, nb.html])).toEqual([
+      ['Trip', editHere ? '<p>edited here</p>' : '<p>first</p>'],
+      ['Trip (1)', '<p>from elsewhere</p>'],
+    ]);
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(await sync()).toEqual(stats());
+    expect(await localNotebooks()).toHaveLength(2);
+  });
+
   it('a file without a notebook id is ignored, and a notebook kept in Drive is counted', async () => {
     fake.state.addFile({ name: 'notes.diary', parents: [folder().id] }, diary('x-1234567', 'Notes', '<p>n</p>', 5));
     putDriveNotebook('deleted-here-1', 'Old', '<p>old</p>', 5);
@@ -364,6 +419,31 @@ describe('the deletion pass', () => {
     expect(await page.evaluate(() => (window as any).__run)).toEqual(stats());
     expect(await stored('fv:drive:pendingRemove')).toEqual(['queued-meanwhile-1']);
     expect(await stored('fv:drive:files')).toEqual({});
+  });
+
+  it.each([
+    ['both answered', [], []],
+    ['one refused', [500], ['gone']],
+  ] as const)('trashes every file of a queued id, an upload sent twice (%s)', async (_name, refusals, queuedAfter) => {
+    const gone = await addNotebook('Gone');
+    await sync();
+    const first = driveFileOf(gone);
+    // The same upload applied twice: the connection dropped after Drive took the first.
+    const twin = fake.state.addFile(
+      { name: first.name, parents: [folder().id], appProperties: { ...first.appProperties } },
+      first.versions[0],
+    );
+    await hook('__folioStore', 'setDeleteFromDrive', true);
+    await hook('__folioStore', 'deleteNotebookForever', gone);
+    for (const kind of refusals) fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${first.id}` });
+    expect(await sync()).toEqual(stats());
+    expect(await stored('fv:drive:pendingRemove')).toEqual(queuedAfter.map(() => gone));
+    expect(twin.trashed).toBe(true);
+    expect(await sync()).toEqual(stats());
+    expect([first.trashed, twin.trashed]).toEqual([true, true]);
+    expect(await stored('fv:drive:pendingRemove')).toEqual([]);
+    expect(await stored('fv:drive:files')).toEqual({});
+    expect(await localNotebooks()).toEqual([]);
   });
 
   it('a notebook deleted for good that synced into another file does not come back', async () => {

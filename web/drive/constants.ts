@@ -33,6 +33,8 @@ export const DRIVE_FILE_SUFFIX = '.diary';
 export const UNTITLED_FILE_NAME = 'Notebook';
 export const FILE_NAME_MAX_UNITS = 100;
 export const TITLE_PROPERTY_MAX_UNITS = 100;
+/// Pages read at once when a run takes the change stamps of all notebooks.
+export const STAMP_PAGE_BATCH = 500;
 /// Drive refuses an application property whose key and value together take
 /// more UTF-8 bytes than this.
 export const APP_PROPERTY_MAX_BYTES = 124;

@@ -5,7 +5,7 @@ import { createClashMemo, askNameClash } from '../data/nameClash';
 import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
 import type { ClashChoice, ClashInfo, RestoreOptions } from '../data/types';
-import { DRIVE_KEYS, TITLE_PROPERTY_MAX_UNITS } from './constants';
+import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
 import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
   driveFileName,
@@ -119,29 +119,42 @@ function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
 }
 
 /// Moves the Drive files of the notebooks deleted for good to the Drive
-/// trash and forgets them. A trashed file leaves the listing and the records
-/// under every id that pointed at it, alias targets included, so that it is
-/// not brought straight back in.
+/// trash and forgets them. Every listed file with the id goes, since an
+/// upload resent after a dropped connection can leave two; a trashed file
+/// leaves the listing and the records under every id that pointed at it,
+/// alias targets included, so that it is not brought straight back in. An
+/// id stays queued until all its files are trashed.
 async function deletionPass(
   records: SyncRecords,
+  listing: DriveFile[],
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
   const { files, seen, alias } = records;
   const handled = new Set<string>();
+  let trashedAny = false;
   try {
     for (const id of pendingDriveRemovals()) {
-      const fileId = byRemote.get(id)?.id ?? (has(files, id) ? files[id] : undefined);
-      if (fileId) {
+      const fileIds = new Set(listing.filter((file) => driveFileNotebookId(file) === id).map((file) => file.id));
+      if (has(files, id)) fileIds.add(files[id]);
+      let refused: string | undefined;
+      for (const fileId of fileIds) {
         guard();
         try {
           await trashDriveFile(fileId);
         } catch (error) {
           if (error instanceof DriveStorageFullError) throw error;
+          refused = fileId;
           continue;
         }
+        trashedAny = true;
         for (const [remote, file] of byRemote) if (file.id === fileId) byRemote.delete(remote);
         for (const [key, value] of Object.entries(files)) if (value === fileId) delete files[key];
+      }
+      if (refused) {
+        // Still known here, so that no run brings the file back in meanwhile.
+        files[id] = refused;
+        continue;
       }
       byRemote.delete(id);
       delete files[id];
@@ -151,7 +164,7 @@ async function deletionPass(
     }
   } finally {
     // Also when a full Drive ends the pass: what was trashed stays forgotten.
-    if (handled.size > 0) {
+    if (handled.size > 0 || trashedAny) {
       writeSyncRecords(records, RECORD_ORDER, guard);
       // Ids queued while the pass ran stay queued.
       savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
@@ -180,6 +193,23 @@ async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: Conne
   if (info.renamed) stats.renamed += 1;
 }
 
+/// The latest page `updatedAt` of every notebook, in one pass over the
+/// pages, read in batches so that a large library is never held whole.
+async function latestPageStamps(): Promise<Map<string, number>> {
+  const latest = new Map<string, number>();
+  let after: string | undefined;
+  for (;;) {
+    const from = after === undefined ? db.pages.orderBy(':id') : db.pages.where(':id').above(after);
+    const batch = await from.limit(STAMP_PAGE_BATCH).toArray();
+    for (const page of batch) {
+      const known = latest.get(page.notebookId);
+      if (known === undefined || page.updatedAt > known) latest.set(page.notebookId, page.updatedAt);
+    }
+    if (batch.length < STAMP_PAGE_BATCH) return latest;
+    after = batch[batch.length - 1].id;
+  }
+}
+
 async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
   const stats = emptyStats();
   guard();
@@ -190,11 +220,12 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const { files, seen, alias, skipped, needs } = records;
   const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
 
-  const byRemote = listingByRemote(await listDriveFolder(folderId));
+  const listing = await listDriveFolder(folderId);
   guard();
+  const byRemote = listingByRemote(listing);
   for (const remote of Object.keys(needs)) if (!byRemote.has(remote)) delete needs[remote];
 
-  await deletionPass(records, byRemote, guard);
+  await deletionPass(records, listing, byRemote, guard);
 
   const local = new Set(await db.notebooks.toCollection().primaryKeys());
   const aliasTargets = new Set(Object.values(alias));
@@ -256,9 +287,10 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   }
   options.onProgress?.(candidates.length, candidates.length);
 
+  const pageStamps = await latestPageStamps();
   for (const notebook of await db.notebooks.toArray()) {
     if (notebook.deletedAt) continue;
-    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
+    let stamp = Math.max(notebook.updatedAt, pageStamps.get(notebook.id) ?? notebook.updatedAt);
     let file = byRemote.get(notebook.id);
     if (!file && has(alias, notebook.id)) file = byRemote.get(alias[notebook.id]);
     const remote = driveFileStamp(file);
@@ -278,7 +310,9 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         }
       }
       const last = has(seen, notebook.id) ? seen[notebook.id] : known ? remote : 0;
-      if (remote > stamp && remote > last) {
+      // Any stamp other than the one seen is a change elsewhere, an older one
+      // too: another computer's clock may be behind this one.
+      if (remote > stamp && remote !== last) {
         await addDriveCopy(file, stats, guard);
         changed = true;
       }
@@ -287,12 +321,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       continue;
     }
 
-    if (file && has(seen, notebook.id) && remote > seen[notebook.id]) {
+    // A stamp that reads as 0 tells nothing, and is no change.
+    if (file && has(seen, notebook.id) && remote > 0 && remote !== seen[notebook.id]) {
       await addDriveCopy(file, stats, guard);
       // The copy holds that version now: a failed upload must not make it again.
       seen[notebook.id] = remote;
       save();
     }
+    // Read again right before the upload: an edit made during the run gets its newest stamp.
+    stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
     const metadata: DriveFileProperties = {
       name: driveFileName(notebook.title),
       appProperties: {
