@@ -1,7 +1,8 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
-import { startKeyring, type SessionKeyring } from '../support/keyring';
+import { launchHost, waitFor, type Display, type HostSession } from '../support/host';
+import { startDriveHostBed, stopDriveHostBed } from '../support/driveHostBed';
+import type { SessionKeyring } from '../support/keyring';
 import { makeStandInBrowser, type StandInBrowser } from '../support/standInBrowser';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 
@@ -24,11 +25,8 @@ let host: HostSession;
 let page: Page;
 
 beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  keyring = await startKeyring(home);
+  ({ display, home, keyring, fake } = await startDriveHostBed());
   browser = makeStandInBrowser();
-  fake = await startFakeGoogle();
   const env: Record<string, string> = {
     ...keyring.env,
     ...browser.env,
@@ -44,11 +42,7 @@ beforeAll(async () => {
 }, 180_000);
 
 afterAll(async () => {
-  await host?.close();
-  await fake?.server.close();
-  keyring?.stop();
-  display?.stop();
-  if (home) removeHome(home);
+  await stopDriveHostBed({ display, home, keyring, fake }, host);
 });
 
 beforeEach(async () => {

@@ -1,10 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { ElementHandle, Page } from 'puppeteer-core';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
-import { startKeyring, type SessionKeyring } from '../support/keyring';
+import { launchHost, waitFor, type Display, type HostSession } from '../support/host';
+import { startDriveHostBed, stopDriveHostBed } from '../support/driveHostBed';
+import type { SessionKeyring } from '../support/keyring';
 import { addStoreNotebook, editStoreNotebook } from '../support/hostStore';
 import { makeStandInBrowser, type StandInBrowser } from '../support/standInBrowser';
-import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
+import type { FakeGoogle } from '../support/fakeServer/google';
 import type { FakeFile } from '../support/fakeServer/googleState';
 
 // The Drive dialogs and the root's timed sync in the real host: its IndexedDB,
@@ -25,11 +26,8 @@ let host: HostSession;
 let page: Page;
 
 beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  keyring = await startKeyring(home);
+  ({ display, home, keyring, fake } = await startDriveHostBed());
   browser = makeStandInBrowser();
-  fake = await startFakeGoogle();
   host = await launchHost({
     home,
     display,
@@ -40,11 +38,7 @@ beforeAll(async () => {
 }, 180_000);
 
 afterAll(async () => {
-  await host?.close();
-  await fake?.server.close();
-  keyring?.stop();
-  display?.stop();
-  if (home) removeHome(home);
+  await stopDriveHostBed({ display, home, keyring, fake }, host);
 });
 
 async function hooksReady() {

@@ -1,9 +1,10 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'puppeteer-core';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
-import { startKeyring, type SessionKeyring } from '../support/keyring';
+import { launchHost, waitFor, type Display, type HostSession } from '../support/host';
+import { startDriveHostBed, stopDriveHostBed } from '../support/driveHostBed';
+import type { SessionKeyring } from '../support/keyring';
 import { addStoreNotebook, editStoreNotebook } from '../support/hostStore';
-import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
+import type { FakeGoogle } from '../support/fakeServer/google';
 import type { FaultRule } from '../support/fakeServer/faults';
 import type { FakeFile } from '../support/fakeServer/googleState';
 import type { DriveSyncStats } from '../../web/drive/driveSync';
@@ -36,10 +37,7 @@ let host: HostSession;
 let page: Page;
 
 beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
-  keyring = await startKeyring(home);
-  fake = await startFakeGoogle();
+  ({ display, home, keyring, fake } = await startDriveHostBed());
   const launched = Date.now();
   host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
   page = host.page!;
@@ -49,11 +47,7 @@ beforeAll(async () => {
 }, 180_000);
 
 afterAll(async () => {
-  await host?.close();
-  await fake?.server.close();
-  keyring?.stop();
-  display?.stop();
-  if (home) removeHome(home);
+  await stopDriveHostBed({ display, home, keyring, fake }, host);
 });
 
 afterEach(() => {

@@ -6,9 +6,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { labelShows, labelsAt, type Place } from '../support/helpLabels';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 import { MANIFEST_PATH, buildSecretKey, signPayload, updateRoutes, type UpdateServerState } from '../support/fakeServer/updateRoutes';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
+import { launchHost, waitFor, type Display, type HostSession } from '../support/host';
+import { startDriveHostBed, stopDriveHostBed } from '../support/driveHostBed';
 import { openHostNotebook } from '../support/hostNotebook';
-import { startKeyring, type SessionKeyring } from '../support/keyring';
+import type { SessionKeyring } from '../support/keyring';
 import { makeStandInBrowser } from '../support/standInBrowser';
 
 // The help in the real host, and the labels it quotes that only the desktop
@@ -30,15 +31,12 @@ let page: Page;
 const updates: UpdateServerState = { offer: null, origin: '' };
 
 beforeAll(async () => {
-  display = await startDisplay();
-  home = makeHome();
   scratch = mkdtempSync(join(tmpdir(), 'folio-help-'));
   folder = join(scratch, 'Notebooks');
   mkdirSync(folder);
-  keyring = await startKeyring(home);
+  ({ display, home, keyring, fake } = await startDriveHostBed(() => startFakeGoogle(updateRoutes(updates))));
   const browser = makeStandInBrowser();
   browser.control({});
-  fake = await startFakeGoogle(updateRoutes(updates));
   updates.origin = fake.server.origin;
   const payload = Buffer.from('a newer program');
   updates.offer = { version: '1.0.10', notes: 'Pages turn faster.', payload, minisig: signPayload(payload, buildSecretKey(APP), scratch) };
@@ -60,11 +58,7 @@ beforeAll(async () => {
 }, 180_000);
 
 afterAll(async () => {
-  await host?.close();
-  await fake?.server.close();
-  keyring?.stop();
-  display?.stop();
-  if (home) removeHome(home);
+  await stopDriveHostBed({ display, home, keyring, fake }, host);
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
