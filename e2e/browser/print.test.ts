@@ -28,12 +28,16 @@ async function openPrint(nb: OpenNotebook) {
 
 /// Clicks `click` and collects the downloads it starts, in order.
 async function downloads(page: Page, count: number, click: () => Promise<void>) {
+  // In the order the downloads began: a smaller second file may finish first.
   const files: { name: string; bytes: Uint8Array }[] = [];
+  let finished = 0;
   const arrived = new Promise<void>((resolve) => {
     page.on('download', async (download) => {
-      const path = await download.path();
-      files.push({ name: download.suggestedFilename(), bytes: new Uint8Array(await readFile(path)) });
-      if (files.length === count) resolve();
+      const file = { name: download.suggestedFilename(), bytes: new Uint8Array() };
+      files.push(file);
+      file.bytes = new Uint8Array(await readFile(await download.path()));
+      finished += 1;
+      if (finished === count) resolve();
     });
   });
   await click();
