@@ -38,12 +38,16 @@ let page: Page;
 
 beforeAll(async () => {
   ({ display, home, keyring, fake } = await startDriveHostBed());
-  const launched = Date.now();
   host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
   page = host.page!;
-  await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
-  const wait = launched + FIRST_TIMED_RUN_MS + 2_000 - Date.now();
-  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+  // The root starts its timer in an effect before the one that installs
+  // `__folioOpenNotebook`: once that hook is there, the timer is running. A
+  // slow start of the host can take seconds, so the wait counts from here.
+  await waitFor(
+    () => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window && '__folioOpenNotebook' in window),
+    'the test hooks',
+  );
+  await new Promise((resolve) => setTimeout(resolve, FIRST_TIMED_RUN_MS + 2_000));
 }, 180_000);
 
 afterAll(async () => {

@@ -227,16 +227,33 @@ export async function evaluateUnattached(session: HostSession, expression: strin
   }
 }
 
+/// The display's window tree as `xwininfo` prints it. A window that goes away
+/// while xwininfo walks the tree makes it fail ("Can't query window tree");
+/// a new walk a moment later sees the tree without it.
+function windowTree(display: Display): string {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return execFileSync('xwininfo', ['-root', '-tree', '-display', display.name], {
+        encoding: 'utf8',
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+    } catch (error) {
+      if (attempt >= 5) throw error;
+      execFileSync('sleep', ['0.1']);
+    }
+  }
+}
+
 /// The titles of the top-level windows on a display.
 export function windowTitles(display: Display): string[] {
-  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display.name], { encoding: 'utf8' });
+  const tree = windowTree(display);
   return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
 }
 
 /// How many of the program's windows with this title a display shows (Qt's
 /// 1×1 group leader, which carries the title too, does not count).
 export function appWindowCount(display: Display, title: string): number {
-  const tree = execFileSync('xwininfo', ['-root', '-tree', '-display', display.name], { encoding: 'utf8' });
+  const tree = windowTree(display);
   return tree.split('\n').filter((line) => line.includes(`"${title}": ("`)).length;
 }
 
