@@ -18,8 +18,9 @@ interface Records {
   alias: Record<string, string>;
   skipped: Record<string, number>;
   needs: Record<string, string>;
+  sent: Record<string, number>;
 }
-const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {} };
+const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {} };
 
 let browser: Browser;
 let fake: FakeGoogle;

@@ -458,6 +458,57 @@ describe('the deletion pass', () => {
   });
 });
 
+describe('requests whose answer never came', () => {
+  it('a folder creation sent again by the engine after a dropped connection makes one folder', async () => {
+    const id = await addNotebook('Trip');
+    fake.faults.add({ kind: 'drop-after', method: 'POST', path: '/drive/v3/files?' });
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(requestsSince(mark).filter((request) => request === 'POST /drive/v3/files')).toHaveLength(2);
+    const folders = [...fake.state.files.values()].filter((file) => file.name === FOLDER_NAME);
+    expect(folders).toHaveLength(1);
+    expect(driveFileOf(id).parents).toEqual([folders[0].id]);
+  });
+
+  it('a new notebook sent again by the engine after a dropped connection makes one Drive file', async () => {
+    const id = await addNotebook('Trip');
+    fake.faults.add({ kind: 'drop-after', method: 'POST', path: '/upload/drive/v3/files' });
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The premise: Drive made the file, and the engine sent the same create again.
+    const creates = requestsSince(mark).filter((request) => request.startsWith('POST /upload/'));
+    expect(creates).toEqual(Array(2).fill('POST /upload/drive/v3/files'));
+    expect(driveNotebooks().map((file) => file.appProperties.nbId)).toEqual([id]);
+    expect(await stored('fv:drive:files')).toEqual({ [id]: driveFileOf(id).id });
+    expect(await sync()).toEqual(stats());
+    expect(driveNotebooks()).toHaveLength(1);
+  });
+
+  it.each(['stall', 'truncate'] as const)(
+    'an edit that Drive took without an answer (%s) is not brought back as a copy',
+    async (kind) => {
+      const id = await addNotebook('Trip');
+      await sync();
+      const file = driveFileOf(id);
+      await editNotebook(id, '<p>Rome, day two</p>');
+      fake.faults.add({ kind, method: 'PATCH', path: `/upload/drive/v3/files/${file.id}` });
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 1500 }));
+      try {
+        expect((await hook('__folioDrive', 'syncDrive')).failed).toBeDefined();
+      } finally {
+        await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 600_000 }));
+      }
+      expect(file.versions.at(-1)!.toString()).toContain('Rome, day two');
+      await tick();
+      await editNotebook(id, '<p>Rome, day three</p>');
+      expect(await sync()).toEqual(stats({ uploaded: 1 }));
+      expect((await localNotebooks()).map((nb) => nb.id)).toEqual([id]);
+      expect(file.versions.at(-1)!.toString()).toContain('Rome, day three');
+      expect(await stored('fv:drive:sent')).toEqual({});
+    },
+  );
+});
+
 describe('single flight and turns', () => {
   it('two background calls share one run; an interactive call runs after it', async () => {
     await addNotebook('Trip');

@@ -10,14 +10,12 @@ import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment }
 // every request of each run); SYNC_STEPS sets the
 // steps per seed, SYNC_STALE=1 adds changes elsewhere with old stamps.
 
-// Seeds kept out of this list fail on a known fault of the sync (see the
-// issue); they stay replayable by name. Seed 18 (like 22) can leave two Drive
-// files for one notebook when an upload's connection drops after Drive
-// applied it and the engine sends the upload again. Seed 17 can bring in its
-// own upload as a copy when a stalled upload was applied after its run gave up. Changes elsewhere with old stamps
-// stay out of CI until the sync keeps them: whether one is lost depends on
-// the time between steps, so a seed would pass or fail with the machine's load.
-const CI_SEEDS = [19, 20, 21, 23];
+// Changes elsewhere with old stamps stay out of CI: after a Disconnect the
+// sync has no record of what it saw, takes its own newer stamp for the newer
+// version and replaces such a change in Drive. A real computer that made it
+// still holds it; the test's changes elsewhere have no such computer behind
+// them.
+const CI_SEEDS = [17, 18, 19, 20, 21, 22, 23];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;

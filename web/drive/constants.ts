@@ -39,6 +39,8 @@ export const STAMP_PAGE_BATCH = 500;
 /// more UTF-8 bytes than this.
 export const APP_PROPERTY_MAX_BYTES = 124;
 export const BOUNDARY_PREFIX = 'fv';
+/// The most file ids one generateIds request hands out.
+export const GENERATE_IDS_MAX = 1000;
 
 /// Local-storage keys (JSON values) of the Drive feature.
 export const DRIVE_KEYS = {
@@ -49,6 +51,7 @@ export const DRIVE_KEYS = {
   alias: 'fv:drive:alias',
   skipped: 'fv:drive:skipped',
   needsDecision: 'fv:drive:needsDecision',
+  sent: 'fv:drive:sent',
   storageFull: 'fv:drive:storageFull',
 } as const;
 
@@ -62,6 +65,7 @@ export const DISCONNECT_KEYS: readonly string[] = [
   DRIVE_KEYS.alias,
   DRIVE_KEYS.skipped,
   DRIVE_KEYS.needsDecision,
+  DRIVE_KEYS.sent,
 ];
 
 export const DRIVE_MESSAGES = {

@@ -12,6 +12,13 @@ export class DriveStorageFullError extends Error {
   }
 }
 
+/// Any other refused request; the status tells callers what Drive meant.
+export class DriveRequestError extends Error {
+  constructor(readonly status: number) {
+    super(driveErrorText(status));
+  }
+}
+
 export function isDriveStorageFull(): boolean {
   return readDriveValue<unknown>(DRIVE_KEYS.storageFull, false) === true;
 }
@@ -37,7 +44,7 @@ function isQuotaRefusal(body: unknown): boolean {
 export function driveFailure(status: number, body: unknown): Error {
   if (status === 401) return new Error(DRIVE_MESSAGES.accessExpired);
   if (status === 403 && isQuotaRefusal(body)) return new DriveStorageFullError();
-  return new Error(driveErrorText(status));
+  return new DriveRequestError(status);
 }
 
 async function readJsonOrNone(response: Response): Promise<unknown> {

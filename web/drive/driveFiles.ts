@@ -1,6 +1,6 @@
 // The application's Drive folder, its listing, file names and properties,
 // downloads, multipart uploads, and the trash and rename requests.
-import { apiBase, driveApi } from './driveApi';
+import { apiBase, driveApi, DriveRequestError } from './driveApi';
 import {
   APP_PROPERTY_MAX_BYTES,
   BOUNDARY_PREFIX,
@@ -10,6 +10,7 @@ import {
   DRIVE_MESSAGES,
   FILE_NAME_MAX_UNITS,
   FOLDER_MIME_TYPE,
+  GENERATE_IDS_MAX,
   LEGACY_FOLDER_NAMES,
   LIST_PAGE_SIZE,
   UNTITLED_FILE_NAME,
@@ -24,9 +25,10 @@ export interface DriveFile {
   appProperties?: Record<string, string>;
 }
 
-/// What every upload sends with the file's bytes; `parents` only when a new
-/// file is created.
+/// What every upload sends with the file's bytes; `parents`, and `id` when
+/// one was reserved, only when a new file is created.
 export interface DriveFileProperties {
+  id?: string;
   name: string;
   appProperties: { nbId: string; stamp: string; title: string };
   parents?: string[];
@@ -62,12 +64,26 @@ export async function ensureDriveFolder(): Promise<string> {
     await renamed.body?.cancel();
     return id;
   }
-  const created = await driveApi('/files?fields=id', {
-    method: 'POST',
-    headers: JSON_HEADERS,
-    body: JSON.stringify({ name: DRIVE_FOLDER_NAME, mimeType: FOLDER_MIME_TYPE }),
-  });
-  return answerId(created);
+  // A reserved id, so that the engine sending the creation again after a
+  // dropped connection cannot make a second folder that hides the first.
+  const [reserved] = await reserveDriveFileIds(1);
+  try {
+    const created = await driveApi('/files?fields=id', {
+      method: 'POST',
+      headers: JSON_HEADERS,
+      body: JSON.stringify({ ...(reserved ? { id: reserved } : {}), name: DRIVE_FOLDER_NAME, mimeType: FOLDER_MIME_TYPE }),
+    });
+    return await answerId(created);
+  } catch (error) {
+    if (reserved && isSentTwice(error)) return reserved;
+    throw error;
+  }
+}
+
+/// Drive's refusal of a reserved id that an earlier sending of the same
+/// create already took.
+function isSentTwice(error: unknown): boolean {
+  return error instanceof DriveRequestError && error.status === 409;
 }
 
 /// Every untrashed item of the folder, all pages in the order received.
@@ -127,6 +143,14 @@ export function multipartBody(content: Blob, metadata: DriveFileProperties, boun
   ]);
 }
 
+/// Up to `count` file ids that Drive keeps for files this app creates.
+export async function reserveDriveFileIds(count: number): Promise<string[]> {
+  const wanted = Math.max(1, Math.min(GENERATE_IDS_MAX, Math.floor(count)));
+  const response = await driveApi(`/files/generateIds?count=${wanted}&space=drive&fields=ids`);
+  const { ids } = (await response.json()) as { ids?: unknown };
+  return Array.isArray(ids) ? ids.filter((id): id is string => typeof id === 'string' && id !== '') : [];
+}
+
 /// Creates a file (no `fileId`) or replaces one; answers its id.
 export async function uploadDriveFile(
   content: Blob,
@@ -138,16 +162,25 @@ export async function uploadDriveFile(
   const path = fileId
     ? `/files/${enc(fileId)}?uploadType=multipart&fields=id`
     : '/files?uploadType=multipart&fields=id';
-  const response = await driveApi(
-    path,
-    {
-      method: fileId ? 'PATCH' : 'POST',
-      headers: { 'Content-Type': `multipart/related; boundary=${boundary}` },
-      body,
-    },
-    driveSettings().apiOrigin + UPLOAD_PATH,
-    driveSettings().transferTimeout,
-  );
+  let response: Response;
+  try {
+    response = await driveApi(
+      path,
+      {
+        method: fileId ? 'PATCH' : 'POST',
+        headers: { 'Content-Type': `multipart/related; boundary=${boundary}` },
+        body,
+      },
+      driveSettings().apiOrigin + UPLOAD_PATH,
+      driveSettings().transferTimeout,
+    );
+  } catch (error) {
+    // The browser engine sends a request again by itself when a kept-alive
+    // connection drops before the answer; Drive then refuses the reserved id
+    // because the first sending already made the file.
+    if (!fileId && metadata.id && isSentTwice(error)) return metadata.id;
+    throw error;
+  }
   return answerId(response);
 }
 

@@ -13,6 +13,7 @@ import {
   ensureDriveFolder,
   listDriveFolder,
   renameDriveFile,
+  reserveDriveFileIds,
   trashDriveFile,
   uploadDriveFile,
   type DriveFile,
@@ -51,7 +52,7 @@ export interface DriveSyncState {
   folderId?: string;
 }
 
-const RECORD_ORDER: readonly SyncRecordName[] = ['files', 'seen', 'alias', 'skipped', 'needs'];
+const RECORD_ORDER: readonly SyncRecordName[] = ['files', 'seen', 'alias', 'skipped', 'needs', 'sent'];
 
 const has = (record: object, key: string) => Object.hasOwn(record, key);
 
@@ -130,7 +131,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias } = records;
+  const { files, seen, alias, sent } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -160,6 +161,7 @@ async function deletionPass(
       delete files[id];
       delete seen[id];
       delete alias[id];
+      delete sent[id];
       handled.add(id);
     }
   } finally {
@@ -210,6 +212,22 @@ async function latestPageStamps(): Promise<Map<string, number>> {
   }
 }
 
+/// Ids for the `creates` files a run may create, reserved in Drive when the
+/// first is needed: a create sent twice then makes one file, not two.
+/// Answers undefined when Drive gave none, and the file is made without.
+function fileIdReserve(guard: ConnectionGuard, creates: number): () => Promise<string | undefined> {
+  let ids: string[] = [];
+  let left = creates;
+  return async () => {
+    if (!ids.length) {
+      guard();
+      ids = await reserveDriveFileIds(left);
+    }
+    left -= 1;
+    return ids.shift();
+  };
+}
+
 async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
   const stats = emptyStats();
   guard();
@@ -217,7 +235,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   guard();
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = readSyncRecords();
-  const { files, seen, alias, skipped, needs } = records;
+  const { files, seen, alias, skipped, needs, sent } = records;
   const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
 
   const listing = await listDriveFolder(folderId);
@@ -288,12 +306,20 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   options.onProgress?.(candidates.length, candidates.length);
 
   const pageStamps = await latestPageStamps();
-  for (const notebook of await db.notebooks.toArray()) {
-    if (notebook.deletedAt) continue;
+  const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
+  const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
+  const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
+  for (const notebook of notebooks) {
     let stamp = Math.max(notebook.updatedAt, pageStamps.get(notebook.id) ?? notebook.updatedAt);
-    let file = byRemote.get(notebook.id);
-    if (!file && has(alias, notebook.id)) file = byRemote.get(alias[notebook.id]);
+    const file = fileOf(notebook.id);
     const remote = driveFileStamp(file);
+    if (file && has(sent, notebook.id) && remote === sent[notebook.id]) {
+      // A replacement whose answer never came went through after all: what
+      // Drive holds is this computer's own upload, not a change elsewhere.
+      files[notebook.id] = file.id;
+      seen[notebook.id] = remote;
+      delete sent[notebook.id];
+    }
     const known = has(files, notebook.id);
 
     if (file && remote >= stamp) {
@@ -338,12 +364,20 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
       },
     };
-    if (!file) metadata.parents = [folderId];
+    if (file) {
+      sent[notebook.id] = stamp;
+    } else {
+      metadata.parents = [folderId];
+      const id = await reserveId();
+      if (id) metadata.id = id;
+    }
     guard();
     const content = await buildBackup(notebook.id);
+    if (file) writeSyncRecords(records, ['sent'], guard);
     guard();
     files[notebook.id] = await uploadDriveFile(content, metadata, file?.id);
     seen[notebook.id] = stamp;
+    delete sent[notebook.id];
     stats.uploaded += 1;
     save();
   }

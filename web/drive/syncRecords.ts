@@ -17,6 +17,9 @@ export interface SyncRecords {
   skipped: Record<string, number>;
   /// Remote id → title, clashes left by an automatic run.
   needs: Record<string, string>;
+  /// Notebook id → the stamp of a replacement sent whose answer never came:
+  /// the Drive file holding that stamp later holds this computer's own upload.
+  sent: Record<string, number>;
 }
 
 export type SyncRecordName = keyof SyncRecords;
@@ -27,6 +30,7 @@ const STORAGE_KEY: Record<SyncRecordName, string> = {
   alias: DRIVE_KEYS.alias,
   skipped: DRIVE_KEYS.skipped,
   needs: DRIVE_KEYS.needsDecision,
+  sent: DRIVE_KEYS.sent,
 };
 
 function readRecord<T>(name: SyncRecordName, keep: (value: unknown) => value is T): Record<string, T> {
@@ -48,6 +52,7 @@ export function readSyncRecords(): SyncRecords {
     alias: readRecord('alias', isText),
     skipped: readRecord('skipped', isNumber),
     needs: readRecord('needs', isText),
+    sent: readRecord('sent', isNumber),
   };
 }
 

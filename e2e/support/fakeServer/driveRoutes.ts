@@ -5,6 +5,7 @@ import { DRIVE_QUOTA_EXCEEDED, DRIVE_UNAUTHENTICATED, driveError } from './googl
 import type { FakeFile, FakeGoogleState } from './googleState';
 
 const PROPERTY_MAX_BYTES = 124;
+const GENERATE_IDS_MAX = 1000;
 const GENERATED_CHUNK = 1 << 20;
 
 function sendJson(response: FakeResponse, status: number, body: unknown): void {
@@ -109,6 +110,22 @@ function applyMetadata(file: FakeFile, metadata: Record<string, unknown>): void 
   }
 }
 
+/// The id a create asks for, handed out by generateIds: undefined when it asks
+/// for none, null once Drive's refusal was sent (the id is taken: the same
+/// create sent twice; or it was never handed out).
+function chosenId(state: FakeGoogleState, metadata: Record<string, unknown>, response: FakeResponse) {
+  if (typeof metadata.id !== 'string') return undefined;
+  if (state.files.has(metadata.id)) {
+    sendJson(response, 409, driveError(409, 'duplicate', 'A file already exists with the provided ID.'));
+    return null;
+  }
+  if (!state.generatedIds.has(metadata.id)) {
+    sendJson(response, 400, driveError(400, 'invalid', 'The provided file ID is not usable.'));
+    return null;
+  }
+  return metadata.id;
+}
+
 /// The metadata and the media of a multipart/related body.
 export function parseMultipart(contentType: string, body: Buffer): { metadata: Record<string, unknown>; media: Buffer } | null {
   const boundary = /boundary="?([^";]+)"?/.exec(contentType)?.[1];
@@ -203,6 +220,21 @@ export function driveRoutes(state: FakeGoogleState): FakeRoute[] {
     },
     {
       method: 'GET',
+      path: /^\/drive\/v3\/files\/generateIds$/,
+      handle(request, response) {
+        if (!authorized(state, request, response)) return;
+        const params = request.url.searchParams;
+        const count = Number(params.get('count') ?? 10);
+        if (!Number.isInteger(count) || count < 1 || count > GENERATE_IDS_MAX) {
+          return sendJson(response, 400, driveError(400, 'invalid', 'Invalid Value', { locationType: 'parameter', location: 'count' }));
+        }
+        const ids = Array.from({ length: count }, () => state.newId('f'));
+        for (const id of ids) state.generatedIds.add(id);
+        sendJson(response, 200, { kind: 'drive#generatedIds', space: params.get('space') ?? 'drive', ids });
+      },
+    },
+    {
+      method: 'GET',
       path: /^\/drive\/v3\/files\/([^/]+)$/,
       async handle(request, response) {
         if (!authorized(state, request, response)) return;
@@ -222,7 +254,11 @@ export function driveRoutes(state: FakeGoogleState): FakeRoute[] {
         const metadata = JSON.parse(request.body.toString('utf8') || '{}') as Record<string, unknown>;
         const refusal = refuseMetadata(metadata, false);
         if (refusal) return sendJson(response, (refusal as { error: { code: number } }).error.code, refusal);
+        const id = chosenId(state, metadata, response);
+        if (id === null) return;
+        if (id !== undefined) state.generatedIds.delete(id);
         const file = state.addFile({
+          ...(id === undefined ? {} : { id }),
           name: String(metadata.name ?? 'Untitled'),
           mimeType: String(metadata.mimeType ?? 'application/octet-stream'),
           parents: (metadata.parents as string[]) ?? [],
@@ -262,16 +298,23 @@ export function driveRoutes(state: FakeGoogleState): FakeRoute[] {
           if (id !== undefined && !existing) return notFound(response, id);
           const refusal = refuseMetadata(parsed.metadata, method === 'PATCH');
           if (refusal) return sendJson(response, (refusal as { error: { code: number } }).error.code, refusal);
+          const chosen = method === 'POST' ? chosenId(state, parsed.metadata, response) : undefined;
+          if (chosen === null) return;
           if (overQuota(state, existing, parsed.media.length)) return sendJson(response, 403, DRIVE_QUOTA_EXCEEDED);
+          if (chosen !== undefined) state.generatedIds.delete(chosen);
           const file =
             existing ??
             state.addFile({
+              ...(chosen === undefined ? {} : { id: chosen }),
               name: String(parsed.metadata.name ?? 'Untitled'),
               parents: (parsed.metadata.parents as string[]) ?? [],
             });
           applyMetadata(file, parsed.metadata);
           delete file.generated;
           file.versions.push(parsed.media);
+          const access = String(request.headers.authorization ?? '').replace(/^Bearer /, '');
+          const writer = state.accessTokens.get(access)?.refresh;
+          if (writer) state.versionWriters.set(parsed.media, writer);
           sendJson(response, 200, { id: file.id });
         },
       }),

@@ -37,6 +37,9 @@ export interface FaultRule {
   times?: number;
   /// For `delay`: what the answer waits for.
   until?: Promise<unknown>;
+  /// Only requests whose Authorization header this accepts (one app's
+  /// tokens, say, when several share the fake).
+  from?: (authorization: string) => boolean;
 }
 
 export interface TakenFault {
@@ -45,11 +48,17 @@ export interface TakenFault {
 }
 
 export interface FaultSource {
-  take(method: string, path: string): TakenFault | undefined;
+  take(method: string, path: string, authorization?: string): TakenFault | undefined;
 }
 
-function matches(rule: Pick<FaultRule, 'method' | 'path'>, method: string, path: string): boolean {
+function matches(
+  rule: Pick<FaultRule, 'method' | 'path' | 'from'>,
+  method: string,
+  path: string,
+  authorization: string,
+): boolean {
   if (rule.method && rule.method !== method) return false;
+  if (rule.from && !rule.from(authorization)) return false;
   if (rule.path === undefined) return true;
   return typeof rule.path === 'string' ? path.startsWith(rule.path) : rule.path.test(path);
 }
@@ -76,15 +85,17 @@ export class Faults implements FaultSource {
     this.random = null;
   }
 
-  take(method: string, path: string): TakenFault | undefined {
-    const index = this.rules.findIndex((rule) => (rule.times ?? 1) > 0 && matches(rule, method, path));
+  take(method: string, path: string, authorization = ''): TakenFault | undefined {
+    const index = this.rules.findIndex(
+      (rule) => (rule.times ?? 1) > 0 && matches(rule, method, path, authorization),
+    );
     let kind: FaultKind | undefined;
     let until: Promise<unknown> | undefined;
     if (index >= 0) {
       const rule = this.rules[index];
       rule.times = (rule.times ?? 1) - 1;
       ({ kind, until } = rule);
-    } else if (this.random && matches(this.random.scope, method, path) && this.random.draw() < this.random.rate) {
+    } else if (this.random && matches(this.random.scope, method, path, authorization) && this.random.draw() < this.random.rate) {
       kind = this.random.kinds[Math.floor(this.random.draw() * this.random.kinds.length)];
     }
     if (kind === undefined) return undefined;

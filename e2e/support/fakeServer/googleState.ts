@@ -51,6 +51,11 @@ export class FakeGoogleState {
   readonly refreshTokens = new Map<string, { revoked: boolean }>();
   readonly files = new Map<string, FakeFile>();
   readonly pageTokens = new Map<string, { query: string; offset: number }>();
+  /// File ids handed out by generateIds and not yet taken by a new file.
+  readonly generatedIds = new Set<string>();
+  /// The refresh token behind the access token that uploaded each content
+  /// version; versions a test put in have none.
+  readonly versionWriters = new WeakMap<Buffer, string>();
   /// The query of every authorization request, in order.
   readonly authorizations: Record<string, string>[] = [];
   /// Every token request's form, in order (secrets left out).

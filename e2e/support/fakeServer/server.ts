@@ -122,7 +122,7 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
     try {
       const body = await readBody(request);
       const found = findRoute(routes, method, url.pathname);
-      const taken = options.faults?.take(method, path);
+      const taken = options.faults?.take(method, path, String(request.headers.authorization ?? ''));
       const fault = taken?.kind;
       if (fault === 'hang') return;
       if (fault === 'drop-before') {

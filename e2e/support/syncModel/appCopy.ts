@@ -92,13 +92,29 @@ export class AppCopy {
     });
   }
 
+  /// The refresh token of the present connection: every access token the
+  /// fake issues for it, renewed ones too, carries this copy's requests.
+  private refresh = '';
+
   /// Signs in with tokens the fake issued, as a completed sign-in stores them.
   async connect(): Promise<void> {
     const tokens = this.fake.state.issueTokens();
+    this.refresh = tokens.refresh;
     await this.page.evaluate(
       (t) => (window as unknown as Hooks).__folioDrive.storeDriveTokens({ ...t, expires: Date.now() + 3_000_000 }),
       tokens,
     );
+  }
+
+  /// Whether a request's Authorization header holds this copy's token.
+  sends(authorization: string): boolean {
+    const access = authorization.replace(/^Bearer /, '');
+    return this.holds(this.fake.state.accessTokens.get(access)?.refresh ?? '');
+  }
+
+  /// Whether `refresh` is the refresh token of the present connection.
+  holds(refresh: string): boolean {
+    return this.refresh !== '' && refresh === this.refresh;
   }
 
   disconnect(): Promise<void> {

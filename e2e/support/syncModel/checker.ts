@@ -1,7 +1,8 @@
 // The invariants of the two-way sync, checked after every step of a seed:
 // - no local notebook is lost, and none changes title, place (shelf or
 //   trash) or content except by the test;
-// - every Drive version written elsewhere while a computer was connected is,
+// - every Drive version written elsewhere while a computer was connected, to
+//   a file new then or seen by a completed run of it since it connected, is,
 //   after that computer's next completed run, a notebook there, or still in
 //   Drive (or on another computer that will upload it), or in the Drive trash
 //   because someone deleted that notebook for good with the preference on,
@@ -31,6 +32,8 @@ class ComputerModel {
   owed: Owed[] = [];
   /// Drive versions ("file#index") this computer wrote or brought in.
   used = new Set<string>();
+  /// Drive files a completed run of this computer saw since it connected.
+  saw = new Set<string>();
 }
 
 /// Who changed Drive in a step: a computer's name, or the test itself.
@@ -47,7 +50,12 @@ export class SyncChecker {
   copies = 0;
   step = 0;
 
-  constructor(names: string[]) {
+  /// `writerOf` names the computer holding a refresh token, if any: a timed
+  /// run of one computer may upload while the test drives another.
+  constructor(
+    names: string[],
+    private readonly writerOf: (refresh: string) => string | undefined = () => undefined,
+  ) {
     for (const name of names) this.computers.set(name, new ComputerModel());
   }
 
@@ -72,6 +80,7 @@ export class SyncChecker {
     if (!connected) {
       model.owed = [];
       model.used.clear();
+      model.saw.clear();
     }
   }
 
@@ -110,15 +119,21 @@ export class SyncChecker {
   }
 
   /// Drive versions that appeared since the last look: owed to every
-  /// connected computer but their writer.
+  /// connected computer but their writer (the uploader when known, else
+  /// `writer`).
   noteDriveWrites(writer: string, drive: DriveEntry[]) {
     for (const entry of drive) {
       const before = this.versionsSeen.get(entry.id) ?? 0;
       for (let index = before; index < entry.versions.length; index++) {
         const version = entry.versions[index];
+        const by = (version.writer && this.writerOf(version.writer)) || writer;
         for (const [name, model] of this.computers) {
-          if (name === writer) model.used.add(`${entry.id}#${index}`);
-          else if (model.connected && version.key !== null) {
+          if (name === by) model.used.add(`${entry.id}#${index}`);
+          // A change to a file this computer has not seen since it connected
+          // is owed only as a new file: without a record of the file, its
+          // stamp against the notebook's decides, and a newer notebook here
+          // replaces it.
+          else if (model.connected && version.key !== null && (index === 0 || model.saw.has(entry.id))) {
             model.owed.push({ tokens: version.tokens, fileId: entry.id, step: this.step });
           }
         }
@@ -132,7 +147,10 @@ export class SyncChecker {
     this.noteDriveWrites(name, drive);
     const own = snapshots.get(name)!;
     this.compareLocal(name, own, drive);
-    if (completed) this.checkOwed(name, snapshots, drive);
+    if (completed) {
+      this.checkOwed(name, snapshots, drive);
+      for (const entry of drive) this.computer(name).saw.add(entry.id);
+    }
     this.checkOneFileEach(drive);
   }
 

@@ -9,6 +9,8 @@ export interface DriveVersion {
   /// `contentKey` of the document, or null when it is no notebook.
   key: string | null;
   tokens: Set<string>;
+  /// The refresh token of the app that uploaded it, '' when a test put it in.
+  writer: string;
 }
 
 export interface DriveEntry {
@@ -21,9 +23,9 @@ export interface DriveEntry {
   versions: DriveVersion[];
 }
 
-const parsed = new WeakMap<Buffer, DriveVersion>();
+const parsed = new WeakMap<Buffer, Omit<DriveVersion, 'writer'>>();
 
-function readVersion(bytes: Buffer): DriveVersion {
+function readVersion(bytes: Buffer): Omit<DriveVersion, 'writer'> {
   let version = parsed.get(bytes);
   if (!version) {
     const doc = readDiary(bytes);
@@ -45,7 +47,7 @@ export function driveView(state: FakeGoogleState): DriveEntry[] {
       nbId: file.appProperties.nbId ?? '',
       stamp: Number(file.appProperties.stamp ?? 0),
       title: file.appProperties.title ?? '',
-      versions: file.versions.map(readVersion),
+      versions: file.versions.map((bytes) => ({ ...readVersion(bytes), writer: state.versionWriters.get(bytes) ?? '' })),
     }));
 }
 

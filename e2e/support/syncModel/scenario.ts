@@ -83,7 +83,10 @@ class SeedRun {
   ) {
     this.rng = seededRandom(seed);
     this.tokens = new TokenSource(seed);
-    this.checker = new SyncChecker(copies.map((copy) => copy.name));
+    this.checker = new SyncChecker(
+      copies.map((copy) => copy.name),
+      (refresh) => copies.find((copy) => copy.holds(refresh))?.name,
+    );
     // Half the seeds bring in a second computer; the others change Drive
     // only through the test.
     this.active = this.rng() < 0.5 ? copies : copies.slice(0, 1);
@@ -119,7 +122,21 @@ class SeedRun {
     return all;
   }
 
+  /// The seed's steps and checks; a step that throws (a hung page, say) ends
+  /// the seed as a violation, so that the steps up to it still print.
   async run(): Promise<SeedResult> {
+    try {
+      return await this.runSteps();
+    } catch (error) {
+      this.result.violations = [
+        ...new Set(this.checker.violations),
+        `step ${this.step}: the seed stopped: ${error instanceof Error ? error.message : String(error)}`,
+      ];
+      return this.result;
+    }
+  }
+
+  private async runSteps(): Promise<SeedResult> {
     this.fake.faults.clear();
     this.fake.state.files.clear();
     this.fake.state.quotaBytes = Number.POSITIVE_INFINITY;
@@ -299,7 +316,13 @@ class SeedRun {
     let note = '';
     if (kind === 'faults') {
       const rate = 0.1 + this.rng() * 0.25;
-      this.fake.faults.randomly(Math.floor(this.rng() * 2 ** 31), rate, FAULT_KINDS, { path: DRIVE_PATHS });
+      // Only this copy's requests: another copy's timed run at the same
+      // moment keeps the build's long time-outs, and a hung request would
+      // hold it for minutes.
+      this.fake.faults.randomly(Math.floor(this.rng() * 2 ** 31), rate, FAULT_KINDS, {
+        path: DRIVE_PATHS,
+        from: (authorization) => copy.sends(authorization),
+      });
       note = ` rate ${rate.toFixed(2)}`;
     } else if (kind === 'renewal') {
       await copy.expireToken();
