@@ -18,11 +18,12 @@ const storedText = (nb: OpenNotebook, n: number) =>
   nb.page.evaluate(async (i) => (await window.__folioNotebookView!.stored())[i - 1], n);
 const spread = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.spread());
 
-/// Types at the end of page n's text; a pause after it closes the step.
+/// Types at the end of page n's text, as one input so that a slow machine
+/// cannot split it into two undo steps; a pause after it closes the step.
 async function typeAtEnd(nb: OpenNotebook, n: number, text: string) {
   await nb.text(n).click();
   await nb.page.keyboard.press('Control+End');
-  await nb.page.keyboard.type(text);
+  await nb.page.keyboard.insertText(text);
   await nb.page.waitForTimeout(600);
 }
 

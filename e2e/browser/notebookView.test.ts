@@ -191,15 +191,21 @@ describe('input that turns pages', () => {
         ([x, y]) => document.querySelector('.spread-stage')!.dispatchEvent(new WheelEvent('wheel', { deltaX: x, deltaY: y, bubbles: true })),
         [dx, dy],
       );
-      await nb.page.clock.runFor(wait);
       // The turn first counts the pages in the store, which the fake clock
-      // does not wait for: step the clock a little until it has shown.
+      // does not wait for: step the clock a little until it has shown, and
+      // count those steps into the wait, so that a slow store does not move
+      // the next wheel event later.
+      let stepped = 0;
       await expect
         .poll(async () => {
-          if ((await spread()) !== expected) await nb.page.clock.runFor(10);
+          if ((await spread()) !== expected) {
+            await nb.page.clock.runFor(10);
+            stepped += 10;
+          }
           return spread();
         })
         .toBe(expected);
+      await nb.page.clock.runFor(Math.max(0, wait - stepped));
     }
     await nb.context.close();
   });

@@ -43,7 +43,8 @@ async function openHarness(clock = false): Promise<Harness> {
     type: async (index, value) => {
       await text(index).click();
       await page.keyboard.press('End');
-      await page.keyboard.type(value);
+      // One input: keys typed slowly on a busy machine would make two steps.
+      await page.keyboard.insertText(value);
       await page.evaluate((i) => window.pagesHarness!.journal.closeHistory(i), index);
     },
     undo: () => page.evaluate(() => window.pagesHarness!.journal.undo()),
