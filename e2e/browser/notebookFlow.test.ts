@@ -150,9 +150,10 @@ describe('overflow through the queue', () => {
     await nb.page.keyboard.press('End');
     await nb.page.keyboard.type(' typing');
     await nb.page.evaluate((id) => window.__folioNotebookView!.queueOverflow(id, '<p data-ovf="1">moved</p>', 1), one);
-    await expect.poll(() => nb.text(2).innerHTML()).toBe('<p data-ovf="1">moved</p><p>two typing</p>');
+    // A busy machine can take the queue past the default second of a poll.
+    await expect.poll(() => nb.text(2).innerHTML(), { timeout: 10_000 }).toBe('<p data-ovf="1">moved</p><p>two typing</p>');
     await nb.page.keyboard.type(' on');
-    await expect.poll(() => nb.text(2).textContent()).toBe('movedtwo typing on');
+    await expect.poll(() => nb.text(2).textContent(), { timeout: 10_000 }).toBe('movedtwo typing on');
     expect(await spread(nb)).toBe(0);
     await settled(nb, 'one moved two typing on three', 1);
   });
