@@ -197,17 +197,14 @@ describe('the labels the help quotes', () => {
       await expectLabelsAt(nb.page, 'notebook bars');
     });
 
-    it('page details popover', async () => {
+    it.each([
+      ['page details popover', 'Page details'],
+      ['link popover', 'Insert link'],
+      ['emoji popover', 'Insert emoji'],
+    ] as [Place, string][])('%s', async (place, button) => {
       await nb.text(1).click();
-      await tool('Page details').click();
-      await expectLabelsAt(nb.page, 'page details popover');
-      await closePopover();
-    });
-
-    it('link popover', async () => {
-      await nb.text(1).click();
-      await tool('Insert link').click();
-      await expectLabelsAt(nb.page, 'link popover');
+      await tool(button).click();
+      await expectLabelsAt(nb.page, place);
       await closePopover();
     });
 
@@ -219,13 +216,6 @@ describe('the labels the help quotes', () => {
       if ((await custom.getAttribute('aria-pressed')) !== 'true') await custom.click();
       await nb.page.locator('.custom-colour').waitFor();
       await expectLabelsAt(nb.page, 'colour popover');
-      await closePopover();
-    });
-
-    it('emoji popover', async () => {
-      await nb.text(1).click();
-      await tool('Insert emoji').click();
-      await expectLabelsAt(nb.page, 'emoji popover');
       await closePopover();
     });
 

@@ -366,6 +366,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     };
     if (file) {
       sent[notebook.id] = stamp;
+      writeSyncRecords(records, ['sent'], guard);
     } else {
       metadata.parents = [folderId];
       const id = await reserveId();
@@ -373,7 +374,6 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     }
     guard();
     const content = await buildBackup(notebook.id);
-    if (file) writeSyncRecords(records, ['sent'], guard);
     guard();
     files[notebook.id] = await uploadDriveFile(content, metadata, file?.id);
     seen[notebook.id] = stamp;
