@@ -9,6 +9,13 @@ export const DB_SCHEMA = {
   notebooks: 'id, updatedAt',
   pages: 'id, notebookId, pageNumber, bookmarked, [notebookId+pageNumber]',
 } as const;
+/** Version 2 adds the bookkeeping of the notebooks folder and of Drive sync,
+ *  kept beside the notebooks so that a record and the change it describes can
+ *  commit in one transaction. */
+export const DB_SCHEMA_V2 = {
+  ...DB_SCHEMA,
+  bookkeeping: 'key',
+} as const;
 
 /// Longest title before a numbering suffix, in UTF-16 code units.
 export const TITLE_MAX = 100;

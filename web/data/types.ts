@@ -234,3 +234,10 @@ export interface BackupShape {
   text?: string;
   fill?: string;
 }
+
+/** One record of the app's own bookkeeping (the notebooks folder's and Drive
+ *  sync's), stored under a fixed key such as `folder:manifest`. */
+export interface BookkeepingEntry {
+  key: string;
+  value: unknown;
+}
