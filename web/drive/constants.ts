@@ -77,6 +77,7 @@ export const DRIVE_MESSAGES = {
   signInFailed: 'Google sign-in failed',
   notConnected: 'Not connected to Google Drive.',
   timeout: 'Google Drive did not answer in time. Check your internet connection and try again.',
+  interrupted: 'The connection to Google Drive was interrupted. Check your internet connection and try again.',
   accessExpired: 'Google Drive access expired. Please reconnect.',
   tooLarge: 'A file in Drive is too large to restore.',
   storageFull:
