@@ -204,7 +204,12 @@ describe('DriveBackupDialog', () => {
 
   it.each([
     ['an error shows its message', new Error('Google Drive error (500).'), 'Google Drive error (500).'],
-    ['a failure that is no error object', 'The desktop host is not available.', 'Something went wrong'],
+    [
+      'a host command’s plain failure shows the host’s sentence',
+      'Could not read the system keychain: No keyring daemon',
+      'Could not read the system keychain: No keyring daemon',
+    ],
+    ['a failure with nothing to say', undefined, 'Something went wrong'],
   ])('%s', async (_case, failure, line) => {
     connectHere();
     sync.mockRejectedValueOnce(failure);
