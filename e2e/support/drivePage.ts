@@ -1,6 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
-import { appUrl } from './browser';
-import type { FakeGoogle } from './fakeServer/google';
+import { afterAll, beforeAll } from 'vitest';
+import { appUrl, launchBrowser } from './browser';
+import { startFakeGoogle, type FakeGoogle } from './fakeServer/google';
 
 // The test build's page with its Drive services at the local fake, for the
 // browser suites. The keychain commands are answered by a stand-in transport
@@ -29,8 +30,16 @@ function installKeychainHost() {
 
 /// A fresh page (its own storage) of the test build, its services at the
 /// fake (as the host would say), with the stand-in keychain when `withHost`.
-export async function openDrivePage(browser: Browser, fake: FakeGoogle, withHost: boolean): Promise<Page> {
+/// With `clockOffsetMs`, the page's clock runs that far from this one's, as
+/// on a computer whose clock is set apart.
+export async function openDrivePage(
+  browser: Browser,
+  fake: FakeGoogle,
+  withHost: boolean,
+  clockOffsetMs?: number,
+): Promise<Page> {
   const opened = await browser.newPage();
+  if (clockOffsetMs !== undefined) await opened.clock.install({ time: Date.now() + clockOffsetMs });
   await opened.addInitScript((origin) => Object.assign(window, { __folioServiceOrigin: origin }), fake.server.origin);
   if (withHost) await opened.addInitScript(installKeychainHost);
   await opened.goto(appUrl('/'));
@@ -69,4 +78,19 @@ export function callDrive<T = unknown>(page: Page, name: string, ...args: unknow
     },
     [name, args] as const,
   );
+}
+
+/// The engine and the fake of a suite: started before its tests, stopped
+/// after them. Read its fields inside tests and hooks.
+export function useDriveBed(): { readonly browser: Browser; readonly fake: FakeGoogle } {
+  const bed = {} as { browser: Browser; fake: FakeGoogle };
+  beforeAll(async () => {
+    bed.browser = await launchBrowser();
+    bed.fake = await startFakeGoogle();
+  });
+  afterAll(async () => {
+    await bed.browser?.close();
+    await bed.fake?.server.close();
+  });
+  return bed;
 }
