@@ -343,6 +343,29 @@ describe('sync runs against the fake Drive', () => {
   });
 });
 
+describe('records kept by an earlier version, without the stamps here', () => {
+  it.each([
+    ['unchanged', 'none', stats()],
+    ['edited', 'here', stats({ uploaded: 1 })],
+    ['edited, last written by a computer whose clock is ahead', 'ahead', stats({ uploaded: 1 })],
+  ])('a notebook %s', async (_name, start, expected) => {
+    const id = await addNotebook('Trip');
+    await sync();
+    const file = driveFileOf(id);
+    if (start === 'ahead') {
+      const ahead = Date.now() + 7_200_000;
+      editElsewhere(file, '<p>from a clock ahead</p>', ahead);
+      await setStored('fv:drive:seen', { [id]: ahead });
+    }
+    await page.evaluate(() => ['fv:drive:localStamps', 'fv:drive:titles'].forEach((key) => localStorage.removeItem(key)));
+    await tick();
+    if (start !== 'none') await editNotebook(id, '<p>edited here</p>');
+    expect(await sync()).toEqual(expected);
+    if (start !== 'none') expect(file.versions.at(-1)!.toString()).toContain('edited here');
+    expect(await sync()).toEqual(stats());
+  });
+});
+
 describe('titles', () => {
   it('a name given to the Drive file elsewhere stays until the title here changes', async () => {
     const id = await addNotebook('Diary');

@@ -162,7 +162,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent } = records;
+  const { files, seen, alias, sent, localStamps, titles } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -193,6 +193,8 @@ async function deletionPass(
       delete seen[id];
       delete alias[id];
       delete sent[id];
+      delete localStamps[id];
+      delete titles[id];
       handled.add(id);
     }
   } finally {

@@ -36,7 +36,9 @@ export function syncStep(facts: NotebookSyncFacts): SyncStep {
   // upload gives the file a readable one again.
   const changedElsewhere = remote > 0 && remote !== seen;
   // Records kept before the stamp here was recorded hold only the Drive
-  // stamp, which this computer wrote itself when it uploaded last.
-  const changedHere = stampAtSync === undefined ? stamp > seen : stamp !== stampAtSync;
+  // stamp, the same as the stamp here when this computer uploaded last. Any
+  // other stamp counts as a change once: an upload too many costs a copy
+  // elsewhere, an edit held back by another computer's clock could be lost.
+  const changedHere = stamp !== (stampAtSync ?? seen);
   return { copyFirst: changedElsewhere, upload: changedHere || remote === 0 };
 }
