@@ -266,3 +266,18 @@ describe('Drive requests', () => {
     expect(await run()).toEqual(first);
   });
 });
+
+describe('the Drive dialog', () => {
+  it('shows the host’s own sentence when the keychain fails', async () => {
+    await signIn();
+    const sentence = 'Could not read the system keychain: The name is not activatable';
+    await page.evaluate((text) => {
+      localStorage.setItem('fv:drive:connected', 'true');
+      Object.assign(window, { __testKeychainFailure: text });
+    }, sentence);
+    await page.click('.menu-btn');
+    await page.getByRole('menuitem', { name: /^Google Drive backup…/ }).click();
+    await page.getByRole('button', { name: 'Sync now', exact: true }).click();
+    await expect.poll(() => page.locator('.modal > .error-text').allTextContents()).toEqual([sentence]);
+  });
+});

@@ -14,6 +14,9 @@ function installKeychainHost() {
     __testSecrets: secrets,
     __folioHost: {
       invoke: async (name: string, args: { name: string; value: string }) => {
+        // A keychain that fails as the host's does: with its sentence as plain text.
+        const failure = (window as { __testKeychainFailure?: string }).__testKeychainFailure;
+        if (failure && name.startsWith('secret_')) throw failure;
         if (name === 'secret_get') return secrets.get(args.name) ?? null;
         if (name === 'secret_set') return void secrets.set(args.name, args.value);
         if (name === 'secret_delete') return void secrets.delete(args.name);
