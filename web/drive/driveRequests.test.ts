@@ -286,7 +286,7 @@ describe('tokens', () => {
 });
 
 describe('disconnectDrive', () => {
-  const KEYS = ['connected', 'state', 'files', 'seen', 'alias', 'skipped', 'needsDecision', 'sent'];
+  const KEYS = ['connected', 'state', 'files', 'seen', 'alias', 'skipped', 'needsDecision', 'sent', 'localStamps', 'titles'];
   const KEPT = ['storageFull', 'deleteRemote', 'pendingRemove'];
 
   it('forgets everything here before the revocation is answered, then revokes', async () => {
