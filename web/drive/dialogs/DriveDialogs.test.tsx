@@ -41,7 +41,16 @@ import { DriveBackupDialog } from './DriveBackupDialog';
 import { FindDuplicatesDialog } from './FindDuplicatesDialog';
 
 const sync = vi.mocked(syncDrive);
-const STATS: DriveSyncStats = { uploaded: 1, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0, unreadable: [], tooLarge: [] };
+const STATS: DriveSyncStats = {
+  uploaded: 1,
+  downloaded: 0,
+  renamed: 0,
+  skipped: 0,
+  needsDecision: 0,
+  keptInDrive: 0,
+  unreadable: [],
+  tooLarge: [],
+};
 const SUMMARY = 'Synced. 0 notebooks brought from Drive, 1 backed up.';
 
 const view = useTestRoot();
