@@ -591,6 +591,22 @@ describe('requests whose answer never came', () => {
     expect(driveNotebooks()).toHaveLength(1);
   });
 
+  it('a new notebook whose create got no answer, then deleted here keeping Drive, does not come back', async () => {
+    const id = await addNotebook('Trip');
+    fake.faults.add({ kind: 'stall', method: 'POST', path: '/upload/drive/v3/files' });
+    await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 1500 }));
+    try {
+      expect((await hook('__folioDrive', 'syncDrive')).failed).toBeDefined();
+    } finally {
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 600_000 }));
+    }
+    // The premise: Drive made the file.
+    expect(driveFileOf(id).versions).toHaveLength(1);
+    await hook('__folioStore', 'deleteNotebookForever', id);
+    expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
+    expect(await localNotebooks()).toEqual([]);
+  });
+
   it.each(['stall', 'truncate'] as const)(
     'an edit that Drive took without an answer (%s) is not brought back as a copy',
     async (kind) => {

@@ -7,7 +7,7 @@ import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } fr
 import { restoreBackup } from '../data/restore';
 import type { ClashChoice, ClashInfo, Notebook, RestoreOptions } from '../data/types';
 import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
-import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
+import { DriveRequestError, DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
   DriveFileTooLargeError,
   driveFileName,
@@ -499,7 +499,18 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       if (reserved) metadata.id = reserved;
     }
     guard();
-    files[id] = await uploadDriveFile(content, metadata, file?.id);
+    try {
+      files[id] = await uploadDriveFile(content, metadata, file?.id);
+    } catch (error) {
+      // A create whose answer never came may have made the file under its
+      // reserved id: known here, it is this notebook's file, and stays
+      // known once the notebook is deleted here, instead of coming back.
+      if (!file && metadata.id && !(error instanceof DriveRequestError || error instanceof DriveStorageFullError)) {
+        files[id] = metadata.id;
+        save();
+      }
+      throw error;
+    }
     seen[id] = stamp;
     localStamps[id] = stamp;
     titles[id] = notebook.title;
