@@ -28,19 +28,24 @@ describe('the notebook store in the browser', () => {
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
       });
-      const tx = idb.transaction(['notebooks', 'pages']);
+      const tx = idb.transaction(['notebooks', 'pages', 'bookkeeping']);
       const describeStore = (name: string) => {
         const os = tx.objectStore(name);
         const indexes = [...os.indexNames].map((i) => [i, os.index(i).keyPath]);
         return { keyPath: os.keyPath, indexes };
       };
-      const result = { version: idb.version, notebooks: describeStore('notebooks'), pages: describeStore('pages') };
+      const result = {
+        version: idb.version,
+        notebooks: describeStore('notebooks'),
+        pages: describeStore('pages'),
+        bookkeeping: describeStore('bookkeeping'),
+      };
       idb.close();
       return result;
     });
-    // Dexie stores its version 1 as IndexedDB version 10.
+    // Dexie stores its version 2 as IndexedDB version 20.
     expect(schema).toEqual({
-      version: 10,
+      version: 20,
       notebooks: { keyPath: 'id', indexes: [['updatedAt', 'updatedAt']] },
       pages: {
         keyPath: 'id',
@@ -51,8 +56,50 @@ describe('the notebook store in the browser', () => {
           ['pageNumber', 'pageNumber'],
         ],
       },
+      bookkeeping: { keyPath: 'key', indexes: [] },
     });
     await page.close();
+  });
+
+  it('opens a database of the first version with its notebooks and pages as they were', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    // A page of the same origin that does not open the store, so that the old
+    // database exists before the app first opens it.
+    await page.goto(appUrl('/favicon.svg'));
+    await page.evaluate(async () => {
+      const request = indexedDB.open('folio-verse', 10);
+      request.onupgradeneeded = () => {
+        const idb = request.result;
+        idb.createObjectStore('notebooks', { keyPath: 'id' }).createIndex('updatedAt', 'updatedAt');
+        const pages = idb.createObjectStore('pages', { keyPath: 'id' });
+        pages.createIndex('notebookId', 'notebookId');
+        pages.createIndex('pageNumber', 'pageNumber');
+        pages.createIndex('bookmarked', 'bookmarked');
+        pages.createIndex('[notebookId+pageNumber]', ['notebookId', 'pageNumber']);
+      };
+      const idb: IDBDatabase = await new Promise((resolve, reject) => {
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const tx = idb.transaction(['notebooks', 'pages'], 'readwrite');
+      tx.objectStore('notebooks').put({ id: 'old-1', title: 'Kept diary', updatedAt: 5, createdAt: 5 });
+      tx.objectStore('pages').put({ id: 'old-p1', notebookId: 'old-1', pageNumber: 1, contentHTML: '<p>first words</p>' });
+      await new Promise((resolve, reject) => {
+        tx.oncomplete = resolve;
+        tx.onerror = () => reject(tx.error);
+      });
+      idb.close();
+    });
+    await openApp(page);
+    const kept = await page.evaluate(async () => {
+      const { db } = (window as any).__folioStore;
+      const notebook = await db.notebooks.get('old-1');
+      const pageRecord = await db.pages.get('old-p1');
+      return { title: notebook?.title, text: pageRecord?.contentHTML, bookkeeping: await db.bookkeeping.count() };
+    });
+    expect(kept).toEqual({ title: 'Kept diary', text: '<p>first words</p>', bookkeeping: 0 });
+    await context.close();
   });
 
   it('keeps a restored notebook with its pictures across a reload', async () => {
