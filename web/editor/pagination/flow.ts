@@ -19,6 +19,7 @@ import { lastFitting } from './binarySearch';
 import { META_ADD_TO_HISTORY, META_NO_PULL } from './constants';
 import { cutTransaction } from './handOver';
 import { contentBottom, hasRoomForBlock, lineBottom, lineUnitOf, measurePage, type PageMeasure } from './measure';
+import { joinSeparator } from './joinRules';
 import { planOverflow } from './overflowPlan';
 import { pullRounds, type PullPage } from './pullRounds';
 
@@ -113,12 +114,14 @@ function dispatchOwnEvent(editor: Editor, tr: Transaction) {
 export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
   if (editor.isDestroyed) return;
   const { state } = editor;
-  const content = spaced(flowDoc(editor.schema, html).content, state.doc);
+  const moved = flowDoc(editor.schema, html).content;
+  const content = spaced(moved, state.doc);
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   inFlowGroup(claimFlow(html), () => dispatchOwnEvent(editor, tr));
   if (!moveCaret) return;
+  // The caret goes right after the moved text: before a space put in at the join.
   let end = 0;
-  for (let i = 0; i < Math.max(1, Math.min(blocks, content.childCount)); i++) end += content.child(i).nodeSize;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
   placeCaret(editor, Math.max(1, end - 1));
   const held = releaseTypingHold();
   if (held) typeText(editor, held);
@@ -138,13 +141,15 @@ function rejoins(content: Fragment, page: PMNode): boolean {
   return !!first?.attrs.cont && first.type.name === 'paragraph' && content.lastChild?.type.name === 'paragraph';
 }
 
-/// As when words are pulled back onto a paragraph, one plain space goes
-/// between the two parts when the first does not end in white space (a page
-/// loaded from its record has lost the space it ended in).
+/// The two parts of a paragraph are joined as when words are pulled back
+/// onto it (`joinSeparator`).
 function spaced(content: Fragment, page: PMNode): Fragment {
   const last = content.lastChild;
-  if (!last || !rejoins(content, page) || /\s$/.test(last.textContent) || !page.firstChild!.content.size) return content;
-  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(' '))));
+  if (!last || !rejoins(content, page)) return content;
+  const rest = page.firstChild!;
+  const separator = joinSeparator(last.textContent, rest.textContent, rest.attrs.cont);
+  if (!separator) return content;
+  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(separator))));
   return content.replaceChild(content.childCount - 1, withSpace);
 }
 
