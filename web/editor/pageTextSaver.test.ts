@@ -70,6 +70,22 @@ describe('page text saver', () => {
     expect(s.pending).toBe(false);
   });
 
+  it('while changes go on without a pause, writes at least once a second', async () => {
+    const s = saver();
+    for (let ms = 0; ms <= 2500; ms += 100) {
+      text = `t${ms}`;
+      s.changed();
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    // Written at 1 s and 2 s, each time with the text as it was then.
+    expect(writes).toEqual(['t900', 't1900']);
+    // Then 400 ms after the last change, as ever.
+    await vi.advanceTimersByTimeAsync(299);
+    expect(writes).toEqual(['t900', 't1900']);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes).toEqual(['t900', 't1900', 't2500']);
+  });
+
   it('writes at once on a flush and on closing, and nothing when nothing is pending', async () => {
     const s = saver();
     s.flush();

@@ -1,4 +1,4 @@
-import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './constants';
+import { SAVE_DELAY_MS, SAVE_MAX_WAIT_MS, SAVE_RETRY_MS } from './constants';
 import { mergePageText } from './mergePageText';
 import { pageSchema } from './schema';
 import { reportUnsavedPageText } from './unsavedPageText';
@@ -28,12 +28,16 @@ class PageTextConflict extends Error {}
 const latestWrite = new Map<string, number>();
 let writeCount = 0;
 
-/// Saves one page editor's text: 400 ms after the last change, at once on a
-/// flush and when the editor closes. A write that fails leaves the text
-/// pending: it is written again on the next change, on a flush and after a
-/// short delay, and the save state stays "saving" until it is written.
+/// Saves one page editor's text: 400 ms after the last change, but no later
+/// than a second after the first unwritten one (typing without a pause is
+/// still stored), at once on a flush and when the editor closes. A write
+/// that fails leaves the text pending: it is written again on the next
+/// change, on a flush and after a short delay, and the save state stays
+/// "saving" until it is written.
 export class PageTextSaver {
   private dirty = false;
+  // When the oldest change not yet taken for a write was made.
+  private dirtySince: number | null = null;
   private disposed = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
   // The text last taken from the editor, for a retry once it is gone.
@@ -63,7 +67,9 @@ export class PageTextSaver {
   /// taken when the timer fires, not on every keystroke.
   changed(): void {
     this.dirty = true;
-    this.arm(SAVE_DELAY_MS);
+    const now = Date.now();
+    this.dirtySince ??= now;
+    this.arm(Math.max(0, Math.min(SAVE_DELAY_MS, this.dirtySince + SAVE_MAX_WAIT_MS - now)));
   }
 
   /// Writes pending text now, counted in the save state.
@@ -108,6 +114,7 @@ export class PageTextSaver {
     const html = this.lastHtml;
     if (html === null) return;
     this.dirty = false;
+    this.dirtySince = null;
     const id = ++writeCount;
     latestWrite.set(this.deps.pageId, id);
     const attempt = (async () => {
@@ -137,6 +144,7 @@ export class PageTextSaver {
     if (html === null) return;
     this.lastHtml = html;
     this.dirty = false;
+    this.dirtySince = null;
     const id = ++writeCount;
     latestWrite.set(this.deps.pageId, id);
     let write: Promise<void>;
