@@ -82,20 +82,20 @@ describe('pulling back from a page that is not on screen', () => {
       page: { id: 'left', contentHTML: '' },
       onOverflow: () => {},
       getNext: () => ({ page: next, editor: null }),
-      writePageText: async (_id, expected, html) => {
+      writePageText: async (_id, expected, html, along) => {
         expect(expected).toBe(next.contentHTML);
-        if (written) writes.push(html);
+        if (written) writes.push(html, `${along?.pageId}: ${along?.html}`);
         return written;
       },
     };
     return { left, flow, writes };
   }
 
-  it('writes the page once without the pulled words', async () => {
+  it('writes the page once without the pulled words, together with this page holding them', async () => {
     const { left, flow, writes } = setUp(true);
     expect(pullBack(left, flow, { join: false })).toBe(true);
     expect(left.getText()).toBe('aaa bbb ccc');
-    await expect.poll(() => writes).toEqual(['<p>typed</p>']);
+    await expect.poll(() => writes).toEqual(['<p>typed</p>', 'left: <p>aaa bbb ccc</p>']);
     expect(left.getText()).toBe('aaa bbb ccc');
   });
 

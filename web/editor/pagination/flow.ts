@@ -29,14 +29,21 @@ export interface FlowPage {
   contentHTML: string;
 }
 
+/// A page's whole text, to be stored.
+export interface PageText {
+  pageId: string;
+  html: string;
+}
+
 /// How a page editor reaches its host and the page after it.
 export interface PageFlow<P extends FlowPage = FlowPage> {
   page: P;
   onOverflow(fromPage: P, html: string, blocks: number, moveCaret: boolean): void;
   getNext(page: P): { page: P; editor: Editor | null } | null;
   /// Writes the text of a page that is not on screen, but only while its
-  /// record still holds `expected`; resolves to whether it wrote.
-  writePageText(pageId: string, expected: string, html: string): Promise<boolean>;
+  /// record still holds `expected`, and in the same transaction the text of
+  /// the page that took text from it (`along`); resolves to whether it wrote.
+  writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
 }
 
 /// Page HTML as a document with its white space as written.
@@ -249,7 +256,10 @@ function writeBack(
     editor.view.dispatch(editor.state.tr.delete(from, to).setMeta(META_ADD_TO_HISTORY, false));
   };
   const html = docToHtml(editor.schema, copy);
-  const write = flow.writePageText(next.id, next.contentHTML, html).then((done) => {
+  // The pulled text is stored on this page in the same transaction that
+  // takes it off the other: at no moment is it stored on neither.
+  const along = { pageId: flow.page.id, html: editor.getHTML() };
+  const write = flow.writePageText(next.id, next.contentHTML, html, along).then((done) => {
     if (done) recordStoredText(next.id, { before: next.contentHTML, after: html }, grp);
     return done;
   });
