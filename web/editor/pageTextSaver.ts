@@ -23,6 +23,27 @@ export interface PageTextSaverDeps {
 /// A closed editor's unsaved text met newer text of its page in the same place.
 class PageTextConflict extends Error {}
 
+// The saver of each page with a live editor, and for each page the pages
+// that took text from it since it last wrote.
+const liveSavers = new Map<string, PageTextSaver>();
+const takenBy = new Map<string, Set<string>>();
+
+/// Text moved from one page's editor into another's. The page it left is
+/// not written before the page that took it: a kill in between would leave
+/// the text stored on neither.
+export function noteTextMoved(fromPageId: string, toPageId: string): void {
+  let taking = takenBy.get(fromPageId);
+  if (!taking) takenBy.set(fromPageId, (taking = new Set()));
+  taking.add(toPageId);
+}
+
+/// Writes, first, the pending text of the pages that took text from `pageId`.
+function writeTakersOf(pageId: string): void {
+  const taking = takenBy.get(pageId);
+  takenBy.delete(pageId);
+  taking?.forEach((id) => liveSavers.get(id)?.flush());
+}
+
 // The newest write started per page, so that a failed write is retried only
 // while no later write of the same page carries newer text.
 const latestWrite = new Map<string, number>();
@@ -51,6 +72,7 @@ export class PageTextSaver {
 
   constructor(private readonly deps: PageTextSaverDeps) {
     this.base = deps.base;
+    liveSavers.set(deps.pageId, this);
   }
 
   /// The editor took in the record's text `html`.
@@ -83,6 +105,7 @@ export class PageTextSaver {
     if (this.dirty) this.save(false);
     else this.clearTimer();
     this.disposed = true;
+    if (liveSavers.get(this.deps.pageId) === this) liveSavers.delete(this.deps.pageId);
   }
 
   private arm(delay: number): void {
@@ -140,6 +163,8 @@ export class PageTextSaver {
 
   private save(tracked: boolean): void {
     this.clearTimer();
+    // Their writes start first, so the store commits them first.
+    writeTakersOf(this.deps.pageId);
     const html = (this.disposed ? null : this.deps.html()) ?? this.lastHtml;
     if (html === null) return;
     this.lastHtml = html;

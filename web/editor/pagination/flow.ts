@@ -13,6 +13,7 @@ import {
   trackFlowWrite,
 } from '../../data/journal';
 import { caretToPageEnd } from '../caretToPageEnd';
+import { noteTextMoved } from '../pageTextSaver';
 import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
 import { lastFitting } from './binarySearch';
@@ -92,7 +93,10 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
   const move = startFlowMove(flow.page.id, true);
   handOverInFlow(move.grp, plan.handOver ? plan.html : null, () => {
     view.dispatch(inHistory(cutTransaction(editor.state, plan.cut), move.joinsEvent));
-    if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
+    if (!plan.handOver) return;
+    const next = flow.getNext(flow.page);
+    if (next) noteTextMoved(flow.page.id, next.page.id);
+    flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
   });
   return true;
 }
@@ -223,6 +227,7 @@ export function pullBack<P extends FlowPage>(
     const tr = live.state.tr;
     for (const step of copy.steps) tr.step(step);
     inFlowGroup(move.grp, () => dispatchOwnEvent(live, tr));
+    noteTextMoved(next.page.id, flow.page.id);
   } else {
     writeBack(editor, flow, next.page, copy.doc, page.pulledFrom, move.grp);
   }
