@@ -163,7 +163,7 @@ export class PageTextSaver {
 
   private save(tracked: boolean): void {
     this.clearTimer();
-    // Their writes start first, so the store commits them first.
+    // The takers' writes start first, so the store commits them first.
     writeTakersOf(this.deps.pageId);
     const html = (this.disposed ? null : this.deps.html()) ?? this.lastHtml;
     if (html === null) return;
