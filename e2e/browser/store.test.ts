@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { appUrl, collectErrors, launchBrowser } from '../support/browser';
+import { openNotebook } from '../support/notebookView';
 
 // The store on the engine's own IndexedDB, reached through the test build's
 // `window.__folioStore`.
@@ -150,6 +151,36 @@ describe('the notebook store in the browser', () => {
     });
     expect(errors).toEqual([]);
     await page.close();
+  });
+
+  it('restores a link and an in-line picture as the editor wrote them, and finds an unchanged backup the same', async () => {
+    const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
+    const nb = await openNotebook(browser, {
+      title: 'Links',
+      pages: [`<p><a href="https://example.com/x">a link</a> and text</p><figure data-pageimage="1"><img src="${png}" width="200" height="100"></figure><p></p>`, ''],
+    });
+    const result = await nb.page.evaluate(async (notebookId) => {
+      const store = window.__folioStore!;
+      const [first] = (await store.loadPages(notebookId)) as { id: string }[];
+      // The text exactly as the page editor writes it.
+      const written = window.__folioNotebookView!.editorOf(1)!.getHTML();
+      await store.updatePage(first.id, { contentHTML: written });
+      const identical: boolean[] = [];
+      const clash = async (info: { identical: boolean }) => {
+        identical.push(info.identical);
+        return 'add';
+      };
+      const restored = (await store.restoreBackup(await store.buildBackup(notebookId), { clash })) as { id: string };
+      const [page] = (await store.loadPages(restored.id)) as { contentHTML: string }[];
+      await store.restoreBackup(await store.buildBackup(restored.id), { clash });
+      return { written, restored: page.contentHTML, identical };
+    }, nb.notebookId);
+    expect(result.written).toMatch(/<a target="_blank" rel="noopener noreferrer nofollow" href="https:\/\/example.com\/x">/);
+    expect(result.written).toContain(`<figure src="${png}"`);
+    expect(result.restored).toBe(result.written);
+    expect(result.identical).toEqual([true, true]);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
   });
 
   it('reads page text without loading what the HTML refers to', async () => {
