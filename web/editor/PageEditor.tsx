@@ -335,6 +335,9 @@ export function PageEditor(props: PageEditorProps) {
           <EditorContent editor={editor} className="tiptap-content" />
         </div>
       </div>
+      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      {/* After the placed objects: the tags stay above them, under the ink. */}
       {showTags && (
         <TagsRow
           tags={tags}
@@ -348,8 +351,6 @@ export function PageEditor(props: PageEditorProps) {
           }}
         />
       )}
-      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
-      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
       <InkLayer key={pageId} page={page} />
       <div className="page-number">{page.pageNumber}</div>
       <button
