@@ -261,6 +261,37 @@ describe('restoring backup files', () => {
     await context.close();
   });
 
+  it('says why a backup could not be restored: made by a newer version, too large, or not a backup', async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip']);
+    const newer = JSON.stringify({ ...JSON.parse(made.Trip), version: 2 });
+    const huge = JSON.stringify({ ...JSON.parse(made.Trip), pages: Array(20001).fill({}) });
+    await choose(page, [file('Newer.diary', newer)]);
+    await bannerSays(page, 'This backup was made by an unsupported version.');
+    await choose(page, [file('Huge.diary', huge)]);
+    await bannerSays(page, 'This backup is too large to restore.');
+    await choose(page, [file('Trip.diary', made.Trip), file('Newer.diary', newer), file('notes.txt', 'hello'), file('Huge.diary', huge)]);
+    await bannerSays(
+      page,
+      'Restored 1: Trip. Skipped notes.txt because it is not a Quillhaven backup file. Please select .diary files.' +
+        ' Skipped Newer.diary because it was made by an unsupported version. Skipped Huge.diary because it is too large to restore.',
+    );
+    expect(await storedTitles(page)).toEqual(['Trip']);
+    await context.close();
+  });
+
+  it("says so when the computer's storage refuses a backup, and keeps nothing of it", async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip']);
+    // The database gone from under the page, as when the browser's storage fails.
+    await page.evaluate(() => window.__folioStore.db.close());
+    await choose(page, [file('Trip.diary', made.Trip)]);
+    await bannerSays(page, 'This backup could not be saved on this computer. Check that the disk has free space, then try again.');
+    await page.evaluate(() => window.__folioStore.db.open());
+    expect(await storedTitles(page)).toEqual([]);
+    await context.close();
+  });
+
   it('says "This is not…" for one chosen file that is no backup', async () => {
     const { context, page } = await openApp(browser);
     await choose(page, [file('junk.diary', '{"format":"other"}')]);
