@@ -8,6 +8,9 @@ export const HOME_SORT_KEY = 'fv:homeSort';
 /// Titles longer than these (UTF-16 units) are set smaller on the shelf.
 export const TITLE_LONG_AFTER = 18;
 export const TITLE_LONGER_AFTER = 40;
+/// A shelf title shows at most this many lines, shrunk down to this size to fit.
+export const TITLE_MAX_LINES = 4;
+export const TITLE_MIN_FONT_PX = 11;
 
 export const NAME_MAX_LENGTH = 100;
 export const DEFAULT_THEME = 'classic';
