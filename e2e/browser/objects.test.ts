@@ -147,6 +147,20 @@ describe('keys after selecting an object', () => {
   });
 });
 
+describe('Escape on a selected object', () => {
+  it('unselects it and gives up the focus it took', async () => {
+    const h = await openObjects();
+    await h.seed(0, { shapes: [STAR] });
+    const at = onScreen(await h.box(0), 140, 330);
+    await h.page.mouse.click(at.x, at.y);
+    await expect.poll(() => h.page.evaluate(() => document.activeElement?.className)).toContain('placed-shape');
+    await h.page.keyboard.press('Escape');
+    await expect.poll(() => h.page.locator('.placed-shape.selected').count()).toBe(0);
+    expect(await h.page.evaluate(() => document.activeElement === document.body)).toBe(true);
+    await h.context.close();
+  });
+});
+
 describe('the tags row', () => {
   it('stays above a shape and a picture placed over it, and takes a click', async () => {
     const h = await openObjects();
