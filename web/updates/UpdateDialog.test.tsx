@@ -173,6 +173,16 @@ describe('UpdateDialog', () => {
     expect(dialog()?.textContent).toBe(T.currentHeading + T.currentBody('1.0.9') + T.close);
   });
 
+  it('says so when the build has no update key, online or not', async () => {
+    updater.check.mockRejectedValue('Updates are not set up in this build.');
+    for (const online of [true, false]) {
+      vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+      await manualCheck();
+      expect(container.querySelector('.error-text')?.textContent).toBe('Updates are not set up in this build.');
+      await click(button(T.close)!);
+    }
+  });
+
   it('installs, and a failed restart leaves the installed view', async () => {
     updater.check.mockResolvedValue(offer('1.0.10'));
     updater.restart.mockRejectedValue('The program file /x is missing or cannot be run.');

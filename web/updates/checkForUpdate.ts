@@ -1,5 +1,6 @@
 // One question to the update server, and which answers are shown.
 import { APP_VERSION, isDesktopApp } from '../shell/appInfo';
+import { errorMessage } from '../shell/errors';
 import { checkUpdate } from '../shell/shellServices';
 import { UPDATE_TEXTS as T } from './constants';
 import { isUpdateRequired } from './versions';
@@ -23,7 +24,9 @@ export async function checkForUpdate(): Promise<UpdateCheckResult> {
       required: isUpdateRequired(found.rawJson, APP_VERSION),
       update: found.handle,
     };
-  } catch {
+  } catch (error) {
+    // Retrying never helps a build that has no update key.
+    if (errorMessage(error, '') === T.notSetUp) return { kind: 'error', message: T.notSetUp };
     return { kind: 'error', message: navigator.onLine === false ? T.offline : T.unreachable };
   }
 }
