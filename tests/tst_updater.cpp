@@ -2,6 +2,7 @@
 #include "localhttpserver.h"
 #include "offscreenapp.h"
 #include "scopedenv.h"
+#include "shell/signedversion.h"
 #include "shell/updatefetch.h"
 #include "shell/updater.h"
 #include "shell/updateurl.h"
@@ -131,6 +132,47 @@ TEST(UpdateUrl, HttpsOnlyAndLocalHttpInTestBuilds)
         EXPECT_EQ(folio::updateEndpoint(true, host, refused).toString(),
                   u"http://127.0.0.1:9/quillhaven/latest.json"_s)
             << qPrintable(refused);
+}
+
+TEST(SignedVersion, OnlyTheFixedFormNamingTheOfferedNewerVersionPasses)
+{
+    const QString platform = u"linux-x86_64"_s;
+    const QString noVersion = u"The update's signature does not name a Quillhaven version for this computer."_s;
+    const struct {
+        const char *comment;
+        const char *offered;
+        QString refusal; ///< empty: accepted
+    } cases[] = {
+        {"quillhaven 1.0.10 linux-x86_64", "1.0.10", {}},
+        {"quillhaven 2.0.0-beta.2 linux-x86_64", "2.0.0-beta.2", {}},
+        // An old build's own signing, served as a new version.
+        {"quillhaven 1.0.5 (2025-01-01)", "9.9.9", noVersion},
+        {"quillhaven 1.0.5 linux-x86_64", "9.9.9",
+         u"The update's signature is for version 1.0.5, not for the offered 9.9.9."_s},
+        {"quillhaven 1.0.10 linux-x86_64", "v1.0.10",
+         u"The update's signature is for version 1.0.10, not for the offered v1.0.10."_s},
+        {"quillhaven 1.0.9 linux-x86_64", "1.0.9",
+         u"The update's signature is for version 1.0.9, which is not newer than this one (1.0.9)."_s},
+        {"quillhaven 1.0.8 linux-x86_64", "1.0.8",
+         u"The update's signature is for version 1.0.8, which is not newer than this one (1.0.9)."_s},
+        {"quillhaven 1.0.10 linux-aarch64", "1.0.10", noVersion},
+        {"quillhaven update", "1.0.10", noVersion},
+        {"timestamp:1767225600\tfile:quillhaven-folioverse\thashed", "1.0.10", noVersion},
+        {"quillhaven  1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"quillhaven 1.0.10 linux-x86_64 ", "1.0.10", noVersion},
+        {" quillhaven 1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"Quillhaven 1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"quillhaven 1.0.10\tlinux-x86_64", "1.0.10", noVersion},
+        {"", "1.0.10", noVersion},
+    };
+    for (const auto &c : cases) {
+        const auto verdict = folio::checkSignedVersion(QByteArrayView(c.comment), QString::fromLatin1(c.offered),
+                                                       u"1.0.9"_s, platform);
+        EXPECT_EQ(verdict ? QString() : verdict.error(), c.refusal) << c.comment;
+    }
+    // Bytes that are not UTF-8 never pass as the version's text.
+    EXPECT_FALSE(folio::checkSignedVersion("quillhaven 1.0.10\xff linux-x86_64", u"1.0.10\uFFFD"_s, u"1.0.9"_s, platform));
+    EXPECT_EQ(folio::trustedCommentFor(u"1.2.0"_s, platform), u"quillhaven 1.2.0 linux-x86_64"_s);
 }
 
 class UpdateFetchTest : public OffscreenAppTest
@@ -278,11 +320,16 @@ protected:
 
     /// Serves `payload` as version `version`, signed; `tamper` changes the
     /// bytes after signing.
-    void offer(const QString &version, const QByteArray &payload, const QByteArray &tampered = {})
+    /// `signedAs` is the trusted comment (default: the release form for `version`).
+    void offer(const QString &version, const QByteArray &payload, const QByteArray &tampered = {},
+               const QString &signedAs = {})
     {
         const QString file = m_temp.path() + u"/payload"_s;
         writeFile(file, payload);
-        run({u"-S"_s, u"-s"_s, key(u"key"_s), u"-m"_s, file, u"-t"_s, u"app "_s + version});
+        const QString comment =
+            signedAs.isEmpty() ? folio::trustedCommentFor(version, u"linux-"_s + QSysInfo::buildCpuArchitecture())
+                               : signedAs;
+        run({u"-S"_s, u"-s"_s, key(u"key"_s), u"-m"_s, file, u"-t"_s, comment});
         const QByteArray signature = readFile(file + u".minisig"_s).toBase64();
         const QJsonObject manifest{
             {u"version"_s, version},
@@ -391,6 +438,20 @@ TEST_F(UpdaterTest, RefusesAndLeavesTheProgramAsItWas)
     EXPECT_EQ(readFile(m_program), "old program");
     EXPECT_EQ(entries(m_temp.path()).filter(u"app"_s), QStringList{u"app"_s});
     EXPECT_FALSE(QDir(m_temp.path()).entryList({u".quillhaven-*"_s}, QDir::Files | QDir::Hidden).size());
+
+    // An old signed build offered as a newer version: refused before it is
+    // asked for.
+    const qsizetype asked = m_server.requests().size();
+    offer(u"9.9.9"_s, payload, {}, u"quillhaven 1.0.5 (2025-01-01)"_s);
+    const auto old = wait([&](const auto &respond) { updater->check(respond); });
+    ASSERT_TRUE(old);
+    const auto pushed = wait([&](const auto &respond) {
+        updater->downloadAndInstall(old->toObject().value(u"handle").toInt(), 2, respond);
+    });
+    EXPECT_EQ(pushed ? u"<ok>"_s : pushed.error(),
+              u"The update's signature does not name a Quillhaven version for this computer."_s);
+    EXPECT_EQ(readFile(m_program), "old program");
+    EXPECT_EQ(m_server.requests().size(), asked + 1); // the manifest only
 
     // No key: no updates, and never "no check".
     for (const QByteArray &setting : {QByteArray(), QByteArray("bm90IGEga2V5")}) {

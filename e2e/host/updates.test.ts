@@ -219,7 +219,8 @@ describe('updates in the host', () => {
     const flipped = Buffer.from(payload);
     flipped[100] ^= 1;
     const mismatch = "The update's signature does not match the file.";
-    const cases: [string, Buffer, string, string][] = [
+    const oldBuild = signPayload(payload, SECRET_KEY, scratch, { comment: 'quillhaven 1.0.5 (2025-01-01)' });
+    const cases: [string, Buffer, string, string, string?][] = [
       ['a flipped byte', flipped, good, mismatch],
       ['a truncated file', payload.subarray(0, payload.length - 1), good, mismatch],
       ['another key', payload, signPayload(payload, otherKey, scratch), 'The update is signed with another key.'],
@@ -227,19 +228,21 @@ describe('updates in the host', () => {
       [
         'an edited trusted comment',
         payload,
-        good.replace('trusted comment: quillhaven update', 'trusted comment: quillhaven update!'),
+        good.replace('trusted comment: quillhaven 1.0.10', 'trusted comment: quillhaven 1.0.11'),
         "The update's trusted comment does not match its signature.",
       ],
       ['an unknown algorithm', payload, withSignatureLine(good, (b) => (b[1] = 0x58)), 'The update is signed with an unknown algorithm.'],
+      ['an old signed build offered as newer', payload, oldBuild, "The update's signature does not name a Quillhaven version for this computer.", '9.9.9'],
+      ['a 1.0.10 signature offered as 1.0.11', payload, good, "The update's signature is for version 1.0.10, not for the offered 1.0.11.", '1.0.11'],
     ];
     state.offer = null;
     const host = await launch(home, program);
     try {
       const page = host.page!;
-      for (const [label, served, minisig, detail] of cases) {
-        offer(served, minisig);
+      for (const [label, served, minisig, detail, version = '1.0.10'] of cases) {
+        offer(served, minisig, version);
         await page.evaluate(() => window.dispatchEvent(new Event('fv:check-updates')));
-        await waitFor(async () => (await dialogText(page))?.includes('1.0.10 is ready'), `the offer (${label})`);
+        await waitFor(async () => (await dialogText(page))?.includes(`${version} is ready`), `the offer (${label})`);
         await clickButton(page, 'Update now');
         const error = await waitFor(
           () => page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent),

@@ -2,6 +2,7 @@
 
 #include "base/oserror.h"
 #include "base/posixfile.h"
+#include "shell/signedversion.h"
 #include "shell/updatefetch.h"
 #include "shell/updateurl.h"
 #include "shell/versionorder.h"
@@ -132,6 +133,18 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
     auto check = MinisignCheck::begin(*m_key, *signatureText);
     if (!check) {
         respond(std::unexpected(check.error()));
+        return;
+    }
+    // The manifest is not signed: only the signature says which version the
+    // file is, so an old signed build cannot come back as an upgrade.
+    const auto vouched = check->trustedComment();
+    if (!vouched) {
+        respond(std::unexpected(vouched.error()));
+        return;
+    }
+    if (const auto accepted = checkSignedVersion(*vouched, offer->version, m_settings.runningVersion, platformKey());
+        !accepted) {
+        respond(std::unexpected(accepted.error()));
         return;
     }
     // Before anything is downloaded: a folder that cannot take a new file

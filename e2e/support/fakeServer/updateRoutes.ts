@@ -79,12 +79,17 @@ export function buildSecretKey(app: string): string {
   return join(dirname(app), 'update-key', 'minisign.key');
 }
 
+/// The trusted comment that the release signing writes: the version the
+/// signature vouches for, and the platform.
+export const releaseComment = (version: string) => `quillhaven ${version} ${PLATFORM}`;
+
 /// Signs `payload` with `secretKey` by the real minisign tool; gives the
-/// `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash.
+/// `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash;
+/// the trusted comment is the release form for 1.0.10 unless given.
 export function signPayload(payload: Buffer, secretKey: string, folder: string, options: { legacy?: boolean; comment?: string } = {}) {
   const file = join(folder, `payload-${Date.now()}-${Math.random().toString(16).slice(2)}`);
   writeFileSync(file, payload);
-  const args = ['-S', '-s', secretKey, '-m', file, '-t', options.comment ?? 'quillhaven update'];
+  const args = ['-S', '-s', secretKey, '-m', file, '-t', options.comment ?? releaseComment('1.0.10')];
   if (options.legacy) args.push('-l');
   execFileSync('minisign', args, { stdio: 'ignore' });
   return readFileSync(`${file}.minisig`, 'utf8');
