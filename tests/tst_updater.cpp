@@ -284,6 +284,28 @@ TEST(StagedProgram, ReplacesTheProgramKeepingItsModeAndCanRollBack)
     EXPECT_EQ(readFile(program), "old program");
     EXPECT_EQ(entries(folder.path()), QStringList{u"app"_s});
 
+    // The new program's confirmation and the roll-back: whichever comes
+    // first wins, the other finds the kept program gone.
+    auto again = folio::StagedProgram::create(program.toUtf8());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(::write(again->fd(), "new program", 11), 11);
+    const auto second = again->install();
+    ASSERT_TRUE(second);
+    {
+        // A later start leaves the kept program alone while its installer waits.
+        const folio::FileDescriptor held = folio::holdPreviousProgram(second->previous);
+        ASSERT_TRUE(held.isValid());
+        EXPECT_FALSE(folio::putBackUnconfirmedProgram(program.toUtf8()));
+        EXPECT_EQ(readFile(program), "new program");
+    }
+    EXPECT_TRUE(folio::confirmUpdatedProgram(program.toUtf8()));
+    const auto late = folio::rollBackProgram(*second);
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), ENOENT);
+    EXPECT_FALSE(folio::putBackUnconfirmedProgram(program.toUtf8()));
+    EXPECT_EQ(readFile(program), "new program");
+    EXPECT_EQ(entries(folder.path()), QStringList{u"app"_s});
+
     // Dropped before install: nothing is left over.
     {
         auto abandoned = folio::StagedProgram::create(program.toUtf8());

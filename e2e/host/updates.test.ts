@@ -1,4 +1,4 @@
-import { chmodSync, copyFileSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
@@ -60,12 +60,12 @@ function offer(payload: Buffer, minisig: string, version = '1.0.10') {
   state.offer = { version, notes: 'Pages turn faster.', payload, minisig };
 }
 
-async function launch(home: string, program: string): Promise<HostSession> {
+async function launch(home: string, program: string, env: Record<string, string> = {}): Promise<HostSession> {
   return launchHost({
     home,
     display,
     executable: program,
-    env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH },
+    env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH, ...env },
   });
 }
 
@@ -179,14 +179,22 @@ describe('updates in the host', () => {
     }
   });
 
-  it('puts the program back when a signed update exits at once', { timeout: 240_000 }, async () => {
+  // Signed programs that never load a page: each takes the profile's lock
+  // the way a real start does, or not at all.
+  const takeLock = 'exec 9>>"$XDG_DATA_HOME/com.quillhaven.folioverse/instance.lock"; flock 9';
+  const failingStarts: [string, string, Record<string, string>][] = [
+    ['exits at once', 'exit 3', {}],
+    ['takes the lock, then exits', `${takeLock}; sleep 2; exit 1`, {}],
+    ['takes the lock and hangs', `${takeLock}; exec sleep 600`, { FOLIO_TEST_UPDATE_START_WAIT_MS: '3000' }],
+  ];
+  it.each(failingStarts)('puts the program back when a signed update %s', { timeout: 240_000 }, async (_label, body, env) => {
     const home = makeHome();
     const { folder, program } = installCopy();
     const original = readFileSync(program);
-    const broken = Buffer.from('#!/bin/sh\nexit 3\n');
+    const broken = Buffer.from(`#!/bin/sh\n${body}\n`);
     offer(broken, signPayload(broken, SECRET_KEY, scratch, { legacy: true }));
     let restarted: number | undefined;
-    const host = await launch(home, program);
+    const host = await launch(home, program, env);
     try {
       const page = host.page!;
       await waitFor(async () => (await dialogText(page))?.includes('1.0.10'), 'the offer');
@@ -199,6 +207,25 @@ describe('updates in the host', () => {
       expect(host.output()).toContain('The updated program did not start; the previous one is put back.');
     } finally {
       await tidyUp(home, folder, host, restarted);
+    }
+  });
+
+  it('puts back the kept program at the next start when the update never confirmed', { timeout: 120_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    // What an update run that ended before the new program loaded its page
+    // leaves: the new program in place, the old one kept beside it.
+    const marker = join(home, 'previous-ran');
+    const previous = Buffer.from(`#!/bin/sh\necho "$@" > '${marker}'\n`);
+    writeFileSync(`${program}.previous`, previous, { mode: 0o755 });
+    const host = await launchHost({ home, display, executable: program, args: ['--from-test'], connect: false });
+    try {
+      await waitFor(async () => existsSync(marker), 'the previous program to run', 60_000);
+      expect(readFileSync(marker, 'utf8')).toBe('--from-test\n');
+      expect(readFileSync(program).equals(previous)).toBe(true);
+      expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
+    } finally {
+      await tidyUp(home, folder, host);
     }
   });
 
