@@ -1,4 +1,4 @@
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
@@ -281,6 +281,49 @@ describe('updates in the host', () => {
         expect(readdirSync(folder), label).toEqual([PROGRAM_NAME]);
       }
       expect(host.process.exitCode).toBeNull();
+    } finally {
+      await tidyUp(home, folder, host);
+    }
+  });
+
+  it('keeps the data folder and every safety copy private under umask 022', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    // What an older version left: a data folder and a run of copies open to every account.
+    const data = join(home, '.local/share/com.quillhaven.folioverse');
+    const oldRun = join(data, 'update-backups/20250101T000000-from-1.0.8');
+    mkdirSync(oldRun, { recursive: true, mode: 0o755 });
+    writeFileSync(join(oldRun, 'Secret diary.diary'), 'old copy', { mode: 0o644 });
+    for (const path of [data, join(data, 'update-backups'), oldRun]) chmodSync(path, 0o755);
+    const payload = Buffer.from('#!/bin/sh\necho never run\n');
+    const flipped = Buffer.from(payload);
+    flipped[3] ^= 1;
+    state.offer = { version: '1.0.10', payload: flipped, minisig: signPayload(payload, SECRET_KEY, scratch) };
+    const host = await launchHost({
+      home,
+      display,
+      executable: '/bin/sh',
+      args: ['-c', 'umask 022; exec "$0"', program],
+      env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH },
+    });
+    try {
+      const page = host.page!;
+      const mode = (path: string) => statSync(path).mode & 0o777;
+      expect(mode(data)).toBe(0o700);
+      expect(mode(join(data, 'update-backups'))).toBe(0o700);
+
+      await waitFor(() => page.evaluate(() => '__folioStore' in globalThis), 'the store hook');
+      await page.evaluate(() => (globalThis as StoreWindow).__folioStore.createNotebook('Secret diary', '', '', 'classic'));
+      await waitFor(async () => (await dialogText(page))?.includes('1.0.10'), 'the offer');
+      await clickButton(page, 'Update now');
+      await waitFor(() => page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent), 'the refusal', 60_000);
+      const runs = [...backupRuns(home)].filter(([run]) => run !== '20250101T000000-from-1.0.8');
+      expect(runs).toHaveLength(1);
+      const [[run, files]] = runs;
+      const runFolder = join(data, 'update-backups', run);
+      expect(mode(runFolder)).toBe(0o700);
+      expect(files).toHaveLength(1);
+      expect(mode(join(runFolder, files[0]))).toBe(0o600);
     } finally {
       await tidyUp(home, folder, host);
     }

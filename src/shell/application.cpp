@@ -1,8 +1,10 @@
 #include "shell/application.h"
 
 #include "commands/loopbackresponder.h"
+#include "commands/updatebackups.h"
 #include "base/programswap.h"
 #include "platform/instancelock.h"
+#include "platform/privatefolder.h"
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "shell/appfolders.h"
@@ -135,8 +137,11 @@ int run(int argc, char **argv)
     // the application so that it is let go of only after the web engine has
     // shut down.
     const AppFolders folders = AppFolders::forIdentifier(manifest->identifier);
-    if (!QDir().mkpath(folders.data))
+    // Everything in the data folder is the user's alone, whatever the umask:
+    // the notebooks' storage and their safety copies are in it.
+    if (!QDir().mkpath(folders.data) || !makePrivateFolder(folders.data))
         return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.data);
+    closeUpdateBackups(folders.data);
     auto lock = InstanceLock::open(folders.instanceLock);
     if (!lock) {
         const QString reason = QString::fromStdString(std::system_category().message(lock.error()));
@@ -202,8 +207,10 @@ int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> 
     deepLinks.setFromStartup(arguments);
     HostEvents events;
 
-    if (!QDir().mkpath(folders.profile))
-        return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.profile);
+    for (const QString &folder : {folders.profile, folders.cache}) {
+        if (!makePrivateFolder(folder))
+            return failStartup(QStringLiteral("Failed to setup app: could not create ") + folder);
+    }
 
     // A named profile with a storage path: an off-the-record profile would
     // lose every notebook at exit. Declared before the window so that it
