@@ -9,6 +9,7 @@
 #include "shell/versionorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -185,10 +186,11 @@ protected:
         QByteArray body;
     };
 
-    Outcome fetch(const QByteArray &url, qint64 maxBytes = 1 << 20, int idleMs = 30000, bool testBuild = true)
+    Outcome fetch(const QByteArray &url, qint64 maxBytes = 1 << 20, int idleMs = 30000, bool testBuild = true,
+                  int graceMs = 60000)
     {
         QNetworkAccessManager network;
-        folio::UpdateFetch request(&network, {maxBytes, idleMs, testBuild});
+        folio::UpdateFetch request(&network, {maxBytes, idleMs, testBuild, graceMs, 1000});
         Outcome outcome;
         request.start(
             QUrl(QString::fromLatin1(url)), [&](qint64 length) { outcome.announced = length; },
@@ -251,6 +253,27 @@ TEST_F(UpdateFetchTest, FailsWhenTheServerStopsAnswering)
     m_server.route("/stall", reply({}, "200 OK", {}, true, true));
     const Outcome outcome = fetch(m_server.url("/stall"), 1000, 300);
     EXPECT_EQ(outcome.error.value_or(u"<none>"_s), u"The update server stopped answering."_s);
+}
+
+TEST_F(UpdateFetchTest, EndsATrickleThatFallsBehindThePace)
+{
+    // A byte every 50 ms (20 bytes a second) keeps the idle timer happy but
+    // never the pace of 1000 bytes a second; a large announced length buys
+    // it no time.
+    LocalHttpServer::Reply trickle = reply(QByteArray(100'000, 'x'), "200 OK", {}, true, false);
+    trickle.trickleMs = 50;
+    m_server.route("/trickle", trickle);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = fetch(m_server.url("/trickle"), 1 << 20, 30000, true, 600);
+    EXPECT_EQ(outcome.error.value_or(u"<none>"_s),
+              u"The update server sent too little for too long, so the download was stopped."_s);
+    EXPECT_FALSE(outcome.body.isEmpty());
+    EXPECT_LT(clock.elapsed(), 15000);
+
+    // An answer that keeps the pace is whole.
+    m_server.route("/brisk", reply(QByteArray(5000, 'y'), "200 OK", {}, true, false));
+    EXPECT_EQ(fetch(m_server.url("/brisk"), 1 << 20, 30000, true, 600).body, QByteArray(5000, 'y'));
 }
 
 TEST(StagedProgram, AFolderThatTakesNoFileIsFoundBeforeAnyDownload)

@@ -286,6 +286,43 @@ describe('updates in the host', () => {
     }
   });
 
+  // A server that sends a byte now and then: the pace rule ends it, or the
+  // user does with Cancel; either way nothing of it stays and the app goes on.
+  const trickles: [string, Record<string, string>, string | null][] = [
+    [
+      'the pace rule',
+      { FOLIO_TEST_UPDATE_GRACE_MS: '2000', FOLIO_TEST_UPDATE_MIN_RATE: '1000' },
+      'The update was not installed. Your notebooks were not changed. Please try again. Details: The update server sent too little for too long, so the download was stopped.',
+    ],
+    ['Cancel', {}, null],
+  ];
+  it.each(trickles)('a trickling download is ended by %s, leaving no partial file', { timeout: 240_000 }, async (_label, env, refusal) => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const original = readFileSync(program);
+    const payload = runnablePayload();
+    state.offer = { version: '1.0.10', payload, minisig: signPayload(payload, SECRET_KEY, scratch), trickleMs: 200 };
+    const host = await launch(home, program, env);
+    try {
+      const page = host.page!;
+      await waitFor(async () => (await dialogText(page))?.includes('1.0.10'), 'the offer');
+      await clickButton(page, 'Update now');
+      await waitFor(async () => server.log.some((entry) => entry.path === PAYLOAD_PATH), 'the download to start', 60_000);
+      await waitFor(async () => readdirSync(folder).length > 1, 'the partial file');
+      if (refusal === null) await clickButton(page, 'Cancel');
+      const buttons = () =>
+        page.evaluate(() => [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].map((b) => `${b.textContent}${b.disabled ? ' (off)' : ''}`));
+      await waitFor(async () => (await buttons()).includes(refusal === null ? 'Update now' : 'Try again'), 'the dialog to be free again', 60_000);
+      expect(await buttons()).toEqual(['Later', refusal === null ? 'Update now' : 'Try again']);
+      expect(await page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent ?? null)).toBe(refusal);
+      expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
+      expect(readFileSync(program).equals(original)).toBe(true);
+      expect(host.process.exitCode).toBeNull();
+    } finally {
+      await tidyUp(home, folder, host);
+    }
+  });
+
   it('keeps the data folder and every safety copy private under umask 022', { timeout: 240_000 }, async () => {
     const home = makeHome();
     const { folder, program } = installCopy();

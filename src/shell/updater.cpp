@@ -63,7 +63,7 @@ void Updater::check(const Responder &respond)
         return;
     }
     auto body = std::make_shared<QByteArray>();
-    auto *fetch = new UpdateFetch(m_network, {kMaxManifestBytes, m_settings.idleMs, m_settings.testBuild}, this);
+    auto *fetch = new UpdateFetch(m_network, limits(kMaxManifestBytes), this);
     fetch->start(
         m_settings.endpoint, [](qint64) {},
         [body](QByteArrayView chunk, QString &) {
@@ -158,7 +158,7 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
     }
 
     m_download.reset(new Download{id, respond, std::move(*staged), std::move(*check), nullptr, {}, 0});
-    m_download->fetch = new UpdateFetch(m_network, {kMaxDownloadBytes, m_settings.idleMs, m_settings.testBuild}, this);
+    m_download->fetch = new UpdateFetch(m_network, limits(kMaxDownloadBytes), this);
     m_download->sinceProgress.start();
     m_download->fetch->start(
         offer->url,
@@ -178,6 +178,19 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
             return true;
         },
         [this](const std::optional<QString> &error) { finishDownload(error); });
+}
+
+FetchLimits Updater::limits(qint64 maxBytes) const
+{
+    return FetchLimits{maxBytes, m_settings.idleMs, m_settings.testBuild, m_settings.graceMs,
+                       m_settings.minBytesPerSecond};
+}
+
+bool Updater::cancelDownload()
+{
+    if (!m_download || !m_download->fetch)
+        return false;
+    return m_download->fetch->cancel(u"The download was cancelled."_s);
 }
 
 void Updater::emitProgress(bool force)

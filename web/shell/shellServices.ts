@@ -150,6 +150,12 @@ export function checkUpdate(): Promise<UpdateInfo | null> {
   return callShell<UpdateInfo | null>(SHELL.updaterCheck);
 }
 
+/// Stops the download under way, removing what it fetched; true when there
+/// was one to stop (its downloadAndInstallUpdate then rejects).
+export function cancelUpdateDownload(): Promise<boolean> {
+  return callShell<boolean>(SHELL.updaterCancel);
+}
+
 let nextDownloadId = 1;
 
 /// Downloads, verifies and puts in place the update of `handle`, reporting

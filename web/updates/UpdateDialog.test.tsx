@@ -10,11 +10,13 @@ const updater = vi.hoisted(() => ({
   check: vi.fn(),
   install: vi.fn(),
   restart: vi.fn(),
+  cancel: vi.fn(),
 }));
 vi.mock('../shell/shellServices', () => ({
   checkUpdate: updater.check,
   downloadAndInstallUpdate: updater.install,
   restart: updater.restart,
+  cancelUpdateDownload: updater.cancel,
 }));
 vi.mock('../shell/appInfo', async (original) => ({
   ...(await original<typeof import('../shell/appInfo')>()),
@@ -108,6 +110,7 @@ describe('UpdateDialog', () => {
     updater.check.mockReset();
     updater.install.mockReset().mockResolvedValue(undefined);
     updater.restart.mockReset().mockResolvedValue(undefined);
+    updater.cancel.mockReset().mockResolvedValue(false);
     container = document.createElement('div');
     document.body.append(container);
     root = createRoot(container);
@@ -213,6 +216,32 @@ describe('UpdateDialog', () => {
       T.failed + " Details: The update's signature does not match the file.",
     );
     await clickUntil(button(T.tryAgain)!, () => expect(updater.install).toHaveBeenCalledTimes(2));
+  });
+
+  it('"Cancel" stops the download and leaves the offer as it was, with no error', async () => {
+    updater.check.mockResolvedValue(offer('1.0.10'));
+    // A download that ends only when cancelled; the host answers the
+    // download's failure before the cancel itself.
+    let stop: (reason: string) => void = () => undefined;
+    updater.install.mockImplementation(() => new Promise((_resolve, reject) => (stop = reject)));
+    updater.cancel.mockImplementation(async () => {
+      stop('The download was cancelled.');
+      await Promise.resolve();
+      return true;
+    });
+    await manualCheck();
+    await clickUntil(button(T.updateNow)!, () => expect(button(T.cancel)).toBeDefined());
+    expect(container.querySelector('[role="status"]')?.textContent).toBe(T.downloadStep);
+    await clickUntil(button(T.cancel)!, () => expect(button(T.updateNow)?.disabled).toBe(false));
+    expect(updater.cancel).toHaveBeenCalledOnce();
+    expect(container.querySelector('.error-text')).toBeNull();
+    expect(button(T.cancel)).toBeUndefined();
+    expect(button(T.later)?.disabled).toBe(false);
+
+    // A download that went past the point of cancelling fails as usual.
+    updater.install.mockRejectedValueOnce("The update's signature does not match the file.");
+    await clickUntil(button(T.updateNow)!, () => expect(container.querySelector('.error-text')).not.toBeNull());
+    expect(updater.install).toHaveBeenCalledTimes(2);
   });
 
   it('releases its timers and listener when unmounted', async () => {

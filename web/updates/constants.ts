@@ -38,6 +38,7 @@ export const UPDATE_TEXTS = {
   updating: 'Updating…',
   tryAgain: 'Try again',
   updateNow: 'Update now',
+  cancel: 'Cancel',
   currentHeading: "You're up to date",
   updatesHeading: 'Updates',
   close: 'Close',

@@ -4,7 +4,7 @@ import { updateBackupName } from '../data/folder/folderNames';
 import { errorMessage } from '../shell/errors';
 import { invoke } from '../shell/host';
 import { APP_VERSION } from '../shell/appInfo';
-import { downloadAndInstallUpdate, restart } from '../shell/shellServices';
+import { cancelUpdateDownload, downloadAndInstallUpdate, restart } from '../shell/shellServices';
 import { NOTES_MAX_CHARS, UPDATE_TEXTS as T } from './constants';
 
 export type UpdateStage = 'backup' | 'install' | 'restart';
@@ -88,6 +88,17 @@ export async function installUpdate(update: number, onProgress: (progress: Updat
   }
   onProgress({ step: 'install', percent: null });
   await relaunchApp();
+}
+
+/// Stops the download of an installation under way; true when it was
+/// stopped (the installation then fails at its download, and nothing was
+/// changed), false when it had gone past the download.
+export async function cancelDownload(): Promise<boolean> {
+  try {
+    return await cancelUpdateDownload();
+  } catch {
+    return false;
+  }
 }
 
 export function updateProgressText(progress: UpdateProgress): string {

@@ -18,6 +18,9 @@ export interface UpdateOffer {
   minisig: string;
   /// Sent as Content-Length (default: the payload's length).
   announcedLength?: number;
+  /// Sends the payload one byte at a time, this many ms apart, while the
+  /// offer stands.
+  trickleMs?: number;
 }
 
 export interface UpdateServerState {
@@ -68,7 +71,21 @@ export function updateRoutes(state: UpdateServerState): FakeRoute[] {
           'Content-Type': 'application/octet-stream',
           'Content-Length': String(offer.announcedLength ?? offer.payload.length),
         });
-        response.end(offer.payload);
+        const trickleMs = offer.trickleMs;
+        if (trickleMs === undefined) {
+          response.end(offer.payload);
+          return;
+        }
+        let sent = 0;
+        const drip = () => {
+          if (state.offer !== offer || sent >= offer.payload.length) {
+            response.end();
+            return;
+          }
+          response.write(offer.payload.subarray(sent, ++sent));
+          setTimeout(drip, trickleMs);
+        };
+        drip();
       },
     },
   ];
