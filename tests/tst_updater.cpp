@@ -448,6 +448,35 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndInstalls)
     EXPECT_FALSE(folio::Updater::takeInstalled());
 }
 
+TEST_F(UpdaterTest, ChecksAPayloadAheadAndInstallsThatFileWithoutAskingAgain)
+{
+    const QByteArray payload(100'000, 'v');
+    QByteArray flipped = payload;
+    flipped[10] = 'w';
+    offer(u"1.0.10"_s, payload, flipped);
+    auto updater = makeUpdater(publicKey());
+    const auto found = wait([&](const auto &respond) { updater->check(respond); });
+    ASSERT_TRUE(found);
+    const int handle = found->toObject().value(u"handle").toInt();
+    const auto bad = wait([&](const auto &respond) { updater->downloadAndVerify(handle, respond); });
+    EXPECT_EQ(bad ? u"<ok>"_s : bad.error(), u"The update's signature does not match the file."_s);
+    EXPECT_EQ(entries(m_temp.path()).filter(u"app"_s), QStringList{u"app"_s});
+
+    offer(u"1.0.10"_s, payload);
+    const auto checked = wait([&](const auto &respond) { updater->downloadAndVerify(handle, respond); });
+    ASSERT_TRUE(checked) << qPrintable(checked.error());
+    EXPECT_EQ(readFile(m_program), "old program"); // checked, not installed
+    EXPECT_TRUE(m_events.isEmpty());
+    const qsizetype asked = m_server.requests().size();
+    const auto installed = wait([&](const auto &respond) { updater->downloadAndInstall(handle, 4, respond); });
+    ASSERT_TRUE(installed) << qPrintable(installed.error());
+    EXPECT_EQ(m_server.requests().size(), asked);
+    EXPECT_EQ(readFile(m_program), payload);
+    ASSERT_EQ(m_events.size(), 3);
+    EXPECT_EQ(m_events[1].value(u"chunkLength").toInteger(), payload.size());
+    EXPECT_TRUE(folio::Updater::takeInstalled());
+}
+
 TEST_F(UpdaterTest, NothingNewerIsNull)
 {
     offer(u"1.0.9"_s, "same");

@@ -323,6 +323,40 @@ describe('updates in the host', () => {
     }
   });
 
+  it('offers a "required" update whose payload is not the signed one as an ordinary one, and retries into one run folder', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const payload = Buffer.from('#!/bin/sh\necho never run\n');
+    const flipped = Buffer.from(payload);
+    flipped[3] ^= 1;
+    state.offer = {
+      version: '1.0.10',
+      payload: flipped,
+      minisig: signPayload(payload, SECRET_KEY, scratch),
+      extra: { required: true, minimumVersion: '9.0.0' },
+    };
+    const host = await launch(home, program);
+    try {
+      const page = host.page!;
+      await waitFor(() => page.evaluate(() => '__folioStore' in globalThis), 'the store hook');
+      await page.evaluate(() => (globalThis as StoreWindow).__folioStore.createNotebook('Trip', '', '', 'classic'));
+      await waitFor(async () => (await dialogText(page))?.includes('1.0.10 is ready'), 'the offer');
+      expect(await page.evaluate(() => document.querySelector('[role="dialog"] h2')?.textContent)).toBe('Update available');
+      const error = () => page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent);
+      await clickButton(page, 'Update now');
+      await waitFor(error, 'the first refusal', 60_000);
+      await clickButton(page, 'Try again');
+      await waitFor(async () => !(await error()), 'the retry to start');
+      await waitFor(error, 'the second refusal', 60_000);
+      expect(backupRuns(home).size).toBe(1);
+      await clickButton(page, 'Later');
+      await waitFor(async () => (await dialogText(page)) === null, 'the dialog to go');
+      expect(readdirSync(folder)).toEqual([PROGRAM_NAME]);
+    } finally {
+      await tidyUp(home, folder, host);
+    }
+  });
+
   it('keeps the data folder and every safety copy private under umask 022', { timeout: 240_000 }, async () => {
     const home = makeHome();
     const { folder, program } = installCopy();

@@ -147,13 +147,16 @@ void ShellServices::call(const QString &name, const QJsonObject &args, const Res
         m_window->requestRestart();
     } else if (name == kUpdaterCheck) {
         m_updater->check(respond);
-    } else if (name == kUpdaterDownloadAndInstall) {
+    } else if (name == kUpdaterDownloadAndInstall || name == kUpdaterDownloadAndVerify) {
         const double handle = args.value(u"handle").toDouble(-1);
         if (handle < 0 || handle > INT_MAX || std::trunc(handle) != handle) {
             respond(std::unexpected(QStringLiteral("invalid args `handle` for command %1").arg(name)));
             return;
         }
-        m_updater->downloadAndInstall(int(handle), args.value(u"id").toDouble(), respond);
+        if (name == kUpdaterDownloadAndVerify)
+            m_updater->downloadAndVerify(int(handle), respond);
+        else
+            m_updater->downloadAndInstall(int(handle), args.value(u"id").toDouble(), respond);
     } else if (name == kUpdaterCancel) {
         respond(QJsonValue(m_updater->cancelDownload()));
     } else {

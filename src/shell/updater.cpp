@@ -13,6 +13,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace folio {
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +34,9 @@ QString platformKey() { return u"linux-"_s + QSysInfo::buildCpuArchitecture(); }
 } // namespace
 
 struct Updater::Download {
+    int handle = 0;
+    /// False for a download that is only checked (no events, nothing installed).
+    bool install = true;
     double id = 0;
     Responder respond;
     StagedProgram staged;
@@ -105,7 +110,47 @@ void Updater::check(const Responder &respond)
         });
 }
 
+struct Updater::Verified {
+    int handle = 0;
+    StagedProgram staged;
+};
+
 void Updater::downloadAndInstall(int handle, double id, const Responder &respond)
+{
+    if (m_verified && m_verified->handle == handle && !m_download && !installedSwap()) {
+        installVerified(id, respond);
+        return;
+    }
+    startDownload(handle, id, true, respond);
+}
+
+void Updater::downloadAndVerify(int handle, const Responder &respond) { startDownload(handle, 0, false, respond); }
+
+void Updater::installVerified(double id, const Responder &respond)
+{
+    const std::unique_ptr<Verified> verified = std::move(m_verified);
+    struct stat info {};
+    const qint64 length = ::fstat(verified->staged.fd(), &info) == 0 ? qint64(info.st_size) : 0;
+    // The page hears the same events as for a download, all at once.
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Started"_s}, {u"contentLength"_s, length}});
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Progress"_s}, {u"chunkLength"_s, length}});
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Finished"_s}});
+    install(verified->staged, respond);
+}
+
+void Updater::install(StagedProgram &staged, const Responder &respond)
+{
+    auto swap = staged.install();
+    if (!swap) {
+        respond(std::unexpected(u"Could not put the update in place of "_s + m_settings.programPath + u": "_s
+                                + osError(swap.error())));
+        return;
+    }
+    installedSwap() = *swap;
+    respond(QJsonValue(QJsonValue::Null));
+}
+
+void Updater::startDownload(int handle, double id, bool install, const Responder &respond)
 {
     if (!m_key) {
         respond(std::unexpected(kNotSetUp));
@@ -157,13 +202,14 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
         return;
     }
 
-    m_download.reset(new Download{id, respond, std::move(*staged), std::move(*check), nullptr, {}, 0});
+    m_download.reset(new Download{handle, install, id, respond, std::move(*staged), std::move(*check), nullptr, {}, 0});
     m_download->fetch = new UpdateFetch(m_network, limits(kMaxDownloadBytes), this);
     m_download->sinceProgress.start();
     m_download->fetch->start(
         offer->url,
         [this](qint64 length) {
-            m_events(QJsonObject{{u"id"_s, m_download->id},
+            if (m_download->install)
+                m_events(QJsonObject{{u"id"_s, m_download->id},
                                  {u"event"_s, u"Started"_s},
                                  {u"contentLength"_s, length >= 0 ? QJsonValue(length) : QJsonValue()}});
         },
@@ -196,6 +242,8 @@ bool Updater::cancelDownload()
 void Updater::emitProgress(bool force)
 {
     Download &d = *m_download;
+    if (!d.install)
+        return;
     // About ten events a second, whatever the chunk size: each carries the
     // bytes since the one before, so they still sum to the whole.
     if (d.pendingBytes == 0 || (!force && d.sinceProgress.elapsed() < kProgressIntervalMs))
@@ -216,7 +264,8 @@ void Updater::finishDownload(const std::optional<QString> &error)
         return;
     }
     emitProgress(true);
-    m_events(QJsonObject{{u"id"_s, m_download->id}, {u"event"_s, u"Finished"_s}});
+    if (m_download->install)
+        m_events(QJsonObject{{u"id"_s, m_download->id}, {u"event"_s, u"Finished"_s}});
     verifyAndInstall();
 }
 
@@ -237,15 +286,14 @@ void Updater::verifyAndInstall()
             respond(std::unexpected(verdict->error()));
             return;
         }
-        auto swap = m_download->staged.install();
-        m_download.reset();
-        if (!swap) {
-            respond(std::unexpected(u"Could not put the update in place of "_s + m_settings.programPath + u": "_s
-                                    + osError(swap.error())));
+        if (!m_download->install) {
+            m_verified.reset(new Verified{m_download->handle, std::move(m_download->staged)});
+            m_download.reset();
+            respond(QJsonValue(QJsonValue::Null));
             return;
         }
-        installedSwap() = *swap;
-        respond(QJsonValue(QJsonValue::Null));
+        install(m_download->staged, respond);
+        m_download.reset();
     });
     worker->start();
 }

@@ -62,6 +62,10 @@ public:
     /// Downloads the update of `handle`, tagging its events with `id`, and
     /// puts it in place of the program; answers null once installed.
     void downloadAndInstall(int handle, double id, const Responder &respond);
+    /// Downloads and checks the update of `handle` without installing it,
+    /// answering null once its signature holds; the checked file is kept for
+    /// downloadAndInstall of the same handle, which then only installs it.
+    void downloadAndVerify(int handle, const Responder &respond);
     /// Stops the download under way: its partial file goes and the program
     /// stays as it was; the download's own answer is the cancellation. False
     /// when no download is under way (it may be being checked or installed).
@@ -77,7 +81,11 @@ private:
         QByteArray signature;
     };
     struct Download;
+    struct Verified;
 
+    void startDownload(int handle, double id, bool install, const Responder &respond);
+    void installVerified(double id, const Responder &respond);
+    void install(StagedProgram &staged, const Responder &respond);
     void finishDownload(const std::optional<QString> &error);
     void verifyAndInstall();
     void emitProgress(bool force);
@@ -90,6 +98,9 @@ private:
     QHash<int, Offer> m_offers;
     int m_nextHandle = 1;
     std::unique_ptr<Download> m_download;
+    /// The last file downloadAndVerify checked, until it is installed or
+    /// another one is checked.
+    std::unique_ptr<Verified> m_verified;
     QPointer<QThread> m_worker;
 };
 

@@ -15,6 +15,7 @@ export const SHELL = {
   updaterCheck: 'updater:check',
   updaterDownloadAndInstall: 'updater:download-and-install',
   updaterCancel: 'updater:cancel',
+  updaterDownloadAndVerify: 'updater:download-and-verify',
 } as const;
 
 /// The updater's download events (started, progress, finished), each tagged

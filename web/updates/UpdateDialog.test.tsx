@@ -11,12 +11,14 @@ const updater = vi.hoisted(() => ({
   install: vi.fn(),
   restart: vi.fn(),
   cancel: vi.fn(),
+  verify: vi.fn(),
 }));
 vi.mock('../shell/shellServices', () => ({
   checkUpdate: updater.check,
   downloadAndInstallUpdate: updater.install,
   restart: updater.restart,
   cancelUpdateDownload: updater.cancel,
+  verifyUpdate: updater.verify,
 }));
 vi.mock('../shell/appInfo', async (original) => ({
   ...(await original<typeof import('../shell/appInfo')>()),
@@ -111,6 +113,7 @@ describe('UpdateDialog', () => {
     updater.install.mockReset().mockResolvedValue(undefined);
     updater.restart.mockReset().mockResolvedValue(undefined);
     updater.cancel.mockReset().mockResolvedValue(false);
+    updater.verify.mockReset().mockResolvedValue(undefined);
     container = document.createElement('div');
     document.body.append(container);
     root = createRoot(container);
@@ -159,6 +162,30 @@ describe('UpdateDialog', () => {
     expect(button(T.later)).toBeUndefined();
     await click(container.querySelector('.modal-backdrop')!);
     expect(dialog()).not.toBeNull();
+  });
+
+  it('takes a required update as required only once its payload is signed; a failed one can be put off', async () => {
+    // The manifest says required, but the payload's signature does not hold.
+    updater.check.mockResolvedValue(offer('1.2.0', { required: true }));
+    updater.verify.mockRejectedValue("The update's signature does not match the file.");
+    await advance(FIRST_CHECK_MS);
+    expect(updater.verify).toHaveBeenCalledWith(1);
+    expect(dialog()?.querySelector('h2')?.textContent).toBe(T.availableHeading);
+    expect(dialog()?.textContent).not.toContain(T.requiredLine);
+    await click(button(T.later)!);
+    expect(dialog()).toBeNull();
+
+    // Signed: required, until installing it fails.
+    updater.verify.mockResolvedValue(undefined);
+    updater.install.mockRejectedValueOnce('Could not put the update in place of /x: Permission denied (os error 13)');
+    await manualCheck();
+    expect(dialog()?.querySelector('h2')?.textContent).toBe(T.requiredHeading);
+    expect(button(T.later)).toBeUndefined();
+    await clickUntil(button(T.updateNow)!, () => expect(container.querySelector('.error-text')).not.toBeNull());
+    expect(button(T.tryAgain)).toBeDefined();
+    await click(button(T.later)!);
+    expect(dialog()).toBeNull();
+    expect(JSON.parse(localStorage.getItem(SNOOZE_KEY)!).version).toBe('1.2.0');
   });
 
   it('shows failures of a manual check only', async () => {

@@ -57,7 +57,9 @@ export function UpdateDialog() {
 
   if (!result || hidden) return null;
   const busy = progress !== null;
-  const required = result.kind === 'available' && result.required;
+  // A required update that failed can be put off like any other: a bad
+  // server must never leave the app covered.
+  const required = result.kind === 'available' && result.required && !error;
 
   async function updateNow() {
     if (result?.kind !== 'available' || running.current) return;
@@ -154,7 +156,7 @@ export function UpdateDialog() {
         {status}
         {errorText}
         <div className="modal-actions">
-          {!result.required && (
+          {!required && (
             <button type="button" className="btn" disabled={busy} onClick={dismiss}>
               {T.later}
             </button>

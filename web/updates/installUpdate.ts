@@ -36,11 +36,21 @@ export function safetyCopyStamp(now = new Date()): string {
   return `${date}T${time}-from-${APP_VERSION}`;
 }
 
+let runStamp: string | null = null;
+
+/// The run folder of this run of the app: a retry writes its copies over
+/// the ones it already wrote, instead of a new run that would push the
+/// copies of earlier updates out of the few that are kept.
+export function runSafetyCopyStamp(): string {
+  runStamp ??= safetyCopyStamp();
+  return runStamp;
+}
+
 /// A `.diary` copy of every notebook, the trash included, one after the
-/// other into one run folder; the first failure rejects.
+/// other into the run's folder; the first failure rejects.
 export async function writeSafetyCopies(): Promise<void> {
   const [{ db }, { buildBackup }] = await Promise.all([import('../data/db'), import('../data/backup')]);
-  const stamp = safetyCopyStamp();
+  const stamp = runSafetyCopyStamp();
   const ids = (await db.notebooks.toCollection().primaryKeys()) as string[];
   for (const id of ids) {
     const notebook = await db.notebooks.get(id);
