@@ -400,6 +400,22 @@ protected:
 
     [[nodiscard]] QByteArray publicKey() const { return readFile(key(u"pub"_s)).toBase64(); }
 
+    /// Offers `payload` as 1.0.10, signed, but served with the byte at `at` changed.
+    void offerTampered(const QByteArray &payload, qsizetype at)
+    {
+        QByteArray changed = payload;
+        changed[at] = char(changed[at] ^ 1);
+        offer(u"1.0.10"_s, payload, changed);
+    }
+
+    /// Checks for the offer; gives its handle.
+    static int handleOf(folio::Updater &updater)
+    {
+        const auto found = wait([&](const auto &respond) { updater.check(respond); });
+        EXPECT_TRUE(found);
+        return found ? found->toObject().value(u"handle").toInt() : -1;
+    }
+
     static folio::CommandResult wait(const std::function<void(const folio::Updater::Responder &)> &call)
     {
         std::optional<folio::CommandResult> result;
@@ -451,13 +467,9 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndInstalls)
 TEST_F(UpdaterTest, ChecksAPayloadAheadAndInstallsThatFileWithoutAskingAgain)
 {
     const QByteArray payload(100'000, 'v');
-    QByteArray flipped = payload;
-    flipped[10] = 'w';
-    offer(u"1.0.10"_s, payload, flipped);
+    offerTampered(payload, 10);
     auto updater = makeUpdater(publicKey());
-    const auto found = wait([&](const auto &respond) { updater->check(respond); });
-    ASSERT_TRUE(found);
-    const int handle = found->toObject().value(u"handle").toInt();
+    const int handle = handleOf(*updater);
     const auto bad = wait([&](const auto &respond) { updater->downloadAndVerify(handle, respond); });
     EXPECT_EQ(bad ? u"<ok>"_s : bad.error(), u"The update's signature does not match the file."_s);
     EXPECT_EQ(entries(m_temp.path()).filter(u"app"_s), QStringList{u"app"_s});
@@ -500,13 +512,9 @@ TEST_F(UpdaterTest, RefusesAndLeavesTheProgramAsItWas)
     }
 
     const QByteArray payload(200'000, 'p');
-    QByteArray flipped = payload;
-    flipped[100] = 'q';
-    offer(u"1.0.10"_s, payload, flipped);
+    offerTampered(payload, 100);
     auto updater = makeUpdater(publicKey());
-    const auto found = wait([&](const auto &respond) { updater->check(respond); });
-    ASSERT_TRUE(found);
-    const int handle = found->toObject().value(u"handle").toInt();
+    const int handle = handleOf(*updater);
     const auto installed = wait([&](const auto &respond) { updater->downloadAndInstall(handle, 1, respond); });
     EXPECT_EQ(installed ? u"<ok>"_s : installed.error(), u"The update's signature does not match the file."_s);
     EXPECT_EQ(readFile(m_program), "old program");
