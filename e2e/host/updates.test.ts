@@ -323,6 +323,29 @@ describe('updates in the host', () => {
     }
   });
 
+  it('shows a required update as required once its signed payload is downloaded, without installing it', { timeout: 240_000 }, async () => {
+    const home = makeHome();
+    const { folder, program } = installCopy();
+    const original = readFileSync(program);
+    const payload = runnablePayload();
+    state.offer = { version: '1.0.10', payload, minisig: signPayload(payload, SECRET_KEY, scratch), extra: { required: true } };
+    const asked = server.log.filter((entry) => entry.path === PAYLOAD_PATH).length;
+    const host = await launch(home, program);
+    try {
+      const page = host.page!;
+      await waitFor(async () => (await dialogText(page))?.includes('1.0.10 is ready'), 'the offer');
+      expect(server.log.filter((entry) => entry.path === PAYLOAD_PATH).length).toBe(asked + 1);
+      expect(await page.evaluate(() => document.querySelector('[role="dialog"] h2')?.textContent)).toBe('Update required');
+      expect(
+        await page.evaluate(() => [...document.querySelectorAll('[role="dialog"] button')].map((b) => b.textContent)),
+      ).toEqual(['Update now']);
+      expect(readFileSync(program).equals(original)).toBe(true);
+      expect(backupRuns(home).size).toBe(0);
+    } finally {
+      await tidyUp(home, folder, host);
+    }
+  });
+
   it('offers a "required" update whose payload is not the signed one as an ordinary one, and retries into one run folder', { timeout: 240_000 }, async () => {
     const home = makeHome();
     const { folder, program } = installCopy();
