@@ -210,8 +210,8 @@ void Updater::startDownload(int handle, double id, bool install, const Responder
         [this](qint64 length) {
             if (m_download->install)
                 m_events(QJsonObject{{u"id"_s, m_download->id},
-                                 {u"event"_s, u"Started"_s},
-                                 {u"contentLength"_s, length >= 0 ? QJsonValue(length) : QJsonValue()}});
+                                     {u"event"_s, u"Started"_s},
+                                     {u"contentLength"_s, length >= 0 ? QJsonValue(length) : QJsonValue()}});
         },
         [this](QByteArrayView chunk, QString &reason) {
             if (!writeAll(m_download->staged.fd(), chunk.toByteArray())) {
