@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, type OpenNotebook } from '../support/notebookView';
+import { flowAtRest, openNotebook, type OpenNotebook } from '../support/notebookView';
 import { seededRandom } from '../../web/test/seededRandom';
 
 // Undo and redo over text that moved between pages, on the open notebook, as
@@ -26,31 +26,6 @@ const PAGES = 6;
 
 const text = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
 const violations = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.violations());
-
-/// The flow has come to rest: no turn, no queued text, the text of all
-/// pages the same for a while, and (when `fitting`) no page past its limit.
-/// After an undo or redo step a page may stand past its limit until its
-/// next edit: a flow move undone apart from the change that caused it brings
-/// back the moment before the cut, and undo starts no flow.
-async function rest(nb: OpenNotebook, fitting = true) {
-  let last = '';
-  await expect
-    .poll(
-      async () => {
-        const now = await text(nb);
-        const calm =
-          now === last &&
-          (await nb.page.evaluate(async (fit) => {
-            const v = window.__folioNotebookView!;
-            return !v.turning() && v.queueSize() === 0 && !v.queueRunning() && (!fit || (await v.violations()).length === 0);
-          }, fitting));
-        last = now;
-        return calm;
-      },
-      { timeout: 20_000, interval: 150 },
-    )
-    .toBe(true);
-}
 
 /// Puts the caret at the end of a random line of page n.
 async function caretAtLineEnd(nb: OpenNotebook, n: number, pick: number) {
@@ -86,7 +61,7 @@ async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number) {
     // A step that cannot apply stays, and every later try meets it again.
     idle = moved ? 0 : idle + 1;
     if (idle === 3) throw new Error(`${step} is stuck with steps left, seed ${seed}`);
-    await rest(nb, false);
+    await flowAtRest(nb, false);
   }
 }
 
@@ -115,7 +90,7 @@ describe('undo and redo over moved text across page turns', () => {
       );
       await nb.reopen();
       await nb.spreadShown(0);
-      await rest(nb);
+      await flowAtRest(nb);
       const start = await text(nb);
       // Pages fit until the first undo or redo, which may leave one past its
       // limit until that page is edited again.
@@ -143,11 +118,11 @@ describe('undo and redo over moved text across page turns', () => {
             stepped = true;
           }
         }
-        await rest(nb, !stepped);
+        await flowAtRest(nb, !stepped);
       }
       // Keys held while the caret went with moved text come back meanwhile.
       await nb.page.waitForTimeout(5500);
-      await rest(nb, !stepped);
+      await flowAtRest(nb, !stepped);
       await drain(nb, 'redo', seed);
       const tip = await text(nb);
       await drain(nb, 'undo', seed);

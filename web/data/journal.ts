@@ -23,7 +23,7 @@ import {
 } from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
 import { chainObjectEdits } from './objectChain';
-import { replacePageText } from './pageText';
+import { readAlike, replacePageText } from './pageText';
 import type { ObjectsSnapshot, Page } from './types';
 
 export type EntryKind = 'text' | 'meta' | 'objects' | 'ink';
@@ -533,10 +533,13 @@ function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): 
   return step;
 }
 
+/// Whether an undo or redo asked for is not done yet.
+export const stepUnderWay = (): boolean => stepsUnderWay > 0;
+
 /// Whether a new step on these pages would now throw away steps to redo:
 /// one of them has one, or an undo or redo is under way.
 export function newStepDropsRedo(pageIds: string[]): boolean {
-  return stepsUnderWay > 0 || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
+  return stepUnderWay() || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
 }
 
 export const undoLatest = () => queueStep('undo');
@@ -715,7 +718,9 @@ async function applyStoredText(
   direction: Direction,
 ): Promise<boolean> {
   const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
-  if (!(await replacePageText(pageId, from, to))) return false;
+  // Undone or redone through the page's editor while it was open, the
+  // record holds the text as that editor saves it.
+  if (!(await replacePageText(pageId, from, to, readAlike))) return false;
   const saved = journal.saved;
   if (saved) {
     saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
@@ -773,7 +778,7 @@ async function storedTextReady(set: Located[], direction: Direction): Promise<bo
     if (!entry.stored || liveEditor(journals.get(pageId))) continue;
     const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
     const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
-    if (present !== from) return false;
+    if (present === undefined || !readAlike(present, from)) return false;
     records.set(pageId, to);
   }
   return true;
