@@ -720,7 +720,7 @@ async function applyStoredText(
   const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
   // Undone or redone through the page's editor while it was open, the
   // record holds the text as that editor saves it.
-  if (!(await replacePageText(pageId, from, to, readAlike))) return false;
+  if (!(await replacePageText(pageId, from, to, undefined, readAlike))) return false;
   const saved = journal.saved;
   if (saved) {
     saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
