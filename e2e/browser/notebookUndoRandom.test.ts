@@ -176,15 +176,8 @@ function wordFor(i: number, rnd: () => number): string {
   return `w${i}x`;
 }
 
-/// Text compared without its white space: a word cut inside at a page
-/// break may come back with a space in it when the pages join it again.
-const squash = (text: string) => text.replace(/\s+/g, '');
-
 /// Words found more than once in the pages.
-const twice = (text: string, words: string[]) => {
-  const all = squash(text);
-  return words.filter((w) => all.split(squash(w)).length > 2);
-};
+const twice = (text: string, words: string[]) => words.filter((w) => text.split(w).length > 2);
 
 async function caretAtLineEndIfShown(nb: OpenNotebook, n: number, pick: number): Promise<boolean> {
   const placed = await nb.page.evaluate(
@@ -272,9 +265,9 @@ describe('undo and redo over moved text in bursts', () => {
       const tip = await text(nb);
       expect(twice(tip, words), `burst seed ${seed}`).toEqual([]);
       await drain(nb, 'undo', seed);
-      expect(squash(await text(nb)), `undo-all, burst seed ${seed}`).toBe(squash(start));
+      expect(await text(nb), `undo-all, burst seed ${seed}`).toBe(start);
       await drain(nb, 'redo', seed);
-      expect(squash(await text(nb)), `redo-all, burst seed ${seed}`).toBe(squash(tip));
+      expect(await text(nb), `redo-all, burst seed ${seed}`).toBe(tip);
       await nb.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
       await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.savedMatches()), { timeout: 10_000 }).toBe(true);
       expect(nb.errors, `burst seed ${seed}`).toEqual([]);
