@@ -15,7 +15,7 @@ import { MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';
 import type { PageImageFix } from './extensions/pageImage';
 import { SpreadSelection } from './extensions/spreadSelection';
-import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
+import { lineUnit, marginInset, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
@@ -243,7 +243,10 @@ export function PageEditor(props: PageEditorProps) {
     lastAdopted.current = page.updatedAt;
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
-  usePageFlow(editor, flow);
+  // What sizes the text column; the title row grows with its text, which
+  // the next change of the page's text takes into account.
+  const layout = `${unit}|${marginInset(notebook)}|${metaVisibility.date(page)}|${metaVisibility.title(page)}|${metaVisibility.tags(page)}`;
+  usePageFlow(editor, flow, layout);
 
   // The label names the page number, which changes when pages are inserted.
   useEffect(() => {
