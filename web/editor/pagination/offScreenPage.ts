@@ -16,7 +16,7 @@ const HOST_STYLE = 'position:fixed;top:0;left:-99999px;visibility:hidden;pointer
 
 /// Lays `doc` out on a page of the notebook's paper that is not on screen,
 /// with the same column as a page editor of that page, and runs `fn` on its
-/// read-only view. The page is gone again when `fn` returns.
+/// view, which nobody can reach. The page is gone again when `fn` returns.
 export function withOffScreenPage<T>(paper: PaperLayout, page: PageLayout, doc: PMNode, fn: (view: EditorView) => T): T {
   const host = document.createElement('div');
   host.setAttribute('style', HOST_STYLE);
@@ -46,7 +46,9 @@ export function withOffScreenPage<T>(paper: PaperLayout, page: PageLayout, doc: 
   sheet.append(body);
   host.append(sheet);
   document.body.append(host);
-  const view = new EditorView(content, { state: EditorState.create({ doc }), editable: () => false });
+  // Editable as a page editor is: the engine breaks the lines of editable
+  // text a little differently.
+  const view = new EditorView(content, { state: EditorState.create({ doc }), editable: () => true });
   try {
     if (title) fitTitleField(title, lineUnit(paper));
     return fn(view);
