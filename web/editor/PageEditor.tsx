@@ -243,9 +243,9 @@ export function PageEditor(props: PageEditorProps) {
     lastAdopted.current = page.updatedAt;
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
-  // What sizes the text column; the title row grows with its text, which
-  // the next change of the page's text takes into account.
-  const layout = `${unit}|${marginInset(notebook)}|${metaVisibility.date(page)}|${metaVisibility.title(page)}|${metaVisibility.tags(page)}`;
+  // What sizes the text column: the paper, the rows shown above and below
+  // it, and the title, whose row grows with its text.
+  const layout = [unit, marginInset(notebook), metaVisibility.date(page), metaVisibility.title(page), metaVisibility.tags(page), title].join('|');
   usePageFlow(editor, flow, layout);
 
   // The label names the page number, which changes when pages are inserted.

@@ -29,7 +29,15 @@ export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: Ref
       pullOnOpen(editor, flow.current);
       checkOverflow(editor, flow.current, false);
     });
-    return () => void layOutAgain.delete(editor);
+    // A web font that arrives late sets the text anew.
+    const fontsLoaded = () => {
+      if (!editor.isDestroyed) checkOverflow(editor, flow.current, false);
+    };
+    document.fonts?.addEventListener('loadingdone', fontsLoaded);
+    return () => {
+      layOutAgain.delete(editor);
+      document.fonts?.removeEventListener('loadingdone', fontsLoaded);
+    };
   }, [editor, flow]);
   const laidOut = useRef<{ editor: Editor; layout: string } | null>(null);
   useEffect(() => {
