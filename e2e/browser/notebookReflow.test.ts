@@ -191,6 +191,21 @@ describe('a change of the paper reflows the whole notebook', () => {
   });
 });
 
+describe('a longer title', () => {
+  it('on a full page moves the lines it pushes past the column on to the next page', async () => {
+    const [firstRows] = await measuredRows();
+    const lines = Array.from({ length: firstRows }, (_, i) => `<p>t${i}</p>`).join('');
+    const nb = await openNotebook(browser, { pages: [lines, '<p>two</p>'] });
+    await nb.page.getByLabel('Entry title', { exact: true }).first().click();
+    await nb.page.keyboard.type('A title long enough to take up three rows of the page, as a heading can', { delay: 10 });
+    await expect.poll(async () => linesOf((await stored(nb))[0]), SETTLE).toBeLessThan(firstRows);
+    await expect.poll(() => storedText(nb), SETTLE).toBe(`${words('t', firstRows)} two`);
+    expect(await overrunsShown(nb)).toEqual([]);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+});
+
 describe('typing on an early page', () => {
   it('keeps the caret and the sentence on page 1 while the text after it flows on', async () => {
     const [firstRows, rows] = await measuredRows();
