@@ -117,7 +117,7 @@ export function PageEditor(props: PageEditorProps) {
     page,
     onOverflow: (...args) => latest.current.onOverflow?.(...args),
     getNext: (p) => latest.current.getNext?.(p) ?? null,
-    writePageText: (id, expected, html) => appRef.current.trackSave(replacePageText(id, expected, html)),
+    writePageText: (id, expected, html, along) => appRef.current.trackSave(replacePageText(id, expected, html, along)),
   };
 
   const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
