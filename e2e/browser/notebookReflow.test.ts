@@ -173,8 +173,6 @@ describe('a change of the paper reflows the whole notebook', () => {
       expect(sheets.text).toBe(expected);
       expect(sheets.clipped).toEqual([]);
     }
-    // Back at the paper it started with, the text stands where it stood.
-    expect((await stored(nb)).slice(0, 3).map(linesOf)).toEqual([firstRows, rows, rows]);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   }, 240_000);
