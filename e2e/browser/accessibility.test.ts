@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
 import { openNotebook } from '../support/notebookView';
 
@@ -11,6 +11,26 @@ beforeAll(async () => {
   browser = await launchBrowser();
 });
 afterAll(() => browser?.close());
+
+/** Starts recording every text a live region of the page takes, in order. */
+async function recordAnnouncements(page: Page) {
+  await page.evaluate(() => {
+    const heard: string[] = [];
+    const last = new Map<Element, string>();
+    (window as unknown as { __heard: string[] }).__heard = heard;
+    new MutationObserver((records) => {
+      for (const record of records) {
+        const node = record.target instanceof Element ? record.target : record.target.parentElement;
+        const region = node?.closest('[aria-live], [role="status"], [role="alert"]');
+        if (!region) continue;
+        const text = region.textContent ?? '';
+        if (text !== '' && last.get(region) !== text) heard.push(text);
+        last.set(region, text);
+      }
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+  return () => page.evaluate(() => [...(window as unknown as { __heard: string[] }).__heard]);
+}
 
 const blank = (n: number) => Array.from({ length: n }, (_, i) => `<p>page ${i + 1}</p>`);
 
@@ -41,6 +61,30 @@ describe('the system asking for reduced motion', () => {
     });
     await nb.page.getByRole('button', { name: 'Notebook menu' }).click();
     expect(await nb.page.getByLabel('Reduce animations').isChecked()).toBe(false);
+    await nb.context.close();
+  });
+});
+
+describe('announcements', () => {
+  it('reads "Saved" once after a burst of typing, the pages a turn shows and the search results', async () => {
+    const nb = await openNotebook(browser, { pages: blank(4) });
+    await nb.spreadShown(0);
+    const heard = await recordAnnouncements(nb.page);
+    await nb.text(1).click();
+    await nb.page.keyboard.press('End');
+    await nb.page.keyboard.type(' one two three four five six seven eight nine ten eleven twelve', { delay: 40 });
+    await expect.poll(heard, { timeout: 15_000 }).toContain('Saved');
+    await nb.page.locator('.save-state.saved').waitFor();
+    expect((await heard()).filter((t) => /Sav/.test(t))).toEqual(['Saved']);
+
+    await nb.page.getByRole('button', { name: 'Next →' }).click();
+    await nb.spreadShown(1);
+    await expect.poll(heard).toContain('Pages 3 and 4 of 4');
+
+    await nb.page.getByRole('button', { name: 'Search', exact: true }).click();
+    await nb.page.getByLabel('Search notebook').fill('twelve');
+    await expect.poll(heard).toContain('1 result');
+    expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
 });

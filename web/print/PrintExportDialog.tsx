@@ -19,8 +19,7 @@ export interface JobStatus {
 }
 
 export function StatusLine({ status }: { status: JobStatus | null }) {
-  if (!status) return null;
-  return <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>;
+  return <div role="status">{status && <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>}</div>;
 }
 
 export const failure = (error: unknown): JobStatus => ({ text: errorMessage(error, T.SOMETHING_WENT_WRONG), failed: true });
