@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
+import { openApp } from '../support/homeApp';
 import { openNotebook } from '../support/notebookView';
 
 // What assistive technology and users who ask for less motion get: the names,
@@ -86,5 +87,44 @@ describe('announcements', () => {
     await expect.poll(heard).toContain('1 result');
     expect(nb.errors).toEqual([]);
     await nb.context.close();
+  });
+});
+
+describe('names and states of controls', () => {
+  it('names the ribbons for their pages, the numbered-list button with its text and the print range fields', async () => {
+    const nb = await openNotebook(browser, { pages: blank(4) });
+    await nb.spreadShown(0);
+    const button = (name: string) => nb.page.getByRole('button', { name, exact: true });
+    expect(await button('Bookmark page 1').count()).toBe(1);
+    expect(await button('Bookmark page 2').count()).toBe(1);
+    expect(await button('1. Numbered list').textContent()).toBe('1.');
+    await button('Print / PDF').click();
+    const dialog = nb.page.getByRole('dialog');
+    expect(await dialog.getByRole('spinbutton', { name: 'From page', exact: true }).count()).toBe(1);
+    expect(await dialog.getByRole('spinbutton', { name: 'To page', exact: true }).count()).toBe(1);
+    await nb.page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+
+    await nb.page.locator('.top-bar .link-btn').click();
+    const styles = nb.page.getByRole('group', { name: 'Cover style' });
+    const chosen = styles.getByRole('button', { pressed: true });
+    await expect.poll(() => chosen.allTextContents()).toEqual(['\u{1F4D5} Classic']);
+    await styles.getByRole('button', { name: /Vintage/ }).click();
+    await expect.poll(() => chosen.allTextContents()).toEqual(['\u{1F4D9} Vintage']);
+    expect(await styles.getByRole('button', { pressed: false }).count()).toBeGreaterThan(0);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+
+  it('tells which theme the new notebook gets', async () => {
+    const { context, page, errors } = await openApp(browser);
+    await page.getByRole('button', { name: 'Create new notebook' }).click();
+    const dialog = page.getByRole('dialog', { name: 'New notebook' });
+    const chosen = dialog.getByRole('button', { pressed: true });
+    expect(await chosen.allTextContents()).toEqual(['\u{1F4D5} Classic']);
+    await dialog.getByRole('button', { name: /Forest/ }).click();
+    await expect.poll(() => chosen.allTextContents()).toEqual(['\u{1F4D7} Forest']);
+    expect(errors).toEqual([]);
+    await context.close();
   });
 });
