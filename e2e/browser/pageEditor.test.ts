@@ -242,9 +242,9 @@ describe('page details and page ends', () => {
     await first.getByLabel('Remove date').click();
     await expect.poll(async () => [(await stored()).showDate, (await stored()).date]).toEqual([false, '']);
     expect(await first.locator('.date-row').count()).toBe(0);
-    await first.getByLabel('Toggle bookmark').click();
+    await first.getByRole('button', { name: 'Bookmark page 1', exact: true }).click();
     await expect.poll(async () => (await stored()).bookmarked).toBe(true);
-    await expect.poll(() => first.getByLabel('Toggle bookmark').getAttribute('title')).toBe('Remove bookmark');
+    await expect.poll(() => first.getByRole('button', { name: 'Bookmark page 1', exact: true }).getAttribute('title')).toBe('Remove bookmark');
     await h.context.close();
   });
 

@@ -38,6 +38,7 @@ export async function openNotebook(
   {
     clock = false,
     reduceMotion = false,
+    systemReducedMotion = false,
     viewport = { width: 1200, height: 900 },
     timezoneId,
     locale,
@@ -45,6 +46,8 @@ export async function openNotebook(
   }: {
     clock?: boolean;
     reduceMotion?: boolean;
+    /// The page reports the system's reduced-motion preference as on.
+    systemReducedMotion?: boolean;
     viewport?: { width: number; height: number };
     timezoneId?: string;
     locale?: string;
@@ -58,6 +61,7 @@ export async function openNotebook(
   if (clock) await page.clock.install();
   if (initScript) await page.addInitScript(initScript);
   if (reduceMotion) await page.addInitScript(() => localStorage.setItem('reduceMotion', '1'));
+  if (systemReducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
   await page.goto(appUrl('/'));
   await page.waitForFunction(() => window.__folioStore && window.__folioOpenNotebook);
   await page.evaluate(() => document.fonts.ready);

@@ -11,7 +11,7 @@ import { useApp } from '../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
 import { openExternalUrl } from '../shell/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
-import { MAX_INLINE_WIDTH } from './constants';
+import { BOOKMARK_OFF_TITLE, BOOKMARK_ON_TITLE, bookmarkLabel, MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';
 import type { PageImageFix } from './extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
@@ -359,8 +359,8 @@ export function PageEditor(props: PageEditorProps) {
       <button
         type="button"
         className={`ribbon-btn${page.bookmarked ? ' on' : ''}`}
-        title={page.bookmarked ? 'Remove bookmark' : 'Bookmark this page'}
-        aria-label="Toggle bookmark"
+        title={page.bookmarked ? BOOKMARK_ON_TITLE : BOOKMARK_OFF_TITLE}
+        aria-label={bookmarkLabel(page.pageNumber)}
         aria-pressed={page.bookmarked}
         onClick={() => {
           trackSave(setBookmarked(pageId, !page.bookmarked)).catch(() => {});

@@ -24,6 +24,10 @@ export const PAGE_MIDDLE_X = PAGE_WIDTH / 2;
 
 export const HIGHLIGHT_DEFAULT = '#fff176';
 
+export const BOOKMARK_ON_TITLE = 'Remove bookmark';
+export const BOOKMARK_OFF_TITLE = 'Bookmark this page';
+/** The ribbon's name carries its page, so the two ribbons of a spread tell apart. */
+export const bookmarkLabel = (pageNumber: number) => `Bookmark page ${pageNumber}`;
 export const SAVE_DELAY_MS = 400;
 /// Changes that go on without a pause are still written this often.
 export const SAVE_MAX_WAIT_MS = 1000;

@@ -19,8 +19,7 @@ export interface JobStatus {
 }
 
 export function StatusLine({ status }: { status: JobStatus | null }) {
-  if (!status) return null;
-  return <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>;
+  return <div role="status">{status && <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>}</div>;
 }
 
 export const failure = (error: unknown): JobStatus => ({ text: errorMessage(error, T.SOMETHING_WENT_WRONG), failed: true });
@@ -135,9 +134,9 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
             {T.PAGE_RANGE_LABEL}
             <span className="inline-fields">
               {T.FROM_LABEL}
-              <input type="number" min={1} value={from} onFocus={() => setScope('range')} onChange={(e) => setFrom(e.target.value)} />
+              <input type="number" min={1} aria-label={T.FROM_FIELD_LABEL} value={from} onFocus={() => setScope('range')} onChange={(e) => setFrom(e.target.value)} />
               {T.TO_LABEL}
-              <input type="number" min={1} value={to} onFocus={() => setScope('range')} onChange={(e) => setTo(e.target.value)} />
+              <input type="number" min={1} aria-label={T.TO_FIELD_LABEL} value={to} onFocus={() => setScope('range')} onChange={(e) => setTo(e.target.value)} />
             </span>
           </label>
           <label>

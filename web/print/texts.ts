@@ -6,6 +6,8 @@ export const entireNotebookLabel = (count: number) => `Entire notebook (${count}
 export const PAGE_RANGE_LABEL = 'Page range';
 export const FROM_LABEL = 'From ';
 export const TO_LABEL = 'To ';
+export const FROM_FIELD_LABEL = 'From page';
+export const TO_FIELD_LABEL = 'To page';
 export const CUSTOM_PAGES_LABEL = 'Custom pages';
 export const CUSTOM_PAGES_PLACEHOLDER = '4, 7, 11, 18';
 export const SKIP_BLANK_LABEL = 'Skip blank pages';

@@ -1,14 +1,28 @@
 import { REDUCE_MOTION_KEY } from './constants';
 
-// A failing local storage (disabled, full, sandboxed) leaves the setting off at
-// start and lets a change last until the app closes.
+// A failing local storage (disabled, full, sandboxed) leaves the setting at the
+// system's choice at start and lets a change last until the app closes.
 
-export function readReduceMotion(): boolean {
+const SYSTEM_REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
+
+/** Whether the system asks for less motion; false where the query is not available. */
+function systemPrefersReducedMotion(): boolean {
   try {
-    return localStorage.getItem(REDUCE_MOTION_KEY) === '1';
+    return typeof matchMedia === 'function' && matchMedia(SYSTEM_REDUCED_MOTION).matches;
   } catch {
     return false;
   }
+}
+
+/** The user's own choice when one is stored, else the system's. */
+export function readReduceMotion(): boolean {
+  let stored: string | null = null;
+  try {
+    stored = localStorage.getItem(REDUCE_MOTION_KEY);
+  } catch {
+    stored = null;
+  }
+  return stored === null ? systemPrefersReducedMotion() : stored === '1';
 }
 
 export function storeReduceMotion(on: boolean): void {

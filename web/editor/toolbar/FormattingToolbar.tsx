@@ -16,6 +16,7 @@ import {
   BULLET_LIST,
   EMOJI_FIRST_CATEGORY,
   NUMBERED_LIST,
+  NUMBERED_LIST_LABEL,
   PICTURE_ERROR,
   PICTURE_TYPES,
   T,
@@ -359,7 +360,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
         <ToolButton title={BULLET_LIST.title} disabled={noEditor} on={!!editor?.isActive('bulletList')} onClick={() => chain()?.toggleBulletList().run()}>
           {BULLET_LIST.text}
         </ToolButton>
-        <ToolButton title={NUMBERED_LIST.title} disabled={noEditor} on={!!editor?.isActive('orderedList')} onClick={() => chain()?.toggleOrderedList().run()}>
+        <ToolButton title={NUMBERED_LIST.title} label={NUMBERED_LIST_LABEL} disabled={noEditor} on={!!editor?.isActive('orderedList')} onClick={() => chain()?.toggleOrderedList().run()}>
           {NUMBERED_LIST.text}
         </ToolButton>
       </div>

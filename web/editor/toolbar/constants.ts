@@ -49,6 +49,8 @@ export const alignTitle = (side: string) => `Align ${side}`;
 
 export const BULLET_LIST = { title: 'Bullet list', text: '\u2022\u2261' };
 export const NUMBERED_LIST = { title: 'Numbered list', text: '1.' };
+/** Starts with the button's visible "1." so that a spoken command naming what is seen finds it. */
+export const NUMBERED_LIST_LABEL = `${NUMBERED_LIST.text} ${NUMBERED_LIST.title}`;
 
 export const TABLE_EDITS = {
   addRow: { title: 'Add a row below', text: '+ Row' },

@@ -180,6 +180,7 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
             key={theme.id}
             type="button"
             className={theme.id === notebook.theme ? 'style-chip selected' : 'style-chip'}
+            aria-pressed={theme.id === notebook.theme}
             onClick={() => void updateNotebook(notebookId, { theme: theme.id }).catch(() => undefined)}
           >
             {theme.emoji} {theme.label}

@@ -40,6 +40,7 @@ export function NewNotebookDialog(props: NewNotebookDialogProps) {
             key={theme.id}
             type="button"
             className={theme.id === props.theme ? 'theme-option selected' : 'theme-option'}
+            aria-pressed={theme.id === props.theme}
             data-theme={theme.id}
             onClick={() => props.onThemeChange(theme.id)}
           >

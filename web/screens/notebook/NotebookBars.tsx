@@ -24,6 +24,8 @@ import {
   SAVING_TEXT,
   spreadInfoTitle,
 } from './constants';
+import { Announcement } from '../../shell/Announcement';
+import { usePageTurnAnnouncement, useSavedAnnouncement } from './useAnnouncements';
 import type { NotebookDialog } from './useNotebookInput';
 
 interface TopBarProps {
@@ -36,6 +38,7 @@ interface TopBarProps {
 
 /// Back to the cover, the formatting toolbar, the saving state and the menu.
 export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBarProps) {
+  const savedNews = useSavedAnnouncement(saveState);
   return (
     <header className="top-bar">
       <button type="button" className="link-btn" title={closeTitle(notebook.title)} onClick={onClose}>
@@ -43,9 +46,8 @@ export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBar
         {notebook.title}
       </button>
       <div className="toolbar-wrap">{toolbar}</div>
-      <span className={`save-state ${saveState}`} aria-live="polite">
-        {saveState === 'saving' ? SAVING_TEXT : SAVED_TEXT}
-      </span>
+      <span className={`save-state ${saveState}`}>{saveState === 'saving' ? SAVING_TEXT : SAVED_TEXT}</span>
+      <Announcement text={savedNews} />
       <button type="button" className="icon-btn" title={MENU_LABEL} aria-label={MENU_LABEL} onClick={onMenu}>
         {MENU_BUTTON}
       </button>
@@ -82,6 +84,7 @@ interface BottomBarProps {
 
 export function BottomBar({ spread, spreads, total, left, right, onTurn, onOpen }: BottomBarProps) {
   const open = (dialog: NotebookDialog) => () => onOpen(dialog);
+  const turnNews = usePageTurnAnnouncement(spread, left, right, total);
   return (
     <nav className="bottom-bar" aria-label={NAV_LABEL}>
       <button type="button" className="nav-btn" title={NAV_PREVIOUS_TITLE} disabled={spread === 0} onClick={() => onTurn(-1)}>
@@ -108,6 +111,7 @@ export function BottomBar({ spread, spreads, total, left, right, onTurn, onOpen 
       <button type="button" className="nav-btn" title={NAV_NEXT_TITLE} onClick={() => onTurn(1)}>
         {NAV_NEXT}
       </button>
+      <Announcement text={turnNews} />
     </nav>
   );
 }

@@ -65,4 +65,9 @@ export const NAV_NEXT = 'Next →';
 export const NAV_NEXT_TITLE = 'Next (→)';
 export const pageInfoText = (left: number | undefined, right: number | undefined, total: number) =>
   `Page ${left ?? ''}–${right ?? ''} / ${total}`;
+/** What a turn tells a screen reader: the page numbers now shown. */
+export const pagesShownText = (left: number | undefined, right: number | undefined, total: number) =>
+  left !== undefined && right !== undefined ? `Pages ${left} and ${right} of ${total}` : `Page ${left ?? right ?? ''} of ${total}`;
+/** How long the saves must stay settled before "Saved" is read out. */
+export const SAVE_ANNOUNCE_QUIET_MS = 2000;
 export const spreadInfoTitle = (k: number, spreads: number) => `Spread ${k + 1} of ${spreads}`;

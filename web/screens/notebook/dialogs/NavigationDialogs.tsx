@@ -138,7 +138,7 @@ export function SearchDialog({ notebookId, onGo, onClose }: { notebookId: string
         value={text}
         onChange={(e) => search(e.target.value)}
       />
-      {text.trim() !== '' && <p className="dim">{resultCount(hits.length)}</p>}
+      <div role="status">{text.trim() !== '' && <p className="dim">{resultCount(hits.length)}</p>}</div>
       <div className="results">
         {hits.map(({ page, snippet }) => (
           <button key={page.id} type="button" onClick={choose({ onGo, onClose }, page.pageNumber)}>
