@@ -446,6 +446,13 @@ describe('a notebook too large to read back', () => {
     expect(mirrorResultSentence(result)).toBe(
       '1 notebook saved to the folder; could not save Atlas (larger than 200 MB, too large to read back from the folder).',
     );
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: ['Atlas'], tooLarge: ['Atlas'] });
+
+    // Made small enough, it is written.
+    tick();
+    await updatePage(page.id, { contentHTML: '<p>one map</p>' });
+    expect((await syncNotebooksFolder()).written).toBe(1);
+    expect(fakeHost.names(DIR)).toEqual(['Atlas.diary', 'Trip.diary']);
   });
 });
 

@@ -76,6 +76,9 @@ let runningPass: Promise<MirrorResult> | null = null;
 let queuedPass: Promise<MirrorResult> | null = null;
 let passTimer: ReturnType<typeof setTimeout> | undefined;
 let hooksInstalled = false;
+/// Notebook id → the change stamp at which its backup was too large: it is
+/// not built again until it changes.
+const tooLargeAt = new Map<string, number>();
 
 function emptyResult(): MirrorResult {
   return { written: 0, added: [], skipped: [], failed: [] };
@@ -317,18 +320,20 @@ async function writeChangedNotebooks(
     const old = [...(entry?.old ?? [])];
     if (entry && hasFile && entry.name !== name) old.push(entry.name);
 
-    let blob: Blob;
+    let blob: Blob | undefined;
     try {
-      blob = await buildBackup(notebook.id);
+      if (tooLargeAt.get(notebook.id) !== stamp) blob = await buildBackup(notebook.id);
     } catch {
       result.failed.push(notebook.title);
       continue;
     }
-    if (blob.size > MAX_FOLDER_FILE_BYTES) {
+    if (!blob || blob.size > MAX_FOLDER_FILE_BYTES) {
+      tooLargeAt.set(notebook.id, stamp);
       result.failed.push(notebook.title);
       (result.tooLarge ??= []).push(notebook.title);
       continue;
     }
+    tooLargeAt.delete(notebook.id);
     if (entry?.name !== name) {
       // Write-ahead: a stop between the write and its record finds the file
       // named as this notebook's, and writes that name again.
