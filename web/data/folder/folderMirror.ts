@@ -229,8 +229,15 @@ async function takeInForeignFiles(
     try {
       const text = await invoke<string>('read_diary', { dir: folder, name });
       const id = notebookIdInFile(text);
-      if (unsureOf !== undefined) {
-        if (id === unsureOf) continue;
+      if (owner && unsureOf !== undefined) {
+        if (id === unsureOf) {
+          // Its write went through: the file is its own, to be written again
+          // when the notebook is (its stamp is still the earlier one).
+          const confirmed = withOld({ name: owner.name, stamp: owner.stamp }, owner.old ?? []);
+          await storeEntry(unsureOf, confirmed, start);
+          manifest.files[unsureOf] = confirmed;
+          continue;
+        }
         disowned.add(unsureOf);
       }
       if (id !== null && (await db.notebooks.get(id)) !== undefined) continue;
