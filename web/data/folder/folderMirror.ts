@@ -40,21 +40,21 @@ import {
 export { FOLDER_PROBLEM_EVENT } from './constants';
 export { folderProblem, folderRecordsSettled, loadFolderRecords, notebooksFolderPath } from './folderState';
 
-/// What one pass did.
+/** What one pass did. */
 export interface MirrorResult {
   written: number;
-  /// Titles of the notebooks taken in, in the order taken.
+  /** Titles of the notebooks taken in, in the order taken. */
   added: string[];
-  /// Names of foreign files that could not be read or restored.
+  /** Names of foreign files that could not be read or restored. */
   skipped: string[];
-  /// Titles of the notebooks whose file was not written.
+  /** Titles of the notebooks whose file was not written. */
   failed: string[];
-  /// Those of `failed` whose file would be too large to read back; present
-  /// only when there are any.
+  /** Those of `failed` whose file would be too large to read back; present
+   *  only when there are any. */
   tooLarge?: string[];
 }
 
-/// A folder that can no longer be opened; its message is shown as it stands.
+/** A folder that can no longer be opened; its message is shown as it stands. */
 export class FolderAccessError extends Error {
   constructor(message: string) {
     super(message);
@@ -62,9 +62,9 @@ export class FolderAccessError extends Error {
   }
 }
 
-/// [file name, modified second] as `list_diaries` gives them.
+/** [file name, modified second] as `list_diaries` gives them. */
 type DiaryListing = [string, number][];
-/// The first listing of a pass by lower-case name.
+/** The first listing of a pass by lower-case name. */
 type ListedFiles = ReadonlyMap<string, { name: string; second: number }>;
 
 interface BookmarkOpenResult {
@@ -76,8 +76,8 @@ let runningPass: Promise<MirrorResult> | null = null;
 let queuedPass: Promise<MirrorResult> | null = null;
 let passTimer: ReturnType<typeof setTimeout> | undefined;
 let hooksInstalled = false;
-/// Notebook id → the change stamp at which its backup was too large: it is
-/// not built again until it changes.
+/** Notebook id → the change stamp at which its backup was too large: it is
+ *  not built again until it changes. */
 const tooLargeAt = new Map<string, number>();
 
 function emptyResult(): MirrorResult {
@@ -91,7 +91,7 @@ function errorDetail(error: unknown): string {
 
 const lower = (name: string) => name.toLowerCase();
 
-/// The problem sentence for a failed pass.
+/** The problem sentence for a failed pass. */
 export function folderProblemText(error: unknown): string {
   if (error instanceof FolderAccessError) return error.message;
   return FOLDER_TEXTS.unreachable + errorDetail(error);
@@ -134,7 +134,7 @@ async function openFolderBookmark(): Promise<void> {
   setOpenedFolder(answer.path);
 }
 
-/// Asks the user for a folder: its path, or "" when they cancelled.
+/** Asks the user for a folder: its path, or "" when they cancelled. */
 export async function chooseNotebooksFolder(): Promise<string> {
   if (!isDesktopApp) throw new Error(FOLDER_TEXTS.desktopOnly);
   const chosen = await openDialog({ title: FOLDER_TEXTS.dialogTitle, directory: true, multiple: false });
@@ -143,10 +143,10 @@ export async function chooseNotebooksFolder(): Promise<string> {
   return path;
 }
 
-/// Sets the folder, or stops using it with "". Another folder, or stopping,
-/// starts the bookkeeping afresh; every file stays where it is. Settles once
-/// the choice is stored (a failure to store it is ignored: the folder then
-/// stays as it was after a restart).
+/** Sets the folder, or stops using it with "". Another folder, or stopping,
+ *  starts the bookkeeping afresh; every file stays where it is. Settles once
+ *  the choice is stored (a failure to store it is ignored: the folder then
+ *  stays as it was after a restart). */
 export function setNotebooksFolder(path: string): Promise<void> {
   const recorded = recordFolderChoice(path).catch(() => undefined);
   setFolderProblem('');
@@ -158,7 +158,7 @@ async function writeFolderFile(folder: string, fileName: string, blob: Blob): Pr
   await invoke('write_file_at', bytes, { headers: { 'x-path': folder + folderPathSeparator(folder) + fileName } });
 }
 
-/// One pass over the folder.
+/** One pass over the folder. */
 export async function runFolderPass(): Promise<MirrorResult> {
   const result = emptyResult();
   if (!isDesktopApp) return result;
@@ -194,8 +194,8 @@ export async function runFolderPass(): Promise<MirrorResult> {
   return result;
 }
 
-/// Lower-case file name → the notebook whose entry names it, as its file or
-/// as an earlier file still to be removed.
+/** Lower-case file name → the notebook whose entry names it, as its file or
+ *  as an earlier file still to be removed. */
 function ownersByName(files: Readonly<Record<string, FolderManifestEntry>>): Map<string, string> {
   const owners = new Map<string, string>();
   for (const [id, entry] of Object.entries(files)) {
@@ -205,9 +205,9 @@ function ownersByName(files: Readonly<Record<string, FolderManifestEntry>>): Map
   return owners;
 }
 
-/// Takes in the files of notebooks not held here; every other file is left
-/// alone. Gives the ids of the notebooks whose unconfirmed entry names a file
-/// that turned out not to hold them: not theirs to replace.
+/** Takes in the files of notebooks not held here; every other file is left
+ *  alone. Gives the ids of the notebooks whose unconfirmed entry names a file
+ *  that turned out not to hold them: not theirs to replace. */
 async function takeInForeignFiles(
   folder: string,
   listing: DiaryListing,
@@ -261,8 +261,8 @@ async function takeInForeignFiles(
   return disowned;
 }
 
-/// Removes the earlier files of a notebook that are still there; gives the
-/// names whose removal failed, to be tried again.
+/** Removes the earlier files of a notebook that are still there; gives the
+ *  names whose removal failed, to be tried again. */
 async function removeOldFiles(folder: string, names: readonly string[], listed: ListedFiles): Promise<string[]> {
   const left: string[] = [];
   for (const name of names) {
@@ -363,7 +363,7 @@ async function writeChangedNotebooks(
   return writtenNames;
 }
 
-/// Runs a pass, or joins the one re-run queued behind the running pass.
+/** Runs a pass, or joins the one re-run queued behind the running pass. */
 export function syncNotebooksFolder(): Promise<MirrorResult> {
   if (runningPass) {
     queuedPass ??= runningPass
@@ -393,7 +393,7 @@ export function syncNotebooksFolder(): Promise<MirrorResult> {
   return runningPass;
 }
 
-/// (Re)arms the pass 6 s from now, when a folder is set.
+/** (Re)arms the pass 6 s from now, when a folder is set. */
 export function scheduleFolderPass(): void {
   if (!notebooksFolderPath()) return;
   clearTimeout(passTimer);
@@ -403,7 +403,7 @@ export function scheduleFolderPass(): void {
   }, FOLDER_PASS_DELAY_MS);
 }
 
-/// Once per run, in the desktop host: every successful store write re-arms the pass.
+/** Once per run, in the desktop host: every successful store write re-arms the pass. */
 export function startFolderAutoSync(): void {
   if (hooksInstalled || !isDesktopApp) return;
   hooksInstalled = true;
@@ -418,8 +418,8 @@ export function startFolderAutoSync(): void {
   scheduleFolderPass();
 }
 
-/// The root's start: the store hooks, and a pass 4 s after start when a folder
-/// is set. Gives the clean-up that clears the timer (the hooks stay).
+/** The root's start: the store hooks, and a pass 4 s after start when a folder
+ *  is set. Gives the clean-up that clears the timer (the hooks stay). */
 export function startFolderMirror(): () => void {
   if (!isDesktopApp) return () => undefined;
   startFolderAutoSync();

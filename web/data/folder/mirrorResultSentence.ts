@@ -1,7 +1,7 @@
 import { TOO_LARGE_TO_READ_BACK } from './constants';
 import type { MirrorResult } from './folderMirror';
 
-/// The one-sentence summary of a pass, e.g. "2 notebooks saved to the folder."
+/** The one-sentence summary of a pass, e.g. "2 notebooks saved to the folder." */
 export function mirrorResultSentence(result: MirrorResult): string {
   const clauses = [`${result.written} notebook${result.written === 1 ? '' : 's'} saved to the folder`];
   if (result.added.length) clauses.push(`${result.added.length} added from it (${result.added.join(', ')})`);

@@ -2,8 +2,8 @@
 
 import { isObject } from '../backupDocument';
 
-/// The notebook id a file's text carries; null when it is not JSON or
-/// carries no id.
+/** The notebook id a file's text carries; null when it is not JSON or
+ *  carries no id. */
 export function notebookIdInFile(text: string): string | null {
   let doc: unknown;
   try {
