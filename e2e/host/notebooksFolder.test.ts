@@ -267,7 +267,6 @@ describe('notebooks folder after a kill', () => {
     await waitFor(
       () => host.page!.evaluate((dir) => (window as unknown as PageHooks).__folioFolder.notebooksFolderPath() === dir, folder),
       'the folder remembered after the kill',
-      10_000,
     );
   }
 
