@@ -11,6 +11,8 @@ import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 const LIMIT = 209715200;
 const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
 const FOLDER = 'application/vnd.google-apps.folder';
+const RECONNECT = 'Google Drive access expired. Please reconnect.';
+const INTERRUPTED = 'The connection to Google Drive was interrupted. Check your internet connection and try again.';
 
 let browser: Browser;
 let fake: FakeGoogle;
@@ -164,12 +166,29 @@ describe('Drive requests', () => {
 
   it.each([
     ['a revoked access', () => fake.state.revokeAll(), 'Token has been expired or revoked.'],
-    ['a Drive 401', () => fake.faults.add({ kind: 401, path: '/drive/' }), 'Google Drive access expired. Please reconnect.'],
+    ['a Drive 401 again after the renewal', () => fake.faults.add({ kind: 401, path: '/drive/', times: 2 }), RECONNECT],
     ['a 503', () => fake.faults.add({ kind: 503, path: '/drive/' }), 'Google Drive error (503).'],
   ])('the listing fails with the sentence of %s', async (_name, breakIt, message) => {
     await signIn(Date.now() - 1);
     breakIt();
     expect(await drive('listDriveFolder', 'f')).toEqual({ failed: 'Error', message });
+  });
+
+  it.each([
+    ['renews the token once and repeats the request', () => fake.state.expireAccessTokens(), 'listed'],
+    ['asks to reconnect when the renewal is refused', () => fake.state.revokeAll(), RECONNECT],
+  ])('a Drive 401 %s', async (_name, breakIt, outcome) => {
+    const { refresh } = await signIn();
+    const folder = fake.state.addFolder(FOLDER_NAME);
+    fake.state.addFile({ name: 'a.diary', parents: [folder.id] });
+    breakIt();
+    const renewals = fake.state.tokenRequests.length;
+    const listed = await drive<{ name: string }[]>('listDriveFolder', folder.id);
+    expect(Array.isArray(listed) ? 'listed' : (listed as { message: string }).message).toBe(outcome);
+    if (Array.isArray(listed)) expect(listed.map((file) => file.name)).toEqual(['a.diary']);
+    expect(fake.state.tokenRequests.slice(renewals)).toEqual([
+      expect.objectContaining({ grant_type: 'refresh_token', refresh_token: refresh }),
+    ]);
   });
 
   it('renews an expired token and keeps the refresh token', async () => {
@@ -200,10 +219,10 @@ describe('Drive requests', () => {
   });
 
   it.each([
-    ['drop-before', false],
-    ['drop-after', true],
-    ['truncate', true],
-  ] as const)('a %s answer fails with the engine’s own error', async (kind, applied) => {
+    ['drop-before', false, 'Failed to fetch'],
+    ['drop-after', true, 'Failed to fetch'],
+    ['truncate', true, INTERRUPTED],
+  ] as const)('a %s answer fails with its sentence', async (kind, applied, message) => {
     await signIn();
     // The engine sends a request again when a reused connection closes
     // without an answer: every try fails here.
@@ -214,7 +233,7 @@ describe('Drive requests', () => {
         .then(() => null, (e: Error) => e);
       return error && { name: error.name, message: error.message };
     });
-    expect(failure).toEqual({ name: 'TypeError', message: 'Failed to fetch' });
+    expect(failure).toEqual({ name: kind === 'truncate' ? 'Error' : 'TypeError', message });
     expect(fake.state.files.size > 0).toBe(applied);
   });
 
@@ -238,12 +257,27 @@ describe('Drive requests', () => {
       'abcde',
       'Google Drive error (500).',
       'Google Drive error (503).',
-      'Google Drive access expired. Please reconnect.',
-      'Failed to fetch',
+      RECONNECT,
+      INTERRUPTED,
     ];
     expect(first.filter((outcome) => !known.includes(outcome))).toEqual([]);
     expect(first).toContain('abcde');
     expect(first.some((outcome) => outcome !== 'abcde')).toBe(true);
     expect(await run()).toEqual(first);
+  });
+});
+
+describe('the Drive dialog', () => {
+  it('shows the host’s own sentence when the keychain fails', async () => {
+    await signIn();
+    const sentence = 'Could not read the system keychain: The name is not activatable';
+    await page.evaluate((text) => {
+      localStorage.setItem('fv:drive:connected', 'true');
+      Object.assign(window, { __testKeychainFailure: text });
+    }, sentence);
+    await page.click('.menu-btn');
+    await page.getByRole('menuitem', { name: /^Google Drive backup…/ }).click();
+    await page.getByRole('button', { name: 'Sync now', exact: true }).click();
+    await expect.poll(() => page.locator('.modal > .error-text').allTextContents()).toEqual([sentence]);
   });
 });

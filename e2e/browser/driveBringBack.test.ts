@@ -19,8 +19,10 @@ interface Records {
   skipped: Record<string, number>;
   needs: Record<string, string>;
   sent: Record<string, number>;
+  localStamps: Record<string, number>;
+  titles: Record<string, string>;
 }
-const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {} };
+const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, titles: {} };
 
 let browser: Browser;
 let fake: FakeGoogle;
@@ -176,7 +178,13 @@ describe('notebooks only in Drive', () => {
     expect(await page.evaluate(() => (window as any).__clashes)).toMatchObject([
       { title: 'Diary', numbered: 'Diary (1)', identical: false, remaining: 0 },
     ]);
-    expect(await records()).toEqual({ ...NO_RECORDS, files: { [gone.id]: file.id }, seen: { [gone.id]: stamp } });
+    expect(await records()).toEqual({
+      ...NO_RECORDS,
+      files: { [gone.id]: file.id },
+      seen: { [gone.id]: stamp },
+      localStamps: { [gone.id]: stamp },
+      titles: { [gone.id]: 'Diary (1)' },
+    });
     expect(driveRequestsSince(start).filter((request) => !request.startsWith('GET'))).toEqual([]);
     expect(await drive('listDriveOnlyNotebooks')).toEqual([]);
   });
@@ -206,13 +214,17 @@ describe('notebooks only in Drive', () => {
     expect(await page.evaluate(() => (window as any).__clashes)).toMatchObject([
       { title: 'Trip', identical: localText === '<p>Rome</p>', remaining: 1 },
     ]);
-    const link = linked ? { alias: { [local.id]: 'remote-trip-01' }, seen: { [local.id]: 40 } } : { alias: {}, seen: {} };
+    const link = linked
+      ? { alias: { [local.id]: 'remote-trip-01' }, seen: { [local.id]: 40 }, localStamps: { [local.id]: expect.any(Number) } }
+      : { alias: {}, seen: {}, localStamps: {} };
     expect(await records()).toEqual({
       ...NO_RECORDS,
       ...prior,
       files: { ...prior.files, [garden.id]: gardenFile.id },
       seen: { ...link.seen, [garden.id]: 50 },
       alias: { ...prior.alias, ...link.alias },
+      localStamps: { ...link.localStamps, [garden.id]: expect.any(Number) },
+      titles: { [garden.id]: 'Garden' },
     });
     const listed = await drive<{ nbId: string }[]>('listDriveOnlyNotebooks');
     expect(listed.map((item) => item.nbId)).toEqual(linked ? [] : ['remote-trip-01']);

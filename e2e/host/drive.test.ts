@@ -170,9 +170,9 @@ describe('tokens', () => {
     expect(await connectedFlag()).toBe('true');
   });
 
-  it('a Drive 401 asks to reconnect', async () => {
+  it('a Drive 401 again after the token was renewed asks to reconnect', async () => {
     await signIn();
-    fake.faults.add({ kind: 401, path: '/drive/v3/' });
+    fake.faults.add({ kind: 401, path: '/drive/v3/', times: 2 });
     expect(await drive('listDriveFolder', 'f')).toEqual({ failed: 'Google Drive access expired. Please reconnect.' });
   });
 

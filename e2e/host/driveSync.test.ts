@@ -107,6 +107,8 @@ const stats = (counts: Partial<Stats> = {}): Stats => ({
   skipped: 0,
   needsDecision: 0,
   keptInDrive: 0,
+  unreadable: [],
+  tooLarge: [],
   ...counts,
 });
 
@@ -240,15 +242,21 @@ describe('sync runs against the fake Drive', () => {
   });
 
   it.each([
-    ['unchanged here', false, stats({ downloaded: 1, renamed: 1 }), 'from elsewhere'],
-    ['also edited here', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
-  ])('a newer Drive file, %s, arrives as one numbered copy', async (_name, editHere, expected, driveHolds) => {
+    ['unchanged here', 'no', stats({ downloaded: 1, renamed: 1 }), 'from elsewhere'],
+    ['also edited here', 'after', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
+    ['edited here before it', 'before', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
+  ])('a newer Drive file, %s, arrives as one numbered copy', async (_name, edit, expected, driveHolds) => {
+    const editHere = edit !== 'no';
     const id = await addNotebook('Trip', '<p>first</p>');
     await sync();
     const file = driveFileOf(id);
+    if (edit === 'before') {
+      await editNotebook(id, '<p>edited here</p>');
+      await tick();
+    }
     editElsewhere(file, '<p>from elsewhere</p>', Date.now());
     await tick();
-    if (editHere) await editNotebook(id, '<p>edited here</p>');
+    if (edit === 'after') await editNotebook(id, '<p>edited here</p>');
     const mark = fake.server.log.length;
     expect(await sync()).toEqual(expected);
     const local = await localNotebooks();
@@ -293,7 +301,7 @@ describe('sync runs against the fake Drive', () => {
   });
 
   it.each([
-    ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1 })],
     ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
     ['seen at a stamp ahead of the notebook', 'brought in ahead', false, stats({ downloaded: 1, renamed: 1 })],
   ])('a Drive file changed elsewhere under an older stamp than seen, %s, arrives as a copy', async (_name, start, editHere, expected) => {
@@ -332,6 +340,50 @@ describe('sync runs against the fake Drive', () => {
     expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
     expect(requestsSince(mark).filter((r) => /\/files\/[^/]+$/.test(r))).toEqual([]);
     expect(await localNotebooks()).toEqual([]);
+  });
+});
+
+describe('records kept by an earlier version, without the stamps here', () => {
+  it.each([
+    ['unchanged', 'none', stats()],
+    ['edited', 'here', stats({ uploaded: 1 })],
+    ['edited, last written by a computer whose clock is ahead', 'ahead', stats({ uploaded: 1 })],
+  ])('a notebook %s', async (_name, start, expected) => {
+    const id = await addNotebook('Trip');
+    await sync();
+    const file = driveFileOf(id);
+    if (start === 'ahead') {
+      const ahead = Date.now() + 7_200_000;
+      editElsewhere(file, '<p>from a clock ahead</p>', ahead);
+      await setStored('fv:drive:seen', { [id]: ahead });
+    }
+    await page.evaluate(() => ['fv:drive:localStamps', 'fv:drive:titles'].forEach((key) => localStorage.removeItem(key)));
+    await tick();
+    if (start !== 'none') await editNotebook(id, '<p>edited here</p>');
+    expect(await sync()).toEqual(expected);
+    if (start !== 'none') expect(file.versions.at(-1)!.toString()).toContain('edited here');
+    expect(await sync()).toEqual(stats());
+  });
+});
+
+describe('titles', () => {
+  it('a name given to the Drive file elsewhere stays until the title here changes', async () => {
+    const id = await addNotebook('Diary');
+    await sync();
+    const file = driveFileOf(id);
+    // Another computer holds the same notebook as "Diary (1)" and named the file so.
+    file.name = 'Diary (1).diary';
+    const mark = fake.server.log.length;
+    expect(await sync()).toEqual(stats());
+    expect(await sync()).toEqual(stats());
+    expect(changes(requestsSince(mark))).toEqual([]);
+    expect(file.name).toBe('Diary (1).diary');
+
+    // As the start-up title repair does: a new title, the same updatedAt.
+    await page.evaluate((nb) => (window as any).__folioStore.db.notebooks.update(nb, { title: 'Dear diary' }), id);
+    expect(await sync()).toEqual(stats());
+    expect(file.name).toBe('Dear diary.diary');
+    expect(file.versions).toHaveLength(1);
   });
 });
 
@@ -458,6 +510,61 @@ describe('the deletion pass', () => {
   });
 });
 
+describe('Drive files that cannot be read', () => {
+  const LIMIT = 209715200;
+
+  it.each([
+    ['is not a backup', { content: Buffer.from('just some notes') }],
+    ['is larger than a download takes', { generated: { size: LIMIT + 1, declareLength: true } }],
+  ])('a Drive notebook that %s is named and left, and the run goes on to its uploads', async (_name, body) => {
+    const id = await addNotebook('Trip');
+    const odd = fake.state.addFile(
+      {
+        name: 'Odd.diary',
+        parents: [folder().id],
+        appProperties: { nbId: 'remote-odd-1', stamp: '5', title: 'Odd' },
+        generated: 'generated' in body ? body.generated : undefined,
+      },
+      'content' in body ? body.content : undefined,
+    );
+    expect(await sync()).toEqual(stats({ uploaded: 1, unreadable: ['Odd.diary'] }));
+    expect(driveFileOf(id).versions).toHaveLength(1);
+    expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Trip']);
+    expect(odd.trashed).toBe(false);
+  });
+
+  it('a Drive file changed elsewhere into something unreadable is not replaced by the edit here', async () => {
+    const id = await addNotebook('Trip', '<p>first</p>');
+    await sync();
+    const file = driveFileOf(id);
+    const unreadable = Buffer.from('{"format":"something else"}');
+    file.versions.push(unreadable);
+    file.appProperties.stamp = String(Date.now());
+    await editNotebook(id, '<p>edited here</p>');
+    const work = await addNotebook('Work');
+    expect(await sync()).toEqual(stats({ uploaded: 1, unreadable: ['Trip.diary'] }));
+    expect(file.versions.at(-1)).toBe(unreadable);
+    expect(driveFileOf(work).versions).toHaveLength(1);
+    expect((await localNotebooks()).map((nb) => nb.html)).toEqual(['<p>edited here</p>', '<p>Work</p>']);
+  });
+
+  it('a notebook too large to download again is not uploaded, and says so', async () => {
+    const big = await addNotebook('Big', `<p>${'x'.repeat(6000)}</p>`);
+    const small = await addNotebook('Small');
+    await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: 4000 }));
+    try {
+      expect(await sync()).toEqual(stats({ uploaded: 1, tooLarge: ['Big'] }));
+      expect(await sync()).toEqual(stats({ tooLarge: ['Big'] }));
+    } finally {
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: 209715200 }));
+    }
+    expect(driveNotebooks().map((file) => file.appProperties.nbId)).toEqual([small]);
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(driveFileOf(big).versions[0].toString()).toContain('x'.repeat(6000));
+  });
+});
+
 describe('requests whose answer never came', () => {
   it('a folder creation sent again by the engine after a dropped connection makes one folder', async () => {
     const id = await addNotebook('Trip');
@@ -482,6 +589,22 @@ describe('requests whose answer never came', () => {
     expect(await stored('fv:drive:files')).toEqual({ [id]: driveFileOf(id).id });
     expect(await sync()).toEqual(stats());
     expect(driveNotebooks()).toHaveLength(1);
+  });
+
+  it('a new notebook whose create got no answer, then deleted here keeping Drive, does not come back', async () => {
+    const id = await addNotebook('Trip');
+    fake.faults.add({ kind: 'stall', method: 'POST', path: '/upload/drive/v3/files' });
+    await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 1500 }));
+    try {
+      expect((await hook('__folioDrive', 'syncDrive')).failed).toBeDefined();
+    } finally {
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ transferTimeout: 600_000 }));
+    }
+    // The premise: Drive made the file.
+    expect(driveFileOf(id).versions).toHaveLength(1);
+    await hook('__folioStore', 'deleteNotebookForever', id);
+    expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
+    expect(await localNotebooks()).toEqual([]);
   });
 
   it.each(['stall', 'truncate'] as const)(

@@ -1,6 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
-import { appUrl } from './browser';
-import type { FakeGoogle } from './fakeServer/google';
+import { afterAll, beforeAll } from 'vitest';
+import { appUrl, launchBrowser } from './browser';
+import { startFakeGoogle, type FakeGoogle } from './fakeServer/google';
 
 // The test build's page with its Drive services at the local fake, for the
 // browser suites. The keychain commands are answered by a stand-in transport
@@ -13,6 +14,9 @@ function installKeychainHost() {
     __testSecrets: secrets,
     __folioHost: {
       invoke: async (name: string, args: { name: string; value: string }) => {
+        // A keychain that fails as the host's does: with its sentence as plain text.
+        const failure = (window as { __testKeychainFailure?: string }).__testKeychainFailure;
+        if (failure && name.startsWith('secret_')) throw failure;
         if (name === 'secret_get') return secrets.get(args.name) ?? null;
         if (name === 'secret_set') return void secrets.set(args.name, args.value);
         if (name === 'secret_delete') return void secrets.delete(args.name);
@@ -29,8 +33,16 @@ function installKeychainHost() {
 
 /// A fresh page (its own storage) of the test build, its services at the
 /// fake (as the host would say), with the stand-in keychain when `withHost`.
-export async function openDrivePage(browser: Browser, fake: FakeGoogle, withHost: boolean): Promise<Page> {
+/// With `clockOffsetMs`, the page's clock runs that far from this one's, as
+/// on a computer whose clock is set apart.
+export async function openDrivePage(
+  browser: Browser,
+  fake: FakeGoogle,
+  withHost: boolean,
+  clockOffsetMs?: number,
+): Promise<Page> {
   const opened = await browser.newPage();
+  if (clockOffsetMs !== undefined) await opened.clock.install({ time: Date.now() + clockOffsetMs });
   await opened.addInitScript((origin) => Object.assign(window, { __folioServiceOrigin: origin }), fake.server.origin);
   if (withHost) await opened.addInitScript(installKeychainHost);
   await opened.goto(appUrl('/'));
@@ -69,4 +81,19 @@ export function callDrive<T = unknown>(page: Page, name: string, ...args: unknow
     },
     [name, args] as const,
   );
+}
+
+/// The engine and the fake of a suite: started before its tests, stopped
+/// after them. Read its fields inside tests and hooks.
+export function useDriveBed(): { readonly browser: Browser; readonly fake: FakeGoogle } {
+  const bed = {} as { browser: Browser; fake: FakeGoogle };
+  beforeAll(async () => {
+    bed.browser = await launchBrowser();
+    bed.fake = await startFakeGoogle();
+  });
+  afterAll(async () => {
+    await bed.browser?.close();
+    await bed.fake?.server.close();
+  });
+  return bed;
 }

@@ -52,6 +52,8 @@ export const DRIVE_KEYS = {
   skipped: 'fv:drive:skipped',
   needsDecision: 'fv:drive:needsDecision',
   sent: 'fv:drive:sent',
+  localStamps: 'fv:drive:localStamps',
+  titles: 'fv:drive:titles',
   storageFull: 'fv:drive:storageFull',
 } as const;
 
@@ -66,6 +68,8 @@ export const DISCONNECT_KEYS: readonly string[] = [
   DRIVE_KEYS.skipped,
   DRIVE_KEYS.needsDecision,
   DRIVE_KEYS.sent,
+  DRIVE_KEYS.localStamps,
+  DRIVE_KEYS.titles,
 ];
 
 export const DRIVE_MESSAGES = {
@@ -77,6 +81,7 @@ export const DRIVE_MESSAGES = {
   signInFailed: 'Google sign-in failed',
   notConnected: 'Not connected to Google Drive.',
   timeout: 'Google Drive did not answer in time. Check your internet connection and try again.',
+  interrupted: 'The connection to Google Drive was interrupted. Check your internet connection and try again.',
   accessExpired: 'Google Drive access expired. Please reconnect.',
   tooLarge: 'A file in Drive is too large to restore.',
   storageFull:

@@ -9,6 +9,8 @@ const run = (counts: Partial<DriveSyncStats>): DriveSyncStats => ({
   skipped: 0,
   needsDecision: 0,
   keptInDrive: 0,
+  unreadable: [],
+  tooLarge: [],
   ...counts,
 });
 
@@ -24,6 +26,18 @@ describe('driveSyncSummary', () => {
     [
       { skipped: 2, keptInDrive: 3, needsDecision: 4 },
       'Synced. 0 notebooks brought from Drive, 0 backed up. 2 notebooks skipped, as you chose. 3 notebooks you deleted on this computer stay in Drive and are not brought back. To get them back, use “Bring back from Drive…”.',
+    ],
+    [
+      { uploaded: 2, unreadable: ['Big.diary'] },
+      'Synced. 0 notebooks brought from Drive, 2 backed up. 1 file in Drive could not be read and was skipped: “Big.diary”.',
+    ],
+    [
+      { unreadable: ['a.diary', 'b.diary'], tooLarge: ['Atlas'] },
+      'Synced. 0 notebooks brought from Drive, 0 backed up. 2 files in Drive could not be read and were skipped: “a.diary”, “b.diary”. 1 notebook was not backed up because it is too large to be brought back from Drive (over 200 MB): “Atlas”.',
+    ],
+    [
+      { tooLarge: ['Atlas', 'Scans'] },
+      'Synced. 0 notebooks brought from Drive, 0 backed up. 2 notebooks were not backed up because they are too large to be brought back from Drive (over 200 MB): “Atlas”, “Scans”.',
     ],
   ])('%o', (counts, text) => {
     expect(driveSyncSummary(run(counts))).toBe(text);

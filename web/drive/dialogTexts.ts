@@ -118,5 +118,22 @@ export function driveSyncSummary(stats: DriveSyncStats): string {
       } not brought back. To get ${one ? 'it' : 'them'} back, use “Bring back from Drive…”.`,
     );
   }
+  const { unreadable, tooLarge } = stats;
+  if (unreadable.length > 0) {
+    const one = unreadable.length === 1;
+    sentences.push(
+      `${unreadable.length} ${one ? 'file' : 'files'} in Drive could not be read and ${one ? 'was' : 'were'} skipped: ${quoted(unreadable)}.`,
+    );
+  }
+  if (tooLarge.length > 0) {
+    const one = tooLarge.length === 1;
+    sentences.push(
+      `${tooLarge.length} ${one ? 'notebook was' : 'notebooks were'} not backed up because ${
+        one ? 'it is' : 'they are'
+      } too large to be brought back from Drive (over 200 MB): ${quoted(tooLarge)}.`,
+    );
+  }
   return sentences.join(' ');
 }
+
+const quoted = (names: string[]) => names.map((name) => `“${name}”`).join(', ');

@@ -1,5 +1,5 @@
 // The one authorized Drive request, its error texts and the full-Drive flag.
-import { getAccessToken } from './driveAuth';
+import { getAccessToken, renewAccessToken, TokenRefusedError } from './driveAuth';
 import { API_PATH, DRIVE_KEYS, DRIVE_MESSAGES, driveErrorText, STORAGE_FULL_ERROR_NAME, STORAGE_QUOTA_REASON } from './constants';
 import { driveFetch } from './driveFetch';
 import { driveSettings } from './driveSettings';
@@ -56,18 +56,35 @@ async function readJsonOrNone(response: Response): Promise<unknown> {
   }
 }
 
+/// A new access token after Drive refused the stored one; a renewal the
+/// provider refuses means the user has to connect again.
+async function renewAfterRefusal(): Promise<string> {
+  try {
+    return await renewAccessToken();
+  } catch (error) {
+    throw error instanceof TokenRefusedError ? driveFailure(401, null) : error;
+  }
+}
+
 /// An authorized request to `base` + `path`; resolves with a 2xx response,
-/// rejects with the sentence users see otherwise.
+/// rejects with the sentence users see otherwise. A refused access token is
+/// renewed once and the request sent again.
 export async function driveApi(
   path: string,
   options: RequestInit = {},
   base: string = apiBase(),
   timeout: number = driveSettings().requestTimeout,
 ): Promise<Response> {
-  const token = await getAccessToken();
-  const headers = new Headers({ Authorization: `Bearer ${token}` });
-  new Headers(options.headers).forEach((value, name) => headers.set(name, value));
-  const response = await driveFetch(base + path, { ...options, headers }, timeout);
+  const send = (token: string) => {
+    const headers = new Headers({ Authorization: `Bearer ${token}` });
+    new Headers(options.headers).forEach((value, name) => headers.set(name, value));
+    return driveFetch(base + path, { ...options, headers }, timeout);
+  };
+  let response = await send(await getAccessToken());
+  if (response.status === 401) {
+    await response.body?.cancel();
+    response = await send(await renewAfterRefusal());
+  }
   if (response.ok) return response;
   if (response.status === 401) {
     await response.body?.cancel();

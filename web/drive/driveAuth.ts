@@ -35,6 +35,9 @@ export interface DriveToken {
 
 const FORM_HEADERS = { 'Content-Type': 'application/x-www-form-urlencoded' };
 
+/// The provider's refusal of a token request, with its own text.
+export class TokenRefusedError extends Error {}
+
 // Bumped by every disconnect. A token answer that arrives for an older
 // generation is dropped, so a renewal or sign-in that was under way cannot
 // bring back what the user disconnected.
@@ -149,7 +152,7 @@ export async function requestTokens(parameters: Record<string, string>): Promise
   const body = (await response.json()) as Record<string, unknown>;
   if (!response.ok) {
     const text = body?.error_description || body?.error || DRIVE_MESSAGES.signInFailed;
-    throw new Error(String(text));
+    throw new TokenRefusedError(String(text));
   }
   if (asked !== generation) throw new Error(DRIVE_MESSAGES.notConnected);
   const previous = await readDriveTokens();
@@ -165,13 +168,28 @@ export async function requestTokens(parameters: Record<string, string>): Promise
   return token;
 }
 
-/// A valid access token, renewed first when it has expired.
-export async function getAccessToken(): Promise<string> {
+async function storedTokenOrFail(): Promise<DriveToken> {
   const token = await readDriveTokens();
   if (!token || !token.refresh) throw new Error(DRIVE_MESSAGES.notConnected);
-  if (token.expires > Date.now()) return token.access;
+  return token;
+}
+
+async function renewFrom(token: DriveToken): Promise<string> {
   const renewed = await requestTokens({ refresh_token: token.refresh, grant_type: 'refresh_token' });
   return renewed.access;
+}
+
+/// A valid access token, renewed first when it has expired.
+export async function getAccessToken(): Promise<string> {
+  const token = await storedTokenOrFail();
+  if (token.expires > Date.now()) return token.access;
+  return renewFrom(token);
+}
+
+/// A new access token whatever the stored expiry says: Drive refused the
+/// stored one, after a clock change or an early expiry.
+export async function renewAccessToken(): Promise<string> {
+  return renewFrom(await storedTokenOrFail());
 }
 
 /// The stored token, or null when there is none or it is unreadable; a

@@ -2,10 +2,11 @@
 // bringing chosen ones back.
 import { restoreBackup } from '../data/backup';
 import { askNameClash, createClashMemo } from '../data/nameClash';
+import { computeChangeStamp } from '../data/notebooks';
 import { DRIVE_FILE_SUFFIX } from './constants';
 import { downloadDriveFile } from './driveFiles';
 import { scanDriveFolder } from './driveFolderScan';
-import { waitForDriveSync } from './driveSync';
+import { storedChangeStamp, waitForDriveSync } from './driveSync';
 import {
   connectionGuard,
   driveFileNotebookId,
@@ -70,6 +71,9 @@ export async function bringBackFromDrive(
         records.files[restored.id] = item.fileId;
         records.files[item.nbId] = item.fileId;
         records.seen[item.nbId] = item.stamp;
+        // The notebook as it is here now is the one in step with Drive.
+        records.localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
+        records.titles[restored.id] = restored.title;
         delete records.skipped[item.nbId];
         delete records.needs[item.nbId];
         added += 1;
@@ -81,11 +85,13 @@ export async function bringBackFromDrive(
         // Seen at this stamp: otherwise the next sync would bring in, as an
         // extra copy, the very notebook the user just declined.
         records.seen[existing] = item.stamp;
+        const here = await storedChangeStamp(existing);
+        if (here !== undefined) records.localStamps[existing] = here;
       }
       skippedCount += 1;
     }
     onProgress?.(items.length, items.length);
-    writeSyncRecords(records, ['files', 'seen', 'skipped', 'needs', 'alias'], guard);
+    writeSyncRecords(records, ['files', 'seen', 'skipped', 'needs', 'alias', 'localStamps', 'titles'], guard);
     return { added, skipped: skippedCount };
   });
 }

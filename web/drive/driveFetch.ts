@@ -5,14 +5,20 @@ function timeoutError(): Error {
   return new Error(DRIVE_MESSAGES.timeout);
 }
 
+function interruptedError(): Error {
+  return new Error(DRIVE_MESSAGES.interrupted);
+}
+
 const BODY_READERS = ['arrayBuffer', 'blob', 'formData', 'json', 'text'] as const;
 // Statuses whose responses cannot be rebuilt with a body.
 const NULL_BODY_STATUSES = new Set([101, 204, 205, 304]);
 
 /// The response again, its body read through the same time-out: the timer
-/// ends when the body has been read, failed or been cancelled.
+/// ends when the body has been read, failed or been cancelled. A body that
+/// breaks off fails with a sentence of its own rather than the engine's.
 function guardBody(response: Response, signal: AbortSignal, settle: () => void): Response {
   const reader = response.body!.getReader();
+  let broken = false;
   const body = new ReadableStream<Uint8Array>({
     async pull(controller) {
       try {
@@ -23,9 +29,10 @@ function guardBody(response: Response, signal: AbortSignal, settle: () => void):
         } else {
           controller.enqueue(value);
         }
-      } catch (error) {
+      } catch {
         settle();
-        controller.error(signal.aborted ? timeoutError() : error);
+        broken = true;
+        controller.error(signal.aborted ? timeoutError() : interruptedError());
       }
     },
     cancel(reason) {
@@ -39,7 +46,8 @@ function guardBody(response: Response, signal: AbortSignal, settle: () => void):
     headers: response.headers,
   });
   // Chromium turns any error of a body stream into "Failed to fetch" when the
-  // body is read whole; give the time-out its own message there too.
+  // body is read whole; give the time-out and the break their own messages
+  // there too. Other failures, such as a body that is no JSON, pass unchanged.
   for (const name of BODY_READERS) {
     const read = guarded[name].bind(guarded) as () => Promise<unknown>;
     Object.defineProperty(guarded, name, {
@@ -47,7 +55,8 @@ function guardBody(response: Response, signal: AbortSignal, settle: () => void):
         try {
           return await read();
         } catch (error) {
-          throw signal.aborted ? timeoutError() : error;
+          if (signal.aborted) throw timeoutError();
+          throw broken ? interruptedError() : error;
         }
       },
     });
@@ -58,7 +67,8 @@ function guardBody(response: Response, signal: AbortSignal, settle: () => void):
 /// Every request to the provider and to Drive. Resolves with any HTTP answer;
 /// the time-out covers the answer and the reading of its body, since a
 /// stalled body would otherwise hold the one sync run for ever. A time-out or
-/// an abort rejects with the time-out sentence, other failures unchanged.
+/// an abort rejects with the time-out sentence, an answer that breaks off
+/// with the interrupted-transfer sentence, other failures unchanged.
 export async function driveFetch(
   url: string,
   options: RequestInit = {},

@@ -4,7 +4,6 @@ import { apiBase, driveApi, DriveRequestError } from './driveApi';
 import {
   APP_PROPERTY_MAX_BYTES,
   BOUNDARY_PREFIX,
-  DRIVE_DOWNLOAD_LIMIT,
   DRIVE_FILE_SUFFIX,
   DRIVE_FOLDER_NAME,
   DRIVE_MESSAGES,
@@ -184,15 +183,23 @@ export async function uploadDriveFile(
   return answerId(response);
 }
 
+/// A Drive file larger than a download accepts.
+export class DriveFileTooLargeError extends Error {
+  constructor() {
+    super(DRIVE_MESSAGES.tooLarge);
+  }
+}
+
 function tooLarge(): Error {
-  return new Error(DRIVE_MESSAGES.tooLarge);
+  return new DriveFileTooLargeError();
 }
 
 /// The file's bytes. Refused from the declared length when it is too large,
 /// else counted as they arrive, so a huge file is never held whole.
 export async function downloadDriveFile(fileId: string): Promise<Blob> {
-  const response = await driveApi(`/files/${enc(fileId)}?alt=media`, {}, apiBase(), driveSettings().transferTimeout);
-  if (Number(response.headers.get('Content-Length') ?? 0) > DRIVE_DOWNLOAD_LIMIT) {
+  const { transferTimeout, downloadLimit } = driveSettings();
+  const response = await driveApi(`/files/${enc(fileId)}?alt=media`, {}, apiBase(), transferTimeout);
+  if (Number(response.headers.get('Content-Length') ?? 0) > downloadLimit) {
     await response.body?.cancel();
     throw tooLarge();
   }
@@ -204,7 +211,7 @@ export async function downloadDriveFile(fileId: string): Promise<Blob> {
     const { done, value } = await reader.read();
     if (done) break;
     size += value.byteLength;
-    if (size > DRIVE_DOWNLOAD_LIMIT) {
+    if (size > downloadLimit) {
       await reader.cancel();
       throw tooLarge();
     }

@@ -56,6 +56,7 @@ import { overrideDriveSettings } from './driveSettings';
 
 const TIMEOUT = 'Google Drive did not answer in time. Check your internet connection and try again.';
 const ORIGIN = 'http://127.0.0.1:9';
+const INTERRUPTED = 'The connection to Google Drive was interrupted. Check your internet connection and try again.';
 
 type Answer = (url: string, init: RequestInit) => Response | Promise<Response>;
 let answer: Answer;
@@ -75,6 +76,22 @@ function stallingBody(signal: AbortSignal, first?: string): ReadableStream<Uint8
     start(controller) {
       if (first) controller.enqueue(new TextEncoder().encode(first));
       signal.addEventListener('abort', () => controller.error(new DOMException('aborted', 'AbortError')));
+    },
+  });
+}
+
+/// A body that sends `first`, then fails as one does when the connection
+/// closes in the middle of the answer.
+function cutOffBody(first: string): ReadableStream<Uint8Array> {
+  let sent = false;
+  return new ReadableStream({
+    pull(controller) {
+      if (sent) {
+        controller.error(new TypeError('network error'));
+        return;
+      }
+      sent = true;
+      controller.enqueue(new TextEncoder().encode(first));
     },
   });
 }
@@ -199,6 +216,26 @@ describe('driveFetch time-outs', () => {
   });
 });
 
+describe('driveFetch: an answer cut off', () => {
+  it.each(['json', 'text', 'blob', 'arrayBuffer'] as const)('read with %s gives the interrupted-transfer sentence', async (reader) => {
+    answer = () => new Response(cutOffBody('{"files":['), { status: 200 });
+    const response = await driveFetch(`${ORIGIN}/x`);
+    await expect(response[reader]()).rejects.toThrow(INTERRUPTED);
+  });
+
+  it('read as a stream gives it too', async () => {
+    answer = () => new Response(cutOffBody('abc'), { status: 200 });
+    const reader = (await driveFetch(`${ORIGIN}/x`)).body!.getReader();
+    expect((await reader.read()).value).toEqual(new TextEncoder().encode('abc'));
+    await expect(reader.read()).rejects.toThrow(INTERRUPTED);
+  });
+
+  it('a whole answer that is not JSON still fails with the parser’s error', async () => {
+    answer = () => new Response('<html>', { status: 200 });
+    await expect((await driveFetch(`${ORIGIN}/x`)).json()).rejects.toThrow(SyntaxError);
+  });
+});
+
 describe('tokens', () => {
   it('renews an expired token, keeping the refresh token, and stores it', async () => {
     storeToken(Date.now() - 1);
@@ -249,7 +286,7 @@ describe('tokens', () => {
 });
 
 describe('disconnectDrive', () => {
-  const KEYS = ['connected', 'state', 'files', 'seen', 'alias', 'skipped', 'needsDecision', 'sent'];
+  const KEYS = ['connected', 'state', 'files', 'seen', 'alias', 'skipped', 'needsDecision', 'sent', 'localStamps', 'titles'];
   const KEPT = ['storageFull', 'deleteRemote', 'pendingRemove'];
 
   it('forgets everything here before the revocation is answered, then revokes', async () => {

@@ -1,7 +1,7 @@
 // The build's Drive settings as the requests read them. Test builds may point
 // them at another local fake and shorten the time-outs; release builds cannot.
 import { AUTH_ORIGIN, DRIVE_CLIENT_ID, DRIVE_CLIENT_SECRET, DRIVE_ORIGIN, TOKEN_ORIGIN } from '../shell/buildSettings';
-import { DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from './constants';
+import { DRIVE_DOWNLOAD_LIMIT, DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from './constants';
 
 export interface DriveSettings {
   clientId: string;
@@ -11,6 +11,8 @@ export interface DriveSettings {
   apiOrigin: string;
   requestTimeout: number;
   transferTimeout: number;
+  /// The largest file a download accepts, and so the largest an upload sends.
+  downloadLimit: number;
 }
 
 const settings: DriveSettings = {
@@ -21,13 +23,15 @@ const settings: DriveSettings = {
   apiOrigin: DRIVE_ORIGIN,
   requestTimeout: DRIVE_REQUEST_TIMEOUT,
   transferTimeout: DRIVE_TRANSFER_TIMEOUT,
+  downloadLimit: DRIVE_DOWNLOAD_LIMIT,
 };
 
 export function driveSettings(): Readonly<DriveSettings> {
   return settings;
 }
 
-/// Test builds only: points Drive at a local fake, shortens time-outs.
+/// Test builds only: points Drive at a local fake, shortens time-outs and
+/// the size limit.
 export function overrideDriveSettings(patch: Partial<DriveSettings>): void {
   if (!__FOLIO_TEST_BUILD__) throw new RangeError('Drive settings are fixed in release builds');
   Object.assign(settings, patch);

@@ -1,13 +1,15 @@
 // Two-way sync of the notebooks with the application's Drive folder.
+import Dexie from 'dexie';
 import { db } from '../data/db';
 import { buildBackup } from '../data/backup';
 import { createClashMemo, askNameClash } from '../data/nameClash';
 import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
-import type { ClashChoice, ClashInfo, RestoreOptions } from '../data/types';
+import type { ClashChoice, ClashInfo, Notebook, RestoreOptions } from '../data/types';
 import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
-import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
+import { DriveRequestError, DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
+  DriveFileTooLargeError,
   driveFileName,
   downloadDriveFile,
   ensureDriveFolder,
@@ -19,7 +21,9 @@ import {
   type DriveFile,
   type DriveFileProperties,
 } from './driveFiles';
+import { driveSettings } from './driveSettings';
 import { readDriveValue, writeDriveValue } from './driveStorage';
+import { syncStep } from './syncDecision';
 import {
   connectionGuard,
   driveFileNotebookId,
@@ -40,6 +44,10 @@ export interface DriveSyncStats {
   skipped: number;
   needsDecision: number;
   keptInDrive: number;
+  /// Names of the Drive files that could not be read or restored, left for this run.
+  unreadable: string[];
+  /// Titles of the notebooks not uploaded because they are too large to download again.
+  tooLarge: string[];
 }
 
 export interface DriveSyncOptions {
@@ -52,12 +60,26 @@ export interface DriveSyncState {
   folderId?: string;
 }
 
-const RECORD_ORDER: readonly SyncRecordName[] = ['files', 'seen', 'alias', 'skipped', 'needs', 'sent'];
+const RECORD_ORDER: readonly SyncRecordName[] = [
+  'files',
+  'seen',
+  'alias',
+  'skipped',
+  'needs',
+  'sent',
+  'localStamps',
+  'titles',
+];
 
 const has = (record: object, key: string) => Object.hasOwn(record, key);
 
 // The run in flight, from the call that started it until it settles.
 let inFlight: Promise<DriveSyncStats> | null = null;
+
+// Notebook id → the change stamp and the limit at which its backup was found
+// too large: a notebook of hundreds of megabytes is not built again every run
+// to learn the same.
+const tooLargeAt = new Map<string, { stamp: number; limit: number }>();
 
 /// One sync run. Background calls join a run in flight; an interactive call
 /// waits for it and then runs with its own prompt and progress.
@@ -105,7 +127,16 @@ export function driveDecisionCount(): number {
 }
 
 function emptyStats(): DriveSyncStats {
-  return { uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0 };
+  return {
+    uploaded: 0,
+    downloaded: 0,
+    renamed: 0,
+    skipped: 0,
+    needsDecision: 0,
+    keptInDrive: 0,
+    unreadable: [],
+    tooLarge: [],
+  };
 }
 
 /// The Drive listing by remote id; files without one take no part, and of
@@ -131,7 +162,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent } = records;
+  const { files, seen, alias, sent, localStamps, titles } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -162,6 +193,8 @@ async function deletionPass(
       delete seen[id];
       delete alias[id];
       delete sent[id];
+      delete localStamps[id];
+      delete titles[id];
       handled.add(id);
     }
   } finally {
@@ -174,25 +207,92 @@ async function deletionPass(
   }
 }
 
-/// Restores a downloaded file with the run's options; null when the clash was skipped.
+/// What `restoreDriveFile` answers for a file that is too large to download
+/// or whose content restore refuses.
+const UNREADABLE = Symbol('unreadable');
+
+/// Restores a downloaded file with the run's options; null when the clash
+/// was skipped. A file that cannot be read answers UNREADABLE, so that one
+/// bad file does not end every run before its uploads; failures of Drive, of
+/// the database or of the connection still end the run.
 async function restoreDriveFile(
   file: DriveFile,
   options: RestoreOptions,
   guard: ConnectionGuard,
-) {
+): Promise<Notebook | null | typeof UNREADABLE> {
   guard();
-  const blob = await downloadDriveFile(file.id);
+  let blob: Blob;
+  try {
+    blob = await downloadDriveFile(file.id);
+  } catch (error) {
+    if (error instanceof DriveFileTooLargeError) return UNREADABLE;
+    throw error;
+  }
   guard();
-  return restoreBackup(new File([blob], file.name), options);
+  let clashFailed = false;
+  const ask = options.clash;
+  const clash = ask
+    ? async (info: ClashInfo): Promise<ClashChoice> => {
+        try {
+          return await ask(info);
+        } catch (error) {
+          clashFailed = true;
+          throw error;
+        }
+      }
+    : undefined;
+  try {
+    return await restoreBackup(new File([blob], file.name), { ...options, clash });
+  } catch (error) {
+    if (clashFailed || error instanceof Dexie.DexieError) throw error;
+    return UNREADABLE;
+  }
 }
 
 /// Brings the Drive file's content in as a notebook of its own: a change made
 /// elsewhere that the local notebook is about to replace or has not seen.
-async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: ConnectionGuard): Promise<void> {
+/// False when the file could not be read; it is then named in the stats.
+async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: ConnectionGuard): Promise<boolean> {
   const info = { renamed: false };
-  await restoreDriveFile(file, { info }, guard);
+  if ((await restoreDriveFile(file, { info }, guard)) === UNREADABLE) {
+    stats.unreadable.push(file.name);
+    return false;
+  }
   stats.downloaded += 1;
   if (info.renamed) stats.renamed += 1;
+  return true;
+}
+
+/// The notebook's change stamp as it is stored now.
+export async function storedChangeStamp(id: string): Promise<number | undefined> {
+  const notebook = await db.notebooks.get(id);
+  return notebook && computeChangeStamp(id, notebook.updatedAt);
+}
+
+/// Renames the Drive file when the title here changed since the last sync
+/// (or none was recorded) and the file's name no longer fits it; a title
+/// another computer gives the same notebook is not fought over. True when
+/// a rename was made.
+async function renameOnTitleChange(
+  file: DriveFile,
+  notebook: Notebook,
+  titles: Record<string, string>,
+  guard: ConnectionGuard,
+): Promise<boolean> {
+  if (has(titles, notebook.id) && titles[notebook.id] === notebook.title) return false;
+  const name = driveFileName(notebook.title);
+  if (file.name !== name) {
+    guard();
+    try {
+      await renameDriveFile(file.id, name);
+    } catch (error) {
+      if (error instanceof DriveStorageFullError) throw error;
+      // Tried again at the next run.
+      return false;
+    }
+  }
+  titles[notebook.id] = notebook.title;
+  return file.name !== name;
 }
 
 /// The latest page `updatedAt` of every notebook, in one pass over the
@@ -235,7 +335,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   guard();
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = readSyncRecords();
-  const { files, seen, alias, skipped, needs, sent } = records;
+  const { files, seen, alias, skipped, needs, sent, localStamps, titles } = records;
   const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
 
   const listing = await listDriveFolder(folderId);
@@ -278,10 +378,16 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined },
       guard,
     );
+    if (restored === UNREADABLE) {
+      stats.unreadable.push(file.name);
+      continue;
+    }
     if (restored) {
       files[restored.id] = file.id;
       if (restored.id !== remote) files[remote] = file.id;
       seen[remote] = stamp;
+      localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
+      titles[restored.id] = restored.title;
       delete needs[remote];
       stats.downloaded += 1;
       if (info.renamed) stats.renamed += 1;
@@ -291,6 +397,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         alias[existing] = remote;
         // Seen at this stamp: a later stamp is then a change, not the copy the user declined.
         seen[existing] = stamp;
+        const here = await storedChangeStamp(existing);
+        if (here !== undefined) localStamps[existing] = here;
       } else {
         skipped[remote] = stamp;
       }
@@ -310,74 +418,103 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
   const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
   for (const notebook of notebooks) {
-    let stamp = Math.max(notebook.updatedAt, pageStamps.get(notebook.id) ?? notebook.updatedAt);
-    const file = fileOf(notebook.id);
+    const { id } = notebook;
+    let stamp = Math.max(notebook.updatedAt, pageStamps.get(id) ?? notebook.updatedAt);
+    const file = fileOf(id);
     const remote = driveFileStamp(file);
-    if (file && has(sent, notebook.id) && remote === sent[notebook.id]) {
+    if (file && has(sent, id) && remote === sent[id]) {
       // A replacement whose answer never came went through after all: what
       // Drive holds is this computer's own upload, not a change elsewhere.
-      files[notebook.id] = file.id;
-      seen[notebook.id] = remote;
-      delete sent[notebook.id];
+      files[id] = file.id;
+      seen[id] = remote;
+      localStamps[id] = remote;
+      delete sent[id];
     }
-    const known = has(files, notebook.id);
+    const step = file
+      ? syncStep({
+          stamp,
+          remote,
+          seen: has(seen, id) ? seen[id] : undefined,
+          stampAtSync: has(localStamps, id) ? localStamps[id] : undefined,
+          known: has(files, id),
+        })
+      : { copyFirst: false, upload: true };
 
-    if (file && remote >= stamp) {
-      files[notebook.id] = file.id;
-      let changed = false;
-      const name = driveFileName(notebook.title);
-      if (file.name !== name) {
-        guard();
-        try {
-          await renameDriveFile(file.id, name);
-          changed = true;
-        } catch (error) {
-          if (error instanceof DriveStorageFullError) throw error;
+    if (file && !step.upload) {
+      files[id] = file.id;
+      let changed = await renameOnTitleChange(file, notebook, titles, guard);
+      if (step.copyFirst) {
+        if (!(await addDriveCopy(file, stats, guard))) {
+          if (changed) save();
+          continue;
         }
-      }
-      const last = has(seen, notebook.id) ? seen[notebook.id] : known ? remote : 0;
-      // Any stamp other than the one seen is a change elsewhere, an older one
-      // too: another computer's clock may be behind this one.
-      if (remote > stamp && remote !== last) {
-        await addDriveCopy(file, stats, guard);
         changed = true;
       }
-      seen[notebook.id] = remote;
+      seen[id] = remote;
+      localStamps[id] = stamp;
       if (changed) save();
       continue;
     }
 
-    // A stamp that reads as 0 tells nothing, and is no change.
-    if (file && has(seen, notebook.id) && remote > 0 && remote !== seen[notebook.id]) {
-      await addDriveCopy(file, stats, guard);
+    if (file && step.copyFirst) {
+      // Changed here and elsewhere: the other version arrives as a notebook
+      // of its own before the upload replaces it. One that cannot be read is
+      // not replaced.
+      if (!(await addDriveCopy(file, stats, guard))) continue;
       // The copy holds that version now: a failed upload must not make it again.
-      seen[notebook.id] = remote;
+      seen[id] = remote;
       save();
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
-    stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
+    stamp = await computeChangeStamp(id, notebook.updatedAt);
+    const limit = driveSettings().downloadLimit;
+    const refused = tooLargeAt.get(id);
+    if (refused?.stamp === stamp && refused.limit === limit) {
+      stats.tooLarge.push(notebook.title);
+      continue;
+    }
+    guard();
+    const content = await buildBackup(id);
+    // A file Drive holds that no download may take back is no backup.
+    if (content.size > limit) {
+      tooLargeAt.set(id, { stamp, limit });
+      stats.tooLarge.push(notebook.title);
+      continue;
+    }
+    tooLargeAt.delete(id);
     const metadata: DriveFileProperties = {
       name: driveFileName(notebook.title),
       appProperties: {
-        nbId: file ? driveFileNotebookId(file) : notebook.id,
+        nbId: file ? driveFileNotebookId(file) : id,
         stamp: String(stamp),
         title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
       },
     };
     if (file) {
-      sent[notebook.id] = stamp;
+      sent[id] = stamp;
       writeSyncRecords(records, ['sent'], guard);
     } else {
       metadata.parents = [folderId];
-      const id = await reserveId();
-      if (id) metadata.id = id;
+      const reserved = await reserveId();
+      if (reserved) metadata.id = reserved;
     }
     guard();
-    const content = await buildBackup(notebook.id);
-    guard();
-    files[notebook.id] = await uploadDriveFile(content, metadata, file?.id);
-    seen[notebook.id] = stamp;
-    delete sent[notebook.id];
+    try {
+      files[id] = await uploadDriveFile(content, metadata, file?.id);
+    } catch (error) {
+      // A create whose answer never came may have made the file under its
+      // reserved id: known here, it is this notebook's file, and stays
+      // known once the notebook is deleted here, instead of coming back.
+      if (!file && metadata.id && !(error instanceof DriveRequestError || error instanceof DriveStorageFullError)) {
+        files[id] = metadata.id;
+        save();
+      }
+      throw error;
+    }
+    seen[id] = stamp;
+    localStamps[id] = stamp;
+    titles[id] = notebook.title;
+    delete sent[id];
     stats.uploaded += 1;
     save();
   }

@@ -25,7 +25,7 @@ beforeEach(() => {
   env.desktop = true;
   connect(true);
   sync.mockReset();
-  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0 });
+  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0, unreadable: [], tooLarge: [] });
 });
 
 afterEach(() => {

@@ -20,6 +20,11 @@ export interface SyncRecords {
   /// Notebook id → the stamp of a replacement sent whose answer never came:
   /// the Drive file holding that stamp later holds this computer's own upload.
   sent: Record<string, number>;
+  /// Notebook id → its change stamp here, on this computer's clock, when it
+  /// was last uploaded, brought in or found in step with its Drive file.
+  localStamps: Record<string, number>;
+  /// Notebook id → its title when it was last synced.
+  titles: Record<string, string>;
 }
 
 export type SyncRecordName = keyof SyncRecords;
@@ -31,6 +36,8 @@ const STORAGE_KEY: Record<SyncRecordName, string> = {
   skipped: DRIVE_KEYS.skipped,
   needs: DRIVE_KEYS.needsDecision,
   sent: DRIVE_KEYS.sent,
+  localStamps: DRIVE_KEYS.localStamps,
+  titles: DRIVE_KEYS.titles,
 };
 
 function readRecord<T>(name: SyncRecordName, keep: (value: unknown) => value is T): Record<string, T> {
@@ -53,6 +60,8 @@ export function readSyncRecords(): SyncRecords {
     skipped: readRecord('skipped', isNumber),
     needs: readRecord('needs', isText),
     sent: readRecord('sent', isNumber),
+    localStamps: readRecord('localStamps', isNumber),
+    titles: readRecord('titles', isText),
   };
 }
 

@@ -156,7 +156,10 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
         response.writeHead(captured.status, { ...captured.headers, 'content-length': whole.length }).end(whole);
         return;
       }
-      response.writeHead(captured.status, { ...captured.headers, 'content-length': whole.length });
+      // A connection about to be cut is not offered for the next request: the
+      // engine would send that one again, and a seeded run would draw once more.
+      const closing = fault === 'truncate' ? { connection: 'close' } : {};
+      response.writeHead(captured.status, { ...captured.headers, ...closing, 'content-length': whole.length });
       response.write(whole.subarray(0, Math.floor(whole.length / 2)), () => {
         if (fault === 'truncate') request.socket.destroy();
       });

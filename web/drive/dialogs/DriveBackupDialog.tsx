@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { isDeleteFromDriveOn, setDeleteFromDrive } from '../../data/notebooks';
 import { Modal } from '../../screens/home/Modal';
 import { isDesktopApp } from '../../shell/appInfo';
+import { errorMessage } from '../../shell/errors';
 import { DRIVE_MESSAGES, STORAGE_FULL_ERROR_NAME } from '../constants';
 import { DRIVE_DIALOG_TEXTS as T, driveSyncSummary, progressText } from '../dialogTexts';
 import { isDriveStorageFull } from '../driveApi';
@@ -54,7 +55,8 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
       setSummary(driveSyncSummary(stats));
     } catch (failure) {
       if (isStorageFull(failure)) setStorageFull(true);
-      else setError(failure instanceof Error && failure.message ? failure.message : T.somethingWrong);
+      // Host commands fail with their own sentence as plain text.
+      else setError(errorMessage(failure, T.somethingWrong));
     } finally {
       setBusy(false);
       setProgress('');

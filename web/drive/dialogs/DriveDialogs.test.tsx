@@ -41,7 +41,16 @@ import { DriveBackupDialog } from './DriveBackupDialog';
 import { FindDuplicatesDialog } from './FindDuplicatesDialog';
 
 const sync = vi.mocked(syncDrive);
-const STATS: DriveSyncStats = { uploaded: 1, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0 };
+const STATS: DriveSyncStats = {
+  uploaded: 1,
+  downloaded: 0,
+  renamed: 0,
+  skipped: 0,
+  needsDecision: 0,
+  keptInDrive: 0,
+  unreadable: [],
+  tooLarge: [],
+};
 const SUMMARY = 'Synced. 0 notebooks brought from Drive, 1 backed up.';
 
 const view = useTestRoot();
@@ -204,7 +213,12 @@ describe('DriveBackupDialog', () => {
 
   it.each([
     ['an error shows its message', new Error('Google Drive error (500).'), 'Google Drive error (500).'],
-    ['a failure that is no error object', 'The desktop host is not available.', 'Something went wrong'],
+    [
+      'a host command’s plain failure shows the host’s sentence',
+      'Could not read the system keychain: No keyring daemon',
+      'Could not read the system keychain: No keyring daemon',
+    ],
+    ['a failure with nothing to say', undefined, 'Something went wrong'],
   ])('%s', async (_case, failure, line) => {
     connectHere();
     sync.mockRejectedValueOnce(failure);

@@ -24,7 +24,7 @@ beforeEach(async () => {
   await resetStore();
   localStorage.clear();
   sync.mockReset();
-  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0 });
+  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0, unreadable: [], tooLarge: [] });
 });
 
 async function showHome() {

@@ -1,0 +1,44 @@
+// What a sync run does with a notebook that has a Drive file. "Changed here"
+// is read on this computer's clock alone (the notebook's change stamp against
+// the one recorded at its last upload or bring-in), and "changed elsewhere"
+// as the Drive stamp differing from the one last seen: another computer's
+// clock may be hours apart from this one, so the two are never compared.
+
+export interface NotebookSyncFacts {
+  /// The notebook's change stamp now.
+  stamp: number;
+  /// The Drive file's stamp, 0 when it reads as none.
+  remote: number;
+  /// The Drive stamp last seen here, when one was.
+  seen?: number;
+  /// The notebook's change stamp at its last sync here, when recorded.
+  stampAtSync?: number;
+  /// Whether the records name a Drive file for the notebook.
+  known: boolean;
+}
+
+export interface SyncStep {
+  /// Bring the Drive version in as a notebook of its own first.
+  copyFirst: boolean;
+  /// Replace the Drive file with the notebook.
+  upload: boolean;
+}
+
+export function syncStep(facts: NotebookSyncFacts): SyncStep {
+  const { stamp, remote, seen, stampAtSync, known } = facts;
+  if (seen === undefined) {
+    // Nothing of the file was ever seen here, so no record tells which side
+    // changed: the stamps are all there is to go by.
+    if (remote >= stamp) return { copyFirst: remote > stamp && !known, upload: false };
+    return { copyFirst: false, upload: true };
+  }
+  // A stamp that reads as 0 tells nothing and is no change elsewhere; the
+  // upload gives the file a readable one again.
+  const changedElsewhere = remote > 0 && remote !== seen;
+  // Records kept before the stamp here was recorded hold only the Drive
+  // stamp, the same as the stamp here when this computer uploaded last. Any
+  // other stamp counts as a change once: an upload too many costs a copy
+  // elsewhere, an edit held back by another computer's clock could be lost.
+  const changedHere = stamp !== (stampAtSync ?? seen);
+  return { copyFirst: changedElsewhere, upload: changedHere || remote === 0 };
+}
