@@ -1,9 +1,20 @@
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  renameSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 
 // The page side, as the test build exposes it (web/data/storeTestHook.ts).
 interface PageHooks {
@@ -19,12 +30,13 @@ interface PageHooks {
   };
   __folioFolder: {
     notebooksFolderPath(): string;
-    setNotebooksFolder(path: string): void;
+    setNotebooksFolder(path: string): Promise<void>;
     syncNotebooksFolder(): Promise<{ written: number; added: string[] }>;
   };
 }
 
 let display: Display;
+const files = (folder: string) => readdirSync(folder).sort();
 beforeAll(async () => {
   display = await startDisplay();
 });
@@ -146,6 +158,74 @@ describe('notebooks folder in the host', () => {
   });
 });
 
+describe("the user's own files in the notebooks folder", () => {
+  it('leaves a copy and a renamed file alone through edits, a restart and the same folder chosen again', { timeout: 180_000 }, async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-folder-'));
+    const path = (name: string) => join(folder, name);
+    let host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+    try {
+      await waitFor(() => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window), 'the test hooks');
+      const pageId = await host.page!.evaluate(async () => {
+        const { __folioStore: store } = window as unknown as PageHooks;
+        const journey = await store.createNotebook('Journey', '', '', 'classic');
+        return (await store.insertPage(journey.id)).id;
+      });
+      /// Types a word and runs a pass, as the quiet time after it would; the
+      /// word must reach a file of the app's own.
+      const edit = async (word: string) => {
+        await host.page!.evaluate(
+          async (id, text) => {
+            const { __folioStore: store, __folioFolder: mirror } = window as unknown as PageHooks;
+            await store.updatePage(id, { contentHTML: `<p>${text}</p>` });
+            await mirror.syncNotebooksFolder();
+          },
+          pageId,
+          word,
+        );
+        const own = files(folder).filter((name) => !users.has(name));
+        expect(own.some((name) => readFileSync(path(name), 'utf8').includes(word)), `"${word}" in ${own.join()}`).toBe(true);
+      };
+      const users = new Map<string, Buffer>();
+
+      await openFolderDialog(host.page!);
+      expect(await clickForMessage(host.page!, 'Choose folder…')).toEqual(['note', '1 notebook saved to the folder.']);
+      expect(files(folder)).toEqual(['Journey.diary']);
+
+      // A copy made in the file manager.
+      copyFileSync(path('Journey.diary'), path('Journey - version one.diary'));
+      users.set('Journey - version one.diary', readFileSync(path('Journey - version one.diary')));
+      await edit('second');
+      expect(await clickForMessage(host.page!, 'Save now')).toEqual(['note', '0 notebooks saved to the folder.']);
+      expect(files(folder)).toEqual(['Journey - version one.diary', 'Journey.diary']);
+
+      // The app's own file renamed in the file manager.
+      renameSync(path('Journey.diary'), path('Journey old.diary'));
+      users.set('Journey old.diary', readFileSync(path('Journey old.diary')));
+      await edit('third');
+      await edit('fourth');
+
+      expect(await host.close()).toBe(0);
+      host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+      await waitFor(
+        () => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window),
+        'the test hooks after the restart',
+      );
+      await edit('fifth');
+      await openFolderDialog(host.page!);
+      expect(await clickForMessage(host.page!, 'Change folder…')).toEqual(['note', '0 notebooks saved to the folder.']);
+      await edit('sixth');
+
+      for (const [name, bytes] of users) expect(readFileSync(path(name)).equals(bytes), name).toBe(true);
+      expect(files(folder)).toEqual(['Journey (1).diary', 'Journey - version one.diary', 'Journey old.diary']);
+    } finally {
+      await host.close();
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('notebooks folder after a kill', () => {
   /// A backup written elsewhere, as another computer's mirror leaves it.
   function foreignBackup(title: string, id: string): string {
@@ -172,7 +252,35 @@ describe('notebooks folder after a kill', () => {
     });
   }
 
-  it('keeps one file per notebook and takes nothing in twice when killed right after a take-in', { timeout: 120_000 }, async () => {
+  /// Launches the host and waits for the page's test hooks.
+  async function launchWithHooks(home: string, folder: string, env: Record<string, string> = {}): Promise<HostSession> {
+    const host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder, ...env } });
+    await waitFor(
+      () => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window),
+      'the test hooks',
+    );
+    return host;
+  }
+
+  /// The folder the restarted app remembers, once it has read its records.
+  async function rememberedFolder(host: HostSession, folder: string): Promise<void> {
+    await waitFor(
+      () => host.page!.evaluate((dir) => (window as unknown as PageHooks).__folioFolder.notebooksFolderPath() === dir, folder),
+      'the folder remembered after the kill',
+    );
+  }
+
+  const titlesIn = (host: HostSession) =>
+    host.page!.evaluate(async () =>
+      (await (window as unknown as PageHooks).__folioStore.db.notebooks.toArray()).map((n) => n.title).sort(),
+    );
+
+  it.each([
+    ['right after the take-in', undefined],
+    // Alpha, Beta and Gamma are read in the folder's listing order: the kill
+    // comes after none, some or all of the others were taken in.
+    ['in the middle of the take-in', 'read_diary:Beta.diary'],
+  ])('keeps one notebook and one file per foreign backup when killed %s', { timeout: 120_000 }, async (_, killAfter) => {
     const home = makeHome();
     const folder = mkdtempSync(join(tmpdir(), 'folio-folder-'));
     // Two ids the take-in keeps, and one it cannot.
@@ -182,37 +290,66 @@ describe('notebooks folder after a kill', () => {
       ['Gamma', 'x'],
     ];
     for (const [title, id] of backups) writeFileSync(join(folder, `${title}.diary`), foreignBackup(title, id));
-    const files = () => readdirSync(folder).sort();
-    let host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
+    const written = new Map(files(folder).map((name) => [name, readFileSync(join(folder, name), 'utf8')]));
+    let host = await launchWithHooks(home, folder, killAfter ? { FOLIO_TEST_KILL_AFTER: killAfter } : {});
     try {
-      const hooksReady = () => host.page!.evaluate(() => '__folioStore' in window && '__folioFolder' in window);
-      await waitFor(hooksReady, 'the test hooks');
       await openFolderDialog(host.page!);
-      // Taken in in the folder's listing order.
-      const [kind, note] = await clickForMessage(host.page!, 'Choose folder…');
-      expect(kind).toBe('note');
-      expect(note).toMatch(/^0 notebooks saved to the folder; 3 added from it \((Alpha|Beta|Gamma)(, (Alpha|Beta|Gamma)){2}\)\.$/);
-
-      // Killed before the engine commits local storage: the mirror's record
-      // of the take-in, and maybe the folder itself, are lost.
-      await host.browser?.disconnect();
-      host.process.kill('SIGKILL');
+      if (killAfter) {
+        // The host kills itself during the pass that the choice starts.
+        await clickButton(host.page!, 'Choose folder…');
+      } else {
+        // Taken in in the folder's listing order.
+        const [kind, note] = await clickForMessage(host.page!, 'Choose folder…');
+        expect(kind).toBe('note');
+        expect(note).toMatch(/^0 notebooks saved to the folder; 3 added from it \((Alpha|Beta|Gamma)(, (Alpha|Beta|Gamma)){2}\)\.$/);
+        await host.browser?.disconnect();
+        host.process.kill('SIGKILL');
+      }
       await host.exited;
-      host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder } });
-      await waitFor(hooksReady, 'the test hooks after the restart');
-      const after = await host.page!.evaluate(async (dir) => {
-        const { __folioFolder: mirror, __folioStore: store } = window as unknown as PageHooks;
-        // A forgotten folder is chosen again, as its user would.
-        if (mirror.notebooksFolderPath() !== dir) mirror.setNotebooksFolder(dir);
-        const result = await mirror.syncNotebooksFolder();
-        const titles = (await store.db.notebooks.toArray()).map((n) => n.title).sort();
-        return { added: result.added, titles };
-      }, folder);
-      expect(after).toEqual({ added: [], titles: ['Alpha', 'Beta', 'Gamma'] });
-      expect(files()).toEqual(['Alpha.diary', 'Beta.diary', 'Gamma.diary']);
-      const idIn = (name: string) =>
-        (JSON.parse(readFileSync(join(folder, name), 'utf8')) as { notebook: { id: string } }).notebook.id;
-      expect(new Set(files().map(idIn)).size).toBe(3);
+      host = await launchWithHooks(home, folder);
+      await rememberedFolder(host, folder);
+      const added = await host.page!.evaluate(
+        async () => (await (window as unknown as PageHooks).__folioFolder.syncNotebooksFolder()).added,
+      );
+      if (!killAfter) expect(added).toEqual([]);
+      expect(await titlesIn(host)).toEqual(['Alpha', 'Beta', 'Gamma']);
+      expect(files(folder)).toEqual(['Alpha.diary', 'Beta.diary', 'Gamma.diary']);
+      // Taken in, never rewritten: each file is as the other computer left it.
+      for (const [name, text] of written) expect(readFileSync(join(folder, name), 'utf8')).toBe(text);
+    } finally {
+      await host.close();
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('writes the same file again after a kill between a folder write and its record', { timeout: 120_000 }, async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-folder-'));
+    let host = await launchWithHooks(home, folder, { FOLIO_TEST_KILL_AFTER: 'write_file_at:Journey.diary' });
+    try {
+      const pageId = await host.page!.evaluate(async () => {
+        const { __folioStore: store } = window as unknown as PageHooks;
+        const journey = await store.createNotebook('Journey', '', '', 'classic');
+        return (await store.insertPage(journey.id)).id;
+      });
+      await openFolderDialog(host.page!);
+      await clickButton(host.page!, 'Choose folder…');
+      await host.exited;
+      expect(files(folder)).toEqual(['Journey.diary']);
+
+      host = await launchWithHooks(home, folder);
+      await rememberedFolder(host, folder);
+      await host.page!.evaluate(
+        (id) => (window as unknown as PageHooks).__folioStore.updatePage(id, { contentHTML: '<p>after the crash</p>' }),
+        pageId,
+      );
+      await waitFor(
+        async () => readFileSync(join(folder, 'Journey.diary'), 'utf8').includes('after the crash'),
+        'the same file written again',
+      );
+      expect(await titlesIn(host)).toEqual(['Journey']);
+      expect(files(folder)).toEqual(['Journey.diary']);
     } finally {
       await host.close();
       removeHome(home);

@@ -4,6 +4,11 @@
 
 #include <QCryptographicHash>
 #include <QJsonObject>
+#include <QtGlobal>
+
+#include <csignal>
+
+#include <unistd.h>
 
 namespace folio {
 
@@ -20,6 +25,21 @@ CommandResult test_raw_body(const HostRequest &request)
         {QStringLiteral("path"),
          path == request.headers.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(percent_decode(*path))},
     };
+}
+
+void killIfAskedAfter(const HostRequest &request)
+{
+    const QString asked = qEnvironmentVariable("FOLIO_TEST_KILL_AFTER");
+    if (asked.isEmpty())
+        return;
+    QString file;
+    if (const auto *arguments = std::get_if<QJsonValue>(&request.body))
+        file = arguments->toObject().value(QStringLiteral("name")).toString();
+    const auto path = request.headers.constFind(QStringLiteral("x-path"));
+    if (file.isEmpty() && path != request.headers.constEnd())
+        file = percent_decode(*path).section(QLatin1Char('/'), -1);
+    if (!file.isEmpty() && asked == request.command + QLatin1Char(':') + file)
+        ::kill(::getpid(), SIGKILL);
 }
 
 } // namespace folio

@@ -108,9 +108,14 @@ bool invoke_handler(const HostRequest &request, const CommandResponder &respond)
         // The one boundary: nothing a command throws unwinds into the event
         // loop.
         try {
-            if (const auto *now = std::get_if<CommandBody>(&entry.body))
-                once((*now)(request));
-            else
+            if (const auto *now = std::get_if<CommandBody>(&entry.body)) {
+                const CommandResult result = (*now)(request);
+#if FOLIO_TEST_BUILD
+                if (result)
+                    killIfAskedAfter(request);
+#endif
+                once(result);
+            } else
                 std::get<LaterCommandBody>(entry.body)(request, once);
         } catch (const std::exception &error) {
             once(std::unexpected(QString::fromLocal8Bit(error.what())));

@@ -169,6 +169,10 @@ export interface RestoreOptions {
   /// the restore when absent. Drive gives its file's stamp here, so that a
   /// notebook brought in is not taken for a change made on this computer.
   updatedAt?: number;
+  /// Runs inside the transaction that adds the notebook, which then includes
+  /// the bookkeeping table: a record of the restore commits with it, and a
+  /// failure here adds nothing.
+  recordWith?: (notebook: Notebook) => Promise<void>;
 }
 
 /// The `.diary` document. Keys are written in the order declared here.

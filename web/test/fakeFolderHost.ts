@@ -10,6 +10,8 @@ interface FakeFile {
 }
 
 type Failure = (command: string, args: Record<string, unknown> | Uint8Array) => string | undefined;
+/// Picks a command by its name and the file it names, if any.
+type Kill = (command: string, name: string | undefined) => boolean;
 
 const FOLDER_ERROR = 'The notebooks folder is missing or cannot be reached.';
 
@@ -30,6 +32,7 @@ export class FakeFolderHost {
   readonly calls: string[] = [];
   private failures: Failure[] = [];
   private gate: Promise<void> | null = null;
+  private killer: { at: Kill; perform: boolean; killed: () => void } | null = null;
   /// What the folder dialog answers next.
   dialogAnswer: string | null = null;
   revealed: string[] = [];
@@ -39,6 +42,7 @@ export class FakeFolderHost {
     this.calls.length = 0;
     this.failures = [];
     this.gate = null;
+    this.killer = null;
     this.dialogAnswer = null;
     this.revealed = [];
   }
@@ -86,6 +90,16 @@ export class FakeFolderHost {
     };
   }
 
+  /// The host stops at the first command that `at` picks, as a killed one
+  /// would: it carries the command out (with `perform` false, not) and never
+  /// answers. Later commands are answered as usual, as by the next start's
+  /// host. Settles once the command has come.
+  killAt(at: Kill, perform = true): Promise<void> {
+    return new Promise((killed) => {
+      this.killer = { at, perform, killed };
+    });
+  }
+
   private folder(dir: string): Map<string, FakeFile> | undefined {
     return this.folders.get(dir);
   }
@@ -103,6 +117,23 @@ export class FakeFolderHost {
       const text = failure(command, args);
       if (text !== undefined) throw text;
     }
+    const killer = this.killer;
+    if (killer?.at(command, name ?? options?.headers?.['x-path']?.split('/').pop())) {
+      this.killer = null;
+      if (killer.perform) await this.run(command, args, options).catch(() => undefined);
+      killer.killed();
+      return new Promise(() => undefined);
+    }
+    return this.run(command, args, options);
+  };
+
+  private run = async (
+    command: string,
+    args: Record<string, unknown> | Uint8Array,
+    options?: InvokeOptions,
+  ): Promise<unknown> => {
+    const named = args instanceof Uint8Array ? {} : args;
+    const name = typeof named.name === 'string' ? named.name : undefined;
     const folder = typeof named.dir === 'string' ? this.folder(named.dir) : undefined;
     switch (command) {
       case 'list_diaries':

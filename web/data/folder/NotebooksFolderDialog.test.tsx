@@ -5,7 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakeHost } from '../../test/fakeFolderHost';
 import { createNotebook } from '../notebooks';
 import { FOLDER_DIALOG_TEXTS as T } from './constants';
-import { setNotebooksFolder, syncNotebooksFolder } from './folderMirror';
+import { db } from '../db';
+import { FOLDER_RECORDS } from './constants';
+import { loadFolderRecords, setNotebooksFolder, syncNotebooksFolder } from './folderMirror';
 import { mirrorResultSentence } from './mirrorResultSentence';
 import { NotebooksFolderDialog, showInLabel } from './NotebooksFolderDialog';
 
@@ -152,6 +154,19 @@ describe('NotebooksFolderDialog', () => {
     expect(alert()).toBeNull();
   });
 
+  it('shows the stored folder once the records are read, when opened before that', async () => {
+    await setNotebooksFolder('');
+    await db.bookkeeping.put({ key: FOLDER_RECORDS.path, value: DIR });
+    const loading = loadFolderRecords();
+    open();
+    expect(pathBox().textContent).toBe(T.noFolder);
+    await act(async () => {
+      await loading;
+    });
+    expect(pathBox().textContent).toBe(DIR);
+    expect(buttons()).toEqual([T.close, SHOW_IN, T.stop, T.saveNow, T.change]);
+  });
+
   it('stops using the folder and leaves its files', async () => {
     await createNotebook('Trip', '', '', 'classic');
     setNotebooksFolder(DIR);
@@ -172,6 +187,10 @@ describe('mirrorResultSentence', () => {
     [
       { written: 1, added: ['Trip', 'Work'], skipped: ['old.diary'], failed: ['Diary'] },
       '1 notebook saved to the folder; 2 added from it (Trip, Work); skipped old.diary (not a Quillhaven backup file); could not save Diary (it will be tried again).',
+    ],
+    [
+      { written: 0, added: [], skipped: [], failed: ['Diary', 'Atlas'], tooLarge: ['Atlas'] },
+      '0 notebooks saved to the folder; could not save Diary (it will be tried again); could not save Atlas (larger than 200 MB, too large to read back from the folder).',
     ],
   ])('%j reads %j', (result, sentence) => {
     expect(mirrorResultSentence(result)).toBe(sentence);

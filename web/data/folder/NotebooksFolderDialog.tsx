@@ -7,6 +7,7 @@ import {
   chooseNotebooksFolder,
   FOLDER_PROBLEM_EVENT,
   folderProblem,
+  folderRecordsSettled,
   notebooksFolderPath,
   setNotebooksFolder,
   syncNotebooksFolder,
@@ -38,6 +39,15 @@ export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDia
   const [problem, setProblem] = useState(folderProblem);
 
   useEffect(() => {
+    // Opened before the stored folder was read at start: show it once it is.
+    let open = true;
+    void folderRecordsSettled().then(() => open && setFolder(notebooksFolderPath()));
+    return () => {
+      open = false;
+    };
+  }, []);
+
+  useEffect(() => {
     const follow = () => setProblem(folderProblem());
     window.addEventListener(FOLDER_PROBLEM_EVENT, follow);
     return () => window.removeEventListener(FOLDER_PROBLEM_EVENT, follow);
@@ -48,7 +58,7 @@ export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDia
       const path = await chooseNotebooksFolder();
       if (!path) return;
       setBusy(true);
-      setNotebooksFolder(path);
+      await setNotebooksFolder(path);
       setFolder(path);
       onMessage('note', mirrorResultSentence(await syncNotebooksFolder()));
     } catch (error) {
@@ -74,7 +84,7 @@ export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDia
   }
 
   function stop() {
-    setNotebooksFolder('');
+    void setNotebooksFolder('');
     setFolder('');
   }
 

@@ -1,11 +1,32 @@
 // Fixed texts, keys and numbers of the notebooks-folder mirror and its dialog.
 
-/// Local-storage keys of the mirror (`notebooksFolderState`).
-export const FOLDER_KEYS = {
+/** Bookkeeping records of the mirror (`notebooksFolderState`), kept in the
+ *  notebook database beside the notebooks they describe. */
+export const FOLDER_RECORDS = {
+  path: 'folder:path',
+  bookmark: 'folder:bookmark',
+  /** The `seen` half of the manifest. */
+  seen: 'folder:seen',
+  /** Followed by a notebook id: that notebook's `files` entry. */
+  filePrefix: 'folder:file:',
+  /** Present once the records live here: local storage is never read again. */
+  format: 'folder:format',
+} as const;
+export const FOLDER_RECORDS_FORMAT = 1;
+
+/** Where versions before the bookkeeping table kept the mirror's state; read
+ *  once, on the first start that finds no records, and then removed. */
+export const LEGACY_FOLDER_KEYS = {
   path: 'fv:folder:path',
   manifest: 'fv:folder:manifest',
   bookmark: 'fv:folder:bookmark',
 } as const;
+
+/** The largest file `read_diary` reads back: a larger backup could never be
+ *  taken in again, so it is not written. */
+export const MAX_FOLDER_FILE_BYTES = 209_715_200;
+/** Why such a notebook is not saved to the folder. */
+export const TOO_LARGE_TO_READ_BACK = 'larger than 200 MB, too large to read back from the folder';
 
 /// The window event fired whenever the problem text changes.
 export const FOLDER_PROBLEM_EVENT = 'fv:folder-problem';

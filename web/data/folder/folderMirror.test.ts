@@ -6,22 +6,29 @@ import { db } from '../db';
 import { createNotebook, deleteNotebookForever, restoreFromTrash, trashNotebook, updateNotebook } from '../notebooks';
 import { insertPage, updatePage } from '../pages';
 import type { Notebook } from '../types';
-import { FOLDER_KEYS, FOLDER_PROBLEM_EVENT, FOLDER_TEXTS } from './constants';
+import { FOLDER_PROBLEM_EVENT, FOLDER_RECORDS, FOLDER_TEXTS, LEGACY_FOLDER_KEYS } from './constants';
 import {
   folderProblem,
+  loadFolderRecords,
   notebooksFolderPath,
+  runFolderPass,
   setNotebooksFolder,
   startFolderAutoSync,
   startFolderMirror,
   syncNotebooksFolder,
-  type MirrorResult,
 } from './folderMirror';
 import { readManifest } from './folderState';
+import { mirrorResultSentence } from './mirrorResultSentence';
 
 vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
 vi.mock('../../shell/shellServices', async () =>
   (await import('../../test/fakeFolderHost')).fakeShellServicesModule(),
 );
+// A small limit stands for the 200 MiB that the host reads back at most.
+vi.mock('./constants', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./constants')>()),
+  MAX_FOLDER_FILE_BYTES: 50_000,
+}));
 
 const DIR = '/home/reader/Notebooks';
 let clock = Date.UTC(2026, 0, 1);
@@ -52,35 +59,54 @@ async function foreignBackup(title: string): Promise<{ id: string; text: string 
   return { id: nb.id, text };
 }
 
+/// The text of a foreign backup whose id this computer cannot keep.
+async function backupWithId(title: string, id: unknown): Promise<string> {
+  const doc = JSON.parse((await foreignBackup(title)).text) as { notebook: Record<string, unknown> };
+  if (id === undefined) delete doc.notebook.id;
+  else doc.notebook.id = id;
+  return JSON.stringify(doc);
+}
+
 function idInFile(name: string, dir = DIR): string {
   return (JSON.parse(fakeHost.text(dir, name)) as { notebook: { id: string } }).notebook.id;
 }
 
-/// A pass whose manifest never reaches the disk, as when the program is killed
-/// before local storage is committed.
-async function passLostByKill(): Promise<MirrorResult> {
-  const before = localStorage.getItem(FOLDER_KEYS.manifest);
-  const result = await syncNotebooksFolder();
-  if (before === null) localStorage.removeItem(FOLDER_KEYS.manifest);
-  else localStorage.setItem(FOLDER_KEYS.manifest, before);
-  return result;
+/// Stops the app at the `n`-th host command of a pass, that command carried
+/// out or (with `perform` false) not, and starts it again. False when the pass
+/// ended before its `n`-th command.
+async function passKilledAt(n: number, perform: boolean): Promise<boolean> {
+  let count = 0;
+  const killed = fakeHost.killAt(() => ++count === n, perform);
+  // The killed app's pass never goes on.
+  const pass = runFolderPass();
+  const stopped = await Promise.race([killed.then(() => true), pass.then(() => false, () => false)]);
+  await loadFolderRecords();
+  return stopped;
 }
 
-/// Every notebook on the shelf has exactly one file in the folder, and every
-/// file holds one of them.
+/// Every notebook on the shelf has exactly one file in the folder, its
+/// recorded one, and the folder holds no other.
 async function expectOneFilePerNotebook(): Promise<void> {
-  const shelf = (await db.notebooks.toArray()).filter((nb) => nb.deletedAt === undefined).map((nb) => nb.id);
-  expect(fakeHost.names(DIR).map((name) => idInFile(name)).sort()).toEqual(shelf.sort());
+  const { files } = await readManifest();
+  const shelf = (await db.notebooks.toArray()).filter((nb) => nb.deletedAt === undefined);
+  expect(fakeHost.names(DIR)).toEqual(shelf.map((nb) => files[nb.id]?.name).sort());
+}
+
+/// A fresh start: empty store, empty folder, the folder chosen.
+async function freshWorld(): Promise<void> {
+  await resetStore();
+  await db.bookkeeping.clear();
+  fakeHost.reset();
+  fakeHost.addFolder(DIR);
+  localStorage.clear();
+  await loadFolderRecords();
+  await setNotebooksFolder(DIR);
 }
 
 beforeEach(async () => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
   tick();
-  await resetStore();
-  fakeHost.reset();
-  fakeHost.addFolder(DIR);
-  localStorage.clear();
-  setNotebooksFolder(DIR);
+  await freshWorld();
 });
 
 afterEach(() => {
@@ -162,7 +188,7 @@ describe('taking in foreign files', () => {
     fakeHost.putFile(DIR, 'From the laptop.diary', text);
     expect(await syncNotebooksFolder()).toEqual({ written: 0, added: ['From the laptop'], skipped: [], failed: [] });
     expect((await db.notebooks.get(id))?.title).toBe('From the laptop');
-    expect(readManifest().files[id].name).toBe('From the laptop.diary');
+    expect((await readManifest()).files[id].name).toBe('From the laptop.diary');
 
     tick();
     fakeHost.putFile(DIR, 'From the laptop.diary', text);
@@ -220,13 +246,15 @@ describe('taking in foreign files', () => {
   });
 });
 
-describe('a kill that loses the manifest', () => {
-  // The text of a foreign backup whose id this computer cannot keep.
-  async function backupWithId(title: string, id: unknown): Promise<string> {
-    const doc = JSON.parse((await foreignBackup(title)).text) as { notebook: Record<string, unknown> };
-    if (id === undefined) delete doc.notebook.id;
-    else doc.notebook.id = id;
-    return JSON.stringify(doc);
+describe('a pass stopped by a kill', () => {
+  /// The shelf's titles and the folder's names after two full passes.
+  async function settled(): Promise<{ titles: string[]; names: string[] }> {
+    for (let i = 0; i < 2; i += 1) {
+      tick();
+      await syncNotebooksFolder();
+    }
+    const titles = (await db.notebooks.toArray()).map((nb) => nb.title).sort();
+    return { titles, names: fakeHost.names(DIR) };
   }
 
   it.each([
@@ -263,22 +291,29 @@ describe('a kill that loses the manifest', () => {
         command === 'remove_diary' && !refused ? ((refused = true), 'Device or resource busy') : undefined,
       );
     }],
-  ])('after %s, the next pass takes nothing in twice and writes no second file', async (_, arrange) => {
+  ])('at any command of %s, the next start takes nothing in twice and writes no second file', async (_, arrange) => {
     await arrange();
-    tick();
-    await passLostByKill();
-    const titles = (await db.notebooks.toArray()).map((nb) => nb.title).sort();
-    const names = fakeHost.names(DIR);
-    tick();
-    expect((await syncNotebooksFolder()).added).toEqual([]);
-    expect((await db.notebooks.toArray()).map((nb) => nb.title).sort()).toEqual(titles);
-    expect(fakeHost.names(DIR).filter((name) => !names.includes(name))).toEqual([]);
-    await expectOneFilePerNotebook();
+    const uninterrupted = await settled();
+    for (const perform of [true, false]) {
+      for (let n = 1; ; n += 1) {
+        await freshWorld();
+        await arrange();
+        tick();
+        if (!(await passKilledAt(n, perform))) break;
+        expect(await settled(), `killed at command ${n}, ${perform ? 'after' : 'before'} it was carried out`).toEqual(
+          uninterrupted,
+        );
+        await expectOneFilePerNotebook();
+      }
+    }
   });
 
-  it('keeps the one file of a notebook trashed after its write was lost, for when it comes back', async () => {
+  it('keeps the one file of a notebook trashed after its write went unrecorded, for when it comes back', async () => {
     const trip = await notebook('Trip');
-    await passLostByKill();
+    const killed = fakeHost.killAt((command) => command === 'write_file_at');
+    void runFolderPass();
+    await killed;
+    await loadFolderRecords();
     tick();
     await trashNotebook(trip.id);
     await syncNotebooksFolder();
@@ -288,16 +323,68 @@ describe('a kill that loses the manifest', () => {
     expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
   });
 
-  it('keeps one of two files an earlier kill left for one notebook', async () => {
+  it('leaves a file of another computer alone that arrived under the name it was about to write', async () => {
+    await notebook('Trip');
+    const killed = fakeHost.killAt((command) => command === 'write_file_at', false);
+    void runFolderPass();
+    await killed;
+    const { id, text } = await foreignBackup('Trip');
+    fakeHost.putFile(DIR, 'Trip.diary', text);
+    await loadFolderRecords();
+    tick();
+    expect(await syncNotebooksFolder()).toEqual({ written: 1, added: ['Trip (1)'], skipped: [], failed: [] });
+    expect(fakeHost.text(DIR, 'Trip.diary')).toBe(text);
+    expect(idInFile('Trip.diary')).toBe(id);
+    expect(fakeHost.names(DIR)).toEqual(['Trip (1).diary', 'Trip.diary']);
+  });
+});
+
+describe("the user's own files in the folder", () => {
+  it('leaves alone two files holding a notebook of this computer that it never wrote', async () => {
     const trip = await notebook('Trip');
     const text = await (await buildBackup(trip.id)).text();
     fakeHost.putFile(DIR, 'Trip.diary', text);
     fakeHost.putFile(DIR, 'Trip (1).diary', text);
-    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
-    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
-    expect(readManifest().files[trip.id].name).toBe('Trip.diary');
+    expect(await syncNotebooksFolder()).toEqual({ written: 1, added: [], skipped: [], failed: [] });
+    expect(fakeHost.names(DIR)).toEqual(['Trip (1).diary', 'Trip (2).diary', 'Trip.diary']);
+    expect(fakeHost.text(DIR, 'Trip.diary')).toBe(text);
+    expect(fakeHost.text(DIR, 'Trip (1).diary')).toBe(text);
+    expect((await readManifest()).files[trip.id].name).toBe('Trip (2).diary');
   });
 
+  it('never replaces or removes a copy or a renamed file, after edits, the same folder chosen again and a restart', async () => {
+    const journey = await notebook('Journey');
+    const page = await insertPage(journey.id);
+    await syncNotebooksFolder();
+    const edit = async (word: string) => {
+      tick();
+      await updatePage(page.id, { contentHTML: `<p>${word}</p>` });
+      await syncNotebooksFolder();
+    };
+
+    const copy = fakeHost.text(DIR, 'Journey.diary');
+    fakeHost.putFile(DIR, 'Journey - version one.diary', copy);
+    await edit('second');
+    expect(fakeHost.text(DIR, 'Journey.diary')).toContain('second');
+
+    const renamed = fakeHost.text(DIR, 'Journey.diary');
+    fakeHost.deleteFile(DIR, 'Journey.diary');
+    fakeHost.putFile(DIR, 'Journey old.diary', renamed);
+    await edit('third');
+    await edit('fourth');
+
+    await setNotebooksFolder(DIR);
+    await edit('fifth');
+    await loadFolderRecords();
+    await edit('sixth');
+    expect(fakeHost.names(DIR)).toEqual(['Journey (1).diary', 'Journey - version one.diary', 'Journey old.diary']);
+    expect(fakeHost.text(DIR, 'Journey - version one.diary')).toBe(copy);
+    expect(fakeHost.text(DIR, 'Journey old.diary')).toBe(renamed);
+    expect(fakeHost.text(DIR, 'Journey (1).diary')).toContain('sixth');
+  });
+});
+
+describe('files without an id', () => {
   it.each([
     ['a notebook with a file of its own', async () => {
       const trip = await notebook('Trip');
@@ -314,6 +401,58 @@ describe('a kill that loses the manifest', () => {
   ])('still takes in a file without an id that looks like %s', async (_, arrange) => {
     fakeHost.putFile(DIR, 'Trip copy.diary', await arrange());
     expect((await syncNotebooksFolder()).added).toEqual(['Trip (1)']);
+  });
+});
+
+describe('records kept by an earlier version in local storage', () => {
+  it('are taken over once, so that nothing is taken in or written again, and never written back', async () => {
+    const { id: laptopId, text } = await foreignBackup('From the laptop');
+    fakeHost.putFile(DIR, 'From the laptop.diary', text);
+    await notebook('Trip');
+    await syncNotebooksFolder();
+    // What that version left: the same records, under its keys only.
+    const manifest = await readManifest();
+    await db.bookkeeping.clear();
+    localStorage.setItem(LEGACY_FOLDER_KEYS.path, DIR);
+    localStorage.setItem(LEGACY_FOLDER_KEYS.manifest, JSON.stringify(manifest));
+    const names = fakeHost.names(DIR);
+
+    await loadFolderRecords();
+    expect(notebooksFolderPath()).toBe(DIR);
+    fakeHost.calls.length = 0;
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
+    expect(fakeHost.count('read_diary')).toBe(0);
+    expect(fakeHost.names(DIR)).toEqual(names);
+    expect((await readManifest()).files[laptopId].name).toBe('From the laptop.diary');
+    expect(Object.values(LEGACY_FOLDER_KEYS).map((key) => localStorage.getItem(key))).toEqual([null, null, null]);
+
+    // Stopping is kept, even should the old keys come back.
+    await setNotebooksFolder('');
+    localStorage.setItem(LEGACY_FOLDER_KEYS.path, DIR);
+    await loadFolderRecords();
+    expect(notebooksFolderPath()).toBe('');
+  });
+});
+
+describe('a notebook too large to read back', () => {
+  it('is not written, and is listed among the failed with the reason', async () => {
+    const atlas = await notebook('Atlas');
+    const page = await insertPage(atlas.id);
+    await updatePage(page.id, { contentHTML: `<p>${'map '.repeat(20_000)}</p>` });
+    await notebook('Trip');
+    const result = await syncNotebooksFolder();
+    expect(result).toEqual({ written: 1, added: [], skipped: [], failed: ['Atlas'], tooLarge: ['Atlas'] });
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
+    expect(mirrorResultSentence(result)).toBe(
+      '1 notebook saved to the folder; could not save Atlas (larger than 200 MB, too large to read back from the folder).',
+    );
+    expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: ['Atlas'], tooLarge: ['Atlas'] });
+
+    // Made small enough, it is written.
+    tick();
+    await updatePage(page.id, { contentHTML: '<p>one map</p>' });
+    expect((await syncNotebooksFolder()).written).toBe(1);
+    expect(fakeHost.names(DIR)).toEqual(['Atlas.diary', 'Trip.diary']);
   });
 });
 
@@ -389,12 +528,12 @@ describe('the folder setting', () => {
     await notebook('Trip');
     await syncNotebooksFolder();
     setNotebooksFolder(DIR);
-    expect(Object.keys(readManifest().files)).toHaveLength(1);
+    expect(Object.keys((await readManifest()).files)).toHaveLength(1);
     setNotebooksFolder('/elsewhere');
-    expect(readManifest()).toEqual({ files: {}, seen: {} });
-    setNotebooksFolder('');
+    expect(await readManifest()).toEqual({ files: {}, seen: {} });
+    await setNotebooksFolder('');
     expect(notebooksFolderPath()).toBe('');
-    expect(localStorage.getItem(FOLDER_KEYS.path)).toBeNull();
+    expect(await db.bookkeeping.get(FOLDER_RECORDS.path)).toBeUndefined();
     expect(await syncNotebooksFolder()).toEqual({ written: 0, added: [], skipped: [], failed: [] });
     expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
   });
@@ -412,14 +551,15 @@ describe('a folder changed during a pass', () => {
     fakeHost.putFile(OTHER, 'Journal.diary', text);
     const local = await notebook('Journal');
     let listings = 0;
-    fakeHost.failWhen((command) => {
+    fakeHost.failWhen((command, args) => {
       // The user picks another folder while this pass writes into the old one.
       if (command === 'write_file_at') setNotebooksFolder(OTHER);
-      return command === 'list_diaries' && ++listings === 2 ? lastListingError : undefined;
+      const inOldFolder = !(args instanceof Uint8Array) && args.dir === DIR;
+      return command === 'list_diaries' && inOldFolder && ++listings === 2 ? lastListingError : undefined;
     });
     await syncNotebooksFolder().catch(() => undefined);
     expect(fakeHost.names(DIR)).toEqual(['Journal.diary']);
-    expect(readManifest()).toEqual({ files: {}, seen: {} });
+    expect(await readManifest()).toEqual({ files: {}, seen: {} });
 
     expect(await syncNotebooksFolder()).toEqual({ written: 1, added: ['Journal (1)'], skipped: [], failed: [] });
     expect(fakeHost.names(OTHER)).toEqual(['Journal (1).diary', 'Journal.diary']);
@@ -434,7 +574,7 @@ describe('a folder changed during a pass', () => {
       return undefined;
     });
     await syncNotebooksFolder();
-    expect(readManifest()).toEqual({ files: {}, seen: {} });
+    expect(await readManifest()).toEqual({ files: {}, seen: {} });
   });
 });
 
@@ -448,7 +588,8 @@ describe('automatic passes', () => {
     await vi.advanceTimersByTimeAsync(5999);
     expect(fakeHost.count('list_diaries')).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
-    await vi.waitFor(() => expect(fakeHost.names(DIR)).toEqual(['Trip.diary']));
+    await vi.waitFor(() => expect(fakeHost.count('list_diaries')).toBe(2));
+    expect(fakeHost.names(DIR)).toEqual(['Trip.diary']);
 
     setNotebooksFolder('');
     fakeHost.calls.length = 0;
