@@ -37,9 +37,11 @@ describe('the undo journal on the real engine', () => {
         { page: left, changes: { shapes: [] } },
         { page: right, changes: { shapes: [shape] } },
       ]);
-      await journal.runAsUndoGroup(async () => {
+      // A change made after the group's function has waited joins the group
+      // only through `inGroup`: anything else saved meanwhile stays apart.
+      await journal.runAsUndoGroup(async (inGroup: (work: () => Promise<unknown>) => Promise<unknown>) => {
         await store.updatePageMeta(right.id, { title: 'R' });
-        await store.updatePageMeta(left.id, { title: 'L2' });
+        await inGroup(() => store.updatePageMeta(left.id, { title: 'L2' }));
       });
       seen.push(await state());
       while (await journal.undoLatest()) seen.push(await state());
