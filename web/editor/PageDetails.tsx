@@ -24,13 +24,6 @@ export function DateRow({ date, onChange, onRemove }: { date: string; onChange: 
   );
 }
 
-/// Sizes a title field to 1 to 5 whole rows of its text; further lines are clipped.
-export function fitTitleField(el: HTMLTextAreaElement, unit: number): void {
-  el.style.height = '0px';
-  const rows = Math.max(1, Math.min(TITLE_MAX_ROWS, Math.ceil(el.scrollHeight / unit - 0.05)));
-  el.style.height = `${rows * unit}px`;
-}
-
 /// The title takes 1 to 5 whole rows; further lines are clipped.
 export function TitleRow({
   title,
@@ -45,7 +38,11 @@ export function TitleRow({
 }) {
   const field = useRef<HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
-    if (field.current) fitTitleField(field.current, unit);
+    const el = field.current;
+    if (!el) return;
+    el.style.height = '0px';
+    const rows = Math.max(1, Math.min(TITLE_MAX_ROWS, Math.ceil(el.scrollHeight / unit - 0.05)));
+    el.style.height = `${rows * unit}px`;
   });
   // A title has no line breaks; it wraps.
   const swallowEnter = (event: KeyboardEvent<HTMLTextAreaElement>) => {

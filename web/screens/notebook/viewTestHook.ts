@@ -22,9 +22,8 @@ export interface NotebookViewState {
   queueSize: () => number;
   queueRunning: () => boolean;
   turnToSpread: (k: number) => Promise<boolean>;
-  /// Puts overflow of a page straight into the queue; the caret goes with it
-  /// unless `moveCaret` is false.
-  queueOverflow: (fromPageId: string, html: string, blocks: number, moveCaret?: boolean) => void;
+  /// Puts overflow of a page straight into the queue.
+  queueOverflow: (fromPageId: string, html: string, blocks: number) => void;
 }
 
 async function storedPages(notebookId: string): Promise<Page[]> {
