@@ -1,11 +1,12 @@
 // Two-way sync of the notebooks with the application's Drive folder.
 import { db } from '../data/db';
-import { buildBackup } from '../data/backup';
+import { buildBackup, inspectBackupBlob, localFingerprint } from '../data/backup';
 import { createClashMemo, askNameClash } from '../data/nameClash';
-import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
+import { updatePendingDriveRemovals } from '../data/driveBookkeeping';
+import { computeChangeStamp, pendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
-import type { ClashChoice, ClashInfo, RestoreOptions } from '../data/types';
-import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
+import type { ClashChoice, ClashInfo, Notebook, RestoreOptions } from '../data/types';
+import { STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
 import { DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
   driveFileName,
@@ -19,19 +20,22 @@ import {
   type DriveFile,
   type DriveFileProperties,
 } from './driveFiles';
-import { readDriveValue, writeDriveValue } from './driveStorage';
 import {
   connectionGuard,
   driveFileNotebookId,
   driveFileStamp,
   driveFileTitle,
   inDriveTurn,
+  readDriveState,
   readSyncRecords,
+  writeDriveState,
   writeSyncRecords,
   type ConnectionGuard,
-  type SyncRecordName,
+  type DriveSyncState,
   type SyncRecords,
 } from './syncRecords';
+
+export type { DriveSyncState } from './syncRecords';
 
 export interface DriveSyncStats {
   uploaded: number;
@@ -46,13 +50,6 @@ export interface DriveSyncOptions {
   interactive?: boolean;
   onProgress?: (done: number, total: number) => void;
 }
-
-export interface DriveSyncState {
-  lastSync?: number;
-  folderId?: string;
-}
-
-const RECORD_ORDER: readonly SyncRecordName[] = ['files', 'seen', 'alias', 'skipped', 'needs', 'sent'];
 
 const has = (record: object, key: string) => Object.hasOwn(record, key);
 
@@ -95,13 +92,14 @@ export async function waitForDriveSync(): Promise<void> {
   while (inFlight) await inFlight.catch(() => undefined);
 }
 
-export function driveSyncStatus(): DriveSyncState {
-  const state = readDriveValue<unknown>(DRIVE_KEYS.state, {});
-  return state && typeof state === 'object' && !Array.isArray(state) ? (state as DriveSyncState) : {};
+export function driveSyncStatus(): Promise<DriveSyncState> {
+  return readDriveState();
 }
 
-export function driveDecisionCount(): number {
-  return Object.keys(readSyncRecords().needs).length;
+/// The clashes left for a decision in the folder of the last run.
+export async function driveDecisionCount(): Promise<number> {
+  const { folderId } = await readDriveState();
+  return Object.keys((await readSyncRecords(folderId ?? '')).needs).length;
 }
 
 function emptyStats(): DriveSyncStats {
@@ -127,6 +125,7 @@ function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
 /// id stays queued until all its files are trashed.
 async function deletionPass(
   records: SyncRecords,
+  save: () => Promise<void>,
   listing: DriveFile[],
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
@@ -135,7 +134,7 @@ async function deletionPass(
   const handled = new Set<string>();
   let trashedAny = false;
   try {
-    for (const id of pendingDriveRemovals()) {
+    for (const id of await pendingDriveRemovals()) {
       const fileIds = new Set(listing.filter((file) => driveFileNotebookId(file) === id).map((file) => file.id));
       if (has(files, id)) fileIds.add(files[id]);
       let refused: string | undefined;
@@ -167,9 +166,9 @@ async function deletionPass(
   } finally {
     // Also when a full Drive ends the pass: what was trashed stays forgotten.
     if (handled.size > 0 || trashedAny) {
-      writeSyncRecords(records, RECORD_ORDER, guard);
+      await save();
       // Ids queued while the pass ran stay queued.
-      savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
+      await updatePendingDriveRemovals((ids) => ids.filter((id) => !handled.has(id)));
     }
   }
 }
@@ -188,11 +187,35 @@ async function restoreDriveFile(
 
 /// Brings the Drive file's content in as a notebook of its own: a change made
 /// elsewhere that the local notebook is about to replace or has not seen.
-async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: ConnectionGuard): Promise<void> {
+/// `record` notes it in the same transaction, so that it is never made twice.
+async function addDriveCopy(
+  file: DriveFile,
+  stats: DriveSyncStats,
+  guard: ConnectionGuard,
+  record: () => Promise<void>,
+  blob?: Blob,
+): Promise<void> {
   const info = { renamed: false };
-  await restoreDriveFile(file, { info }, guard);
+  guard();
+  const content = blob ?? (await downloadDriveFile(file.id));
+  guard();
+  await restoreBackup(new File([content], file.name), { info, record });
   stats.downloaded += 1;
   if (info.renamed) stats.renamed += 1;
+}
+
+/// For a Drive file this computer holds no record of (a first connection to
+/// a folder other computers filled): whether its content differs from the
+/// local notebook's, and the bytes read to tell.
+async function differsHere(
+  file: DriveFile,
+  notebookId: string,
+  guard: ConnectionGuard,
+): Promise<{ differs: boolean; blob: Blob }> {
+  guard();
+  const blob = await downloadDriveFile(file.id);
+  const info = await inspectBackupBlob(blob);
+  return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
 }
 
 /// The latest page `updatedAt` of every notebook, in one pass over the
@@ -233,17 +256,24 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   guard();
   const folderId = await ensureDriveFolder();
   guard();
+  const state = await readDriveState();
+  if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
-  const records = readSyncRecords();
+  const records = await readSyncRecords(folderId);
   const { files, seen, alias, skipped, needs, sent } = records;
-  const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
+  const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
   guard();
   const byRemote = listingByRemote(listing);
-  for (const remote of Object.keys(needs)) if (!byRemote.has(remote)) delete needs[remote];
+  let noted = false;
+  for (const remote of Object.keys(needs)) {
+    if (byRemote.has(remote)) continue;
+    delete needs[remote];
+    noted = true;
+  }
 
-  await deletionPass(records, listing, byRemote, guard);
+  await deletionPass(records, save, listing, byRemote, guard);
 
   const local = new Set(await db.notebooks.toCollection().primaryKeys());
   const aliasTargets = new Set(Object.values(alias));
@@ -270,22 +300,29 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
           return choice;
         }
       : async (): Promise<ClashChoice> => 'skip';
+    // The notebook and the record of it commit together: a crash right
+    // after cannot leave one without the other and bring the file in again.
+    const record = async (restored: Notebook) => {
+      files[restored.id] = file.id;
+      if (restored.id !== remote) files[remote] = file.id;
+      seen[remote] = stamp;
+      delete needs[remote];
+      await save();
+    };
     const restored = await restoreDriveFile(
       file,
       // The file's own stamp, so that the notebook does not look changed
       // here and go back up under a new stamp, which other computers would
       // take for an edit and copy.
-      { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined },
+      { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined, record },
       guard,
     );
     if (restored) {
-      files[restored.id] = file.id;
-      if (restored.id !== remote) files[remote] = file.id;
-      seen[remote] = stamp;
-      delete needs[remote];
       stats.downloaded += 1;
       if (info.renamed) stats.renamed += 1;
-    } else if (options.interactive) {
+      continue;
+    }
+    if (options.interactive) {
       const existing = report.existingId;
       if (report.identical && existing && !has(files, existing) && !has(alias, existing)) {
         alias[existing] = remote;
@@ -297,13 +334,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       delete needs[remote];
       stats.skipped += 1;
     } else {
+      if (needs[remote] !== driveFileTitle(file)) noted = true;
       needs[remote] = driveFileTitle(file);
       stats.needsDecision += 1;
       continue;
     }
-    save();
+    await save();
   }
   options.onProgress?.(candidates.length, candidates.length);
+  if (noted) await save();
 
   const pageStamps = await latestPageStamps();
   const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
@@ -314,12 +353,32 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     const file = fileOf(notebook.id);
     const remote = driveFileStamp(file);
     if (file && has(sent, notebook.id) && remote === sent[notebook.id]) {
-      // A replacement whose answer never came went through after all: what
-      // Drive holds is this computer's own upload, not a change elsewhere.
+      // An upload whose answer never came, or whose record a crash lost,
+      // went through after all: what Drive holds is this computer's own
+      // upload, not a change elsewhere.
       files[notebook.id] = file.id;
       seen[notebook.id] = remote;
       delete sent[notebook.id];
+      await save();
     }
+    let copied: Blob | undefined;
+    if (file && !has(seen, notebook.id) && remote !== stamp) {
+      // No record of this file here (a first connection to a folder that
+      // other computers filled, another account): stamps from two clocks
+      // tell nothing, the content does. A version that differs arrives as
+      // a copy before anything replaces it.
+      const { differs, blob } = await differsHere(file, notebook.id, guard);
+      if (differs) copied = blob;
+      else {
+        seen[notebook.id] = remote;
+        await save();
+      }
+    }
+    const noteSeen = async () => {
+      seen[notebook.id] = remote;
+      await save();
+    };
+    if (copied) await addDriveCopy(file!, stats, guard, noteSeen, copied);
     const known = has(files, notebook.id);
 
     if (file && remote >= stamp) {
@@ -339,20 +398,17 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // Any stamp other than the one seen is a change elsewhere, an older one
       // too: another computer's clock may be behind this one.
       if (remote > stamp && remote !== last) {
-        await addDriveCopy(file, stats, guard);
+        await addDriveCopy(file, stats, guard, noteSeen);
         changed = true;
       }
-      seen[notebook.id] = remote;
-      if (changed) save();
+      if (seen[notebook.id] !== remote || changed) await noteSeen();
       continue;
     }
 
     // A stamp that reads as 0 tells nothing, and is no change.
     if (file && has(seen, notebook.id) && remote > 0 && remote !== seen[notebook.id]) {
-      await addDriveCopy(file, stats, guard);
       // The copy holds that version now: a failed upload must not make it again.
-      seen[notebook.id] = remote;
-      save();
+      await addDriveCopy(file, stats, guard, noteSeen);
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
     stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
@@ -364,14 +420,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
       },
     };
-    if (file) {
-      sent[notebook.id] = stamp;
-      writeSyncRecords(records, ['sent'], guard);
-    } else {
+    if (!file) {
       metadata.parents = [folderId];
       const id = await reserveId();
       if (id) metadata.id = id;
     }
+    // Written ahead: a crash or a lost answer after Drive took the upload
+    // leaves the stamp that tells the next run this version is its own.
+    sent[notebook.id] = stamp;
+    await save();
     guard();
     const content = await buildBackup(notebook.id);
     guard();
@@ -379,10 +436,11 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     seen[notebook.id] = stamp;
     delete sent[notebook.id];
     stats.uploaded += 1;
-    save();
+    await save();
   }
 
-  save();
-  writeDriveValue(DRIVE_KEYS.state, { lastSync: Date.now(), folderId } satisfies DriveSyncState);
+  // A run that a disconnect overtook is not a completed one.
+  guard();
+  await writeDriveState({ lastSync: Date.now(), folderId });
   return stats;
 }
