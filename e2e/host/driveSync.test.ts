@@ -693,3 +693,124 @@ describe('notebooks brought in', () => {
     expect(Number.isFinite(Number(file.appProperties.stamp))).toBe(true);
   });
 });
+
+describe('a Drive file this computer has no record of', () => {
+  it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
+    const id = await addNotebook('Journal', '<p>first</p>');
+    await sync();
+    const file = driveFileOf(id);
+    editElsewhere(file, '<p>written on the other computer</p>', Date.now());
+    await tick();
+    await editNotebook(id, '<p>written here</p>');
+    await hook('__folioDrive', 'disconnectDrive');
+    const tokens = fake.state.issueTokens();
+    await page.evaluate((token) => (window as any).__folioDrive.storeDriveTokens(token), {
+      ...tokens,
+      expires: Date.now() + 3_500_000,
+    });
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
+      ['Journal', '<p>written here</p>'],
+      ['Journal (1)', '<p>written on the other computer</p>'],
+    ]);
+    expect(file.versions.at(-1)!.toString()).toContain('written here');
+  });
+
+  it.each([
+    ['differs, under an older stamp', '<p>from another account</p>', -60_000, 1],
+    ['differs, under a newer stamp', '<p>from another account</p>', 60_000, 1],
+    ['is the same, under a newer stamp', '<p>same</p>', 60_000, 0],
+  ])('whose content %s: a copy only of what differs', async (_name, html, offset, copies) => {
+    const id = await addNotebook('Journal', '<p>same</p>');
+    const local = (await localNotebooks())[0];
+    // Another account's folder (or records lost) holding this notebook's id.
+    const file = putDriveNotebook(id, 'Journal', html, local.updatedAt + offset);
+    const mark = fake.server.log.length;
+    const outcome = await sync();
+    expect(outcome.downloaded).toBe(copies);
+    const titles = (await localNotebooks()).map((nb) => [nb.title, nb.html]);
+    expect(titles).toEqual([['Journal', '<p>same</p>'], ...(copies ? [['Journal (1)', html]] : [])]);
+    // Read before anything replaced it.
+    const sent = requestsSince(mark);
+    const download = sent.indexOf(`GET /drive/v3/files/${file.id}`);
+    expect(download).toBeGreaterThanOrEqual(0);
+    const replaced = sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`);
+    if (replaced >= 0) expect(replaced).toBeGreaterThan(download);
+    await sync();
+    const again = await sync();
+    expect([again.downloaded, again.uploaded]).toEqual([0, 0]);
+  });
+});
+
+describe('a crash (kill -9) in the middle of a run', () => {
+  /// Resolves the moment the fake receives `request` ("METHOD path"), so that
+  /// a kill lands right after what the app did before sending it.
+  async function whenRequested(request: string, mark: number) {
+    const deadline = Date.now() + 30_000;
+    while (!requestsSince(mark).includes(request)) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${request}`);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    }
+  }
+
+  /// Kills the host as a crash would, starts it again on the same profile and
+  /// waits for its first timed run, which is the next run after the crash.
+  async function crashAndWaitForNextRun() {
+    host.process.kill('SIGKILL');
+    await host.exited;
+    const mark = fake.server.log.length;
+    host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
+    page = host.page!;
+    await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
+    // The connection flag, set moments before, may not have reached the disk:
+    // the tokens did (the keychain), and storing them again sets it.
+    await page.evaluate(async () => {
+      const drive = (window as any).__folioDrive;
+      if (!drive.isDriveConnected()) await drive.storeDriveTokens(await drive.readDriveTokens());
+    });
+    await waitFor(
+      async () => fake.server.log.slice(mark).some((entry) => entry.path.includes('pageSize=')),
+      'the timed run after the restart',
+      60_000,
+    );
+    await page.evaluate(() => (window as any).__folioDrive.waitForDriveSync());
+  }
+
+  it('right after an extra copy makes no second copy', async () => {
+    const id = await addNotebook('Trip', '<p>first</p>');
+    await sync();
+    const file = driveFileOf(id);
+    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
+    await tick();
+    await editNotebook(id, '<p>edited here</p>');
+    const upload = `PATCH /upload/drive/v3/files/${file.id}`;
+    fake.faults.add({ kind: 'hang', method: 'PATCH', path: `/upload/drive/v3/files/${file.id}` });
+    const mark = fake.server.log.length;
+    // The page goes with the crash, and this call with it.
+    hook('__folioDrive', 'syncDrive').catch(() => undefined);
+    await whenRequested(upload, mark);
+    await crashAndWaitForNextRun();
+    expect(await sync()).toEqual(stats());
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
+      ['Trip', '<p>edited here</p>'],
+      ['Trip (1)', '<p>from elsewhere</p>'],
+    ]);
+    expect(file.versions.at(-1)!.toString()).toContain('edited here');
+    expect(driveNotebooks()).toHaveLength(2);
+  });
+
+  it('right after a bring-in under a new id, brings it in once', async () => {
+    // An id this app cannot keep: the notebook gets a new one.
+    const file = putDriveNotebook('x', 'Letters', '<p>from elsewhere</p>', Date.now() - 60_000);
+    holdAnswer({ method: 'GET', path: '/drive/v3/files/generateIds' });
+    const mark = fake.server.log.length;
+    // The page goes with the crash, and this call with it.
+    hook('__folioDrive', 'syncDrive').catch(() => undefined);
+    await whenRequested('GET /drive/v3/files/generateIds', mark);
+    await crashAndWaitForNextRun();
+    // Its file counts as the one of a notebook no longer here under that id.
+    expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([['Letters', '<p>from elsewhere</p>']]);
+    expect(driveNotebooks().map((f) => f.id)).toEqual([file.id, expect.any(String)]);
+  });
+});
