@@ -209,6 +209,17 @@ function requestsSince(mark: number): string[] {
 /// Lets the clock move on, so that the next change has a later time.
 const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
 
+/// A notebook synced once, then changed elsewhere and, later, here.
+async function changedHereAndElsewhere(title: string, there: string, here: string) {
+  const id = await addNotebook(title, '<p>first</p>');
+  await sync();
+  const file = driveFileOf(id);
+  editElsewhere(file, there, Date.now());
+  await tick();
+  await editNotebook(id, here);
+  return { id, file };
+}
+
 const changes = (requests: string[]) => requests.filter((request) => !request.startsWith('GET'));
 
 describe('sync runs against the fake Drive', () => {
@@ -607,12 +618,7 @@ describe('failures', () => {
   });
 
   it('a run that fails after an extra copy does not make it again', async () => {
-    const id = await addNotebook('Trip', '<p>first</p>');
-    await sync();
-    const file = driveFileOf(id);
-    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
-    await tick();
-    await editNotebook(id, '<p>edited here</p>');
+    const { file } = await changedHereAndElsewhere('Trip', '<p>from elsewhere</p>', '<p>edited here</p>');
     fake.faults.add({ kind: 'quota', path: '/upload/drive/v3/files', times: 2 });
     await expect(sync()).rejects.toThrow(FULL_SENTENCE);
     await expect(sync()).rejects.toThrow(FULL_SENTENCE);
@@ -696,12 +702,7 @@ describe('notebooks brought in', () => {
 
 describe('a Drive file this computer has no record of', () => {
   it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
-    const id = await addNotebook('Journal', '<p>first</p>');
-    await sync();
-    const file = driveFileOf(id);
-    editElsewhere(file, '<p>written on the other computer</p>', Date.now());
-    await tick();
-    await editNotebook(id, '<p>written here</p>');
+    const { file } = await changedHereAndElsewhere('Journal', '<p>written on the other computer</p>', '<p>written here</p>');
     await hook('__folioDrive', 'disconnectDrive');
     const tokens = fake.state.issueTokens();
     await page.evaluate((token) => (window as any).__folioDrive.storeDriveTokens(token), {
@@ -777,12 +778,7 @@ describe('a crash (kill -9) in the middle of a run', () => {
   }
 
   it('right after an extra copy makes no second copy', async () => {
-    const id = await addNotebook('Trip', '<p>first</p>');
-    await sync();
-    const file = driveFileOf(id);
-    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
-    await tick();
-    await editNotebook(id, '<p>edited here</p>');
+    const { file } = await changedHereAndElsewhere('Trip', '<p>from elsewhere</p>', '<p>edited here</p>');
     const upload = `PATCH /upload/drive/v3/files/${file.id}`;
     fake.faults.add({ kind: 'hang', method: 'PATCH', path: `/upload/drive/v3/files/${file.id}` });
     const mark = fake.server.log.length;
