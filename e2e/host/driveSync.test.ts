@@ -700,6 +700,42 @@ describe('notebooks brought in', () => {
   });
 });
 
+describe('two first connections at once', () => {
+  const folders = () =>
+    [...fake.state.files.values()].filter((file) => file.name === FOLDER_NAME).sort((a, b) => a.createdTime - b.createdTime);
+
+  /// Another computer's folder, made while this one's first run waits for
+  /// `request`, holding one notebook of its own.
+  async function otherComputerDuring(request: Omit<FaultRule, 'kind' | 'until'>) {
+    const before = fake.faults.applied.length;
+    const release = holdAnswer(request);
+    const run = hook<Stats>('__folioDrive', 'syncDrive');
+    await waitFor(async () => fake.faults.applied.length > before, 'the held request');
+    const theirs = fake.state.addFolder(FOLDER_NAME);
+    const file = fake.state.addFile(
+      { name: 'Garden.diary', parents: [theirs.id], appProperties: { nbId: 'garden-elsewhere-1', stamp: '5', title: 'Garden' } },
+      diary('garden-elsewhere-1', 'Garden', '<p>roses</p>', 5),
+    );
+    release();
+    expect((await run).ok).toEqual(stats({ uploaded: 1, downloaded: 1 }));
+    return { theirs, file };
+  }
+
+  it.each([
+    ['the other folder is the older: this computer uses it', { method: 'GET', path: '/drive/v3/files?q=name' }],
+    ['the other folder is the younger: what it holds moves', { method: 'POST', path: '/drive/v3/files?' }],
+  ] as const)('%s', async (_name, request) => {
+    const id = await addNotebook('Trip', '<p>Rome</p>');
+    const { file } = await otherComputerDuring(request);
+    const [kept, ...others] = folders();
+    expect([kept.trashed, ...others.map((folder) => folder.trashed)]).toEqual([false, true]);
+    expect(driveFileOf(id).parents).toEqual([kept.id]);
+    expect(file.parents).toEqual([kept.id]);
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Garden', 'Trip']);
+    expect(await sync()).toEqual(stats());
+  });
+});
+
 describe('a Drive file this computer has no record of', () => {
   it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
     const { file } = await changedHereAndElsewhere('Journal', '<p>written on the other computer</p>', '<p>written here</p>');
