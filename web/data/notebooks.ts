@@ -228,7 +228,7 @@ function writeStorage(key: string, value: string): void {
   try {
     localStorage.setItem(key, value);
   } catch {
-    // Storage full or unavailable: the preference and queue are best effort.
+    // Storage full or unavailable: the preference is best effort.
   }
 }
 
