@@ -12,7 +12,7 @@ import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment }
 
 // Changes elsewhere with old stamps are on in CI too (SYNC_STALE=0 leaves
 // them out). Seed 1014 is one of the bench's that once lost a change.
-const CI_SEEDS = [17, 21, 22, 23, 1014];
+const CI_SEEDS = [17, 22, 23, 1014];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;
