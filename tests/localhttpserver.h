@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 /// A tiny HTTP/1.1 server on 127.0.0.1 for tests: answers each path with a
 /// fixed reply, or never answers at all.
@@ -18,6 +19,7 @@ public:
         QByteArray body;
         bool announceLength = true;
         bool stall = false; ///< read the request, answer nothing
+        int trickleMs = 0;  ///< send the body one byte at a time, this far apart
     };
 
     LocalHttpServer()
@@ -57,6 +59,16 @@ private:
         QByteArray head = "HTTP/1.1 " + found->status + "\r\nConnection: close\r\n" + found->headers;
         if (found->announceLength)
             head += "Content-Length: " + QByteArray::number(found->body.size()) + "\r\n";
+        if (found->trickleMs > 0) {
+            socket->write(head + "\r\n");
+            auto *drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket, body = found->body, sent = qsizetype(0)]() mutable {
+                if (sent < body.size())
+                    socket->write(body.mid(sent++, 1));
+            });
+            drip->start(found->trickleMs);
+            return;
+        }
         socket->write(head + "\r\n" + found->body);
         socket->disconnectFromHost();
     }

@@ -116,6 +116,37 @@ TEST(KeychainEntry, NamesAreKeptApart)
     remove(QStringLiteral("A"));
 }
 
+TEST(KeychainEntry, RefusesNamesAndValuesItCannotKeepExactly)
+{
+    const QString cut = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const QString other = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("c");
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+    const QString badName = QStringLiteral(
+        "the name holds a character that the keychain cannot keep exactly (a NUL or half of a surrogate pair).");
+    const QString badValue = QStringLiteral(
+        "the value holds a character that the keychain cannot keep exactly (a NUL or half of a surrogate pair).");
+    const QString saving = QStringLiteral("Could not save to the system keychain: ");
+    const struct {
+        const char *what;
+        folio::CommandResult answer;
+        QString sentence;
+    } cases[] = {
+        {"set, NUL in the name", set(cut, QStringLiteral("1")), saving + badName},
+        {"get, NUL in the name", get(other), QStringLiteral("Could not read the system keychain: ") + badName},
+        {"delete, NUL in the name", remove(cut), QStringLiteral("Could not remove from the system keychain: ") + badName},
+        {"set, lone surrogate in the name", set(lone, QStringLiteral("1")), saving + badName},
+        {"set, lone surrogate in the value", set(QStringLiteral("lone"), lone), saving + badValue},
+        {"set, NUL in the value", set(QStringLiteral("lone"), cut), saving + badValue},
+    };
+    for (const auto &c : cases) {
+        ASSERT_FALSE(c.answer.has_value()) << c.what;
+        EXPECT_EQ(c.answer.error(), c.sentence) << c.what;
+    }
+    // Nothing was stored under a name cut short, nor a value changed.
+    EXPECT_EQ(get(QStringLiteral("a")), folio::CommandResult(kNull));
+    EXPECT_EQ(get(QStringLiteral("lone")), folio::CommandResult(kNull));
+}
+
 struct Refusal {
     const char *command;
     QString sentence;

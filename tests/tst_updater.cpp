@@ -2,12 +2,14 @@
 #include "localhttpserver.h"
 #include "offscreenapp.h"
 #include "scopedenv.h"
+#include "shell/signedversion.h"
 #include "shell/updatefetch.h"
 #include "shell/updater.h"
 #include "shell/updateurl.h"
 #include "shell/versionorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +135,47 @@ TEST(UpdateUrl, HttpsOnlyAndLocalHttpInTestBuilds)
             << qPrintable(refused);
 }
 
+TEST(SignedVersion, OnlyTheFixedFormNamingTheOfferedNewerVersionPasses)
+{
+    const QString platform = u"linux-x86_64"_s;
+    const QString noVersion = u"The update's signature does not name a Quillhaven version for this computer."_s;
+    const struct {
+        const char *comment;
+        const char *offered;
+        QString refusal; ///< empty: accepted
+    } cases[] = {
+        {"quillhaven 1.0.10 linux-x86_64", "1.0.10", {}},
+        {"quillhaven 2.0.0-beta.2 linux-x86_64", "2.0.0-beta.2", {}},
+        // An old build's own signing, served as a new version.
+        {"quillhaven 1.0.5 (2025-01-01)", "9.9.9", noVersion},
+        {"quillhaven 1.0.5 linux-x86_64", "9.9.9",
+         u"The update's signature is for version 1.0.5, not for the offered 9.9.9."_s},
+        {"quillhaven 1.0.10 linux-x86_64", "v1.0.10",
+         u"The update's signature is for version 1.0.10, not for the offered v1.0.10."_s},
+        {"quillhaven 1.0.9 linux-x86_64", "1.0.9",
+         u"The update's signature is for version 1.0.9, which is not newer than this one (1.0.9)."_s},
+        {"quillhaven 1.0.8 linux-x86_64", "1.0.8",
+         u"The update's signature is for version 1.0.8, which is not newer than this one (1.0.9)."_s},
+        {"quillhaven 1.0.10 linux-aarch64", "1.0.10", noVersion},
+        {"quillhaven update", "1.0.10", noVersion},
+        {"timestamp:1767225600\tfile:quillhaven-folioverse\thashed", "1.0.10", noVersion},
+        {"quillhaven  1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"quillhaven 1.0.10 linux-x86_64 ", "1.0.10", noVersion},
+        {" quillhaven 1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"Quillhaven 1.0.10 linux-x86_64", "1.0.10", noVersion},
+        {"quillhaven 1.0.10\tlinux-x86_64", "1.0.10", noVersion},
+        {"", "1.0.10", noVersion},
+    };
+    for (const auto &c : cases) {
+        const auto verdict = folio::checkSignedVersion(QByteArrayView(c.comment), QString::fromLatin1(c.offered),
+                                                       u"1.0.9"_s, platform);
+        EXPECT_EQ(verdict ? QString() : verdict.error(), c.refusal) << c.comment;
+    }
+    // Bytes that are not UTF-8 never pass as the version's text.
+    EXPECT_FALSE(folio::checkSignedVersion("quillhaven 1.0.10\xff linux-x86_64", u"1.0.10\uFFFD"_s, u"1.0.9"_s, platform));
+    EXPECT_EQ(folio::trustedCommentFor(u"1.2.0"_s, platform), u"quillhaven 1.2.0 linux-x86_64"_s);
+}
+
 class UpdateFetchTest : public OffscreenAppTest
 {
 protected:
@@ -143,10 +186,11 @@ protected:
         QByteArray body;
     };
 
-    Outcome fetch(const QByteArray &url, qint64 maxBytes = 1 << 20, int idleMs = 30000, bool testBuild = true)
+    Outcome fetch(const QByteArray &url, qint64 maxBytes = 1 << 20, int idleMs = 30000, bool testBuild = true,
+                  int graceMs = 60000)
     {
         QNetworkAccessManager network;
-        folio::UpdateFetch request(&network, {maxBytes, idleMs, testBuild});
+        folio::UpdateFetch request(&network, {maxBytes, idleMs, testBuild, graceMs, 1000});
         Outcome outcome;
         request.start(
             QUrl(QString::fromLatin1(url)), [&](qint64 length) { outcome.announced = length; },
@@ -211,6 +255,27 @@ TEST_F(UpdateFetchTest, FailsWhenTheServerStopsAnswering)
     EXPECT_EQ(outcome.error.value_or(u"<none>"_s), u"The update server stopped answering."_s);
 }
 
+TEST_F(UpdateFetchTest, EndsATrickleThatFallsBehindThePace)
+{
+    // A byte every 50 ms (20 bytes a second) keeps the idle timer happy but
+    // never the pace of 1000 bytes a second; a large announced length buys
+    // it no time.
+    LocalHttpServer::Reply trickle = reply(QByteArray(100'000, 'x'), "200 OK", {}, true, false);
+    trickle.trickleMs = 50;
+    m_server.route("/trickle", trickle);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = fetch(m_server.url("/trickle"), 1 << 20, 30000, true, 600);
+    EXPECT_EQ(outcome.error.value_or(u"<none>"_s),
+              u"The update server sent too little for too long, so the download was stopped."_s);
+    EXPECT_FALSE(outcome.body.isEmpty());
+    EXPECT_LT(clock.elapsed(), 15000);
+
+    // An answer that keeps the pace is whole.
+    m_server.route("/brisk", reply(QByteArray(5000, 'y'), "200 OK", {}, true, false));
+    EXPECT_EQ(fetch(m_server.url("/brisk"), 1 << 20, 30000, true, 600).body, QByteArray(5000, 'y'));
+}
+
 TEST(StagedProgram, AFolderThatTakesNoFileIsFoundBeforeAnyDownload)
 {
     // Permissions do not stop root: a folder of the kernel's does.
@@ -240,6 +305,28 @@ TEST(StagedProgram, ReplacesTheProgramKeepingItsModeAndCanRollBack)
 
     ASSERT_TRUE(folio::rollBackProgram(*swap));
     EXPECT_EQ(readFile(program), "old program");
+    EXPECT_EQ(entries(folder.path()), QStringList{u"app"_s});
+
+    // The new program's confirmation and the roll-back: whichever comes
+    // first wins, the other finds the kept program gone.
+    auto again = folio::StagedProgram::create(program.toUtf8());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(::write(again->fd(), "new program", 11), 11);
+    const auto second = again->install();
+    ASSERT_TRUE(second);
+    {
+        // A later start leaves the kept program alone while its installer waits.
+        const folio::FileDescriptor held = folio::holdPreviousProgram(second->previous);
+        ASSERT_TRUE(held.isValid());
+        EXPECT_FALSE(folio::putBackUnconfirmedProgram(program.toUtf8()));
+        EXPECT_EQ(readFile(program), "new program");
+    }
+    EXPECT_TRUE(folio::confirmUpdatedProgram(program.toUtf8()));
+    const auto late = folio::rollBackProgram(*second);
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error(), ENOENT);
+    EXPECT_FALSE(folio::putBackUnconfirmedProgram(program.toUtf8()));
+    EXPECT_EQ(readFile(program), "new program");
     EXPECT_EQ(entries(folder.path()), QStringList{u"app"_s});
 
     // Dropped before install: nothing is left over.
@@ -278,11 +365,16 @@ protected:
 
     /// Serves `payload` as version `version`, signed; `tamper` changes the
     /// bytes after signing.
-    void offer(const QString &version, const QByteArray &payload, const QByteArray &tampered = {})
+    /// `signedAs` is the trusted comment (default: the release form for `version`).
+    void offer(const QString &version, const QByteArray &payload, const QByteArray &tampered = {},
+               const QString &signedAs = {})
     {
         const QString file = m_temp.path() + u"/payload"_s;
         writeFile(file, payload);
-        run({u"-S"_s, u"-s"_s, key(u"key"_s), u"-m"_s, file, u"-t"_s, u"app "_s + version});
+        const QString comment =
+            signedAs.isEmpty() ? folio::trustedCommentFor(version, u"linux-"_s + QSysInfo::buildCpuArchitecture())
+                               : signedAs;
+        run({u"-S"_s, u"-s"_s, key(u"key"_s), u"-m"_s, file, u"-t"_s, comment});
         const QByteArray signature = readFile(file + u".minisig"_s).toBase64();
         const QJsonObject manifest{
             {u"version"_s, version},
@@ -307,6 +399,22 @@ protected:
     }
 
     [[nodiscard]] QByteArray publicKey() const { return readFile(key(u"pub"_s)).toBase64(); }
+
+    /// Offers `payload` as 1.0.10, signed, but served with the byte at `at` changed.
+    void offerTampered(const QByteArray &payload, qsizetype at)
+    {
+        QByteArray changed = payload;
+        changed[at] = char(changed[at] ^ 1);
+        offer(u"1.0.10"_s, payload, changed);
+    }
+
+    /// Checks for the offer; gives its handle.
+    static int handleOf(folio::Updater &updater)
+    {
+        const auto found = wait([&](const auto &respond) { updater.check(respond); });
+        EXPECT_TRUE(found);
+        return found ? found->toObject().value(u"handle").toInt() : -1;
+    }
 
     static folio::CommandResult wait(const std::function<void(const folio::Updater::Responder &)> &call)
     {
@@ -356,6 +464,31 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndInstalls)
     EXPECT_FALSE(folio::Updater::takeInstalled());
 }
 
+TEST_F(UpdaterTest, ChecksAPayloadAheadAndInstallsThatFileWithoutAskingAgain)
+{
+    const QByteArray payload(100'000, 'v');
+    offerTampered(payload, 10);
+    auto updater = makeUpdater(publicKey());
+    const int handle = handleOf(*updater);
+    const auto bad = wait([&](const auto &respond) { updater->downloadAndVerify(handle, respond); });
+    EXPECT_EQ(bad ? u"<ok>"_s : bad.error(), u"The update's signature does not match the file."_s);
+    EXPECT_EQ(entries(m_temp.path()).filter(u"app"_s), QStringList{u"app"_s});
+
+    offer(u"1.0.10"_s, payload);
+    const auto checked = wait([&](const auto &respond) { updater->downloadAndVerify(handle, respond); });
+    ASSERT_TRUE(checked) << qPrintable(checked.error());
+    EXPECT_EQ(readFile(m_program), "old program"); // checked, not installed
+    EXPECT_TRUE(m_events.isEmpty());
+    const qsizetype asked = m_server.requests().size();
+    const auto installed = wait([&](const auto &respond) { updater->downloadAndInstall(handle, 4, respond); });
+    ASSERT_TRUE(installed) << qPrintable(installed.error());
+    EXPECT_EQ(m_server.requests().size(), asked);
+    EXPECT_EQ(readFile(m_program), payload);
+    ASSERT_EQ(m_events.size(), 3);
+    EXPECT_EQ(m_events[1].value(u"chunkLength").toInteger(), payload.size());
+    EXPECT_TRUE(folio::Updater::takeInstalled());
+}
+
 TEST_F(UpdaterTest, NothingNewerIsNull)
 {
     offer(u"1.0.9"_s, "same");
@@ -379,18 +512,28 @@ TEST_F(UpdaterTest, RefusesAndLeavesTheProgramAsItWas)
     }
 
     const QByteArray payload(200'000, 'p');
-    QByteArray flipped = payload;
-    flipped[100] = 'q';
-    offer(u"1.0.10"_s, payload, flipped);
+    offerTampered(payload, 100);
     auto updater = makeUpdater(publicKey());
-    const auto found = wait([&](const auto &respond) { updater->check(respond); });
-    ASSERT_TRUE(found);
-    const int handle = found->toObject().value(u"handle").toInt();
+    const int handle = handleOf(*updater);
     const auto installed = wait([&](const auto &respond) { updater->downloadAndInstall(handle, 1, respond); });
     EXPECT_EQ(installed ? u"<ok>"_s : installed.error(), u"The update's signature does not match the file."_s);
     EXPECT_EQ(readFile(m_program), "old program");
     EXPECT_EQ(entries(m_temp.path()).filter(u"app"_s), QStringList{u"app"_s});
     EXPECT_FALSE(QDir(m_temp.path()).entryList({u".quillhaven-*"_s}, QDir::Files | QDir::Hidden).size());
+
+    // An old signed build offered as a newer version: refused before it is
+    // asked for.
+    const qsizetype asked = m_server.requests().size();
+    offer(u"9.9.9"_s, payload, {}, u"quillhaven 1.0.5 (2025-01-01)"_s);
+    const auto old = wait([&](const auto &respond) { updater->check(respond); });
+    ASSERT_TRUE(old);
+    const auto pushed = wait([&](const auto &respond) {
+        updater->downloadAndInstall(old->toObject().value(u"handle").toInt(), 2, respond);
+    });
+    EXPECT_EQ(pushed ? u"<ok>"_s : pushed.error(),
+              u"The update's signature does not name a Quillhaven version for this computer."_s);
+    EXPECT_EQ(readFile(m_program), "old program");
+    EXPECT_EQ(m_server.requests().size(), asked + 1); // the manifest only
 
     // No key: no updates, and never "no check".
     for (const QByteArray &setting : {QByteArray(), QByteArray("bm90IGEga2V5")}) {

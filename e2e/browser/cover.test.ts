@@ -166,6 +166,66 @@ describe('the cover', () => {
     await context.close();
   });
 
+  it('Backspace in an empty year box goes back to the month without erasing it', async () => {
+    const { context, page } = await openApp(browser);
+    const [id] = await addNotebooks(page, [{ title: 'Diary' }]);
+    await openCover(page, 'Diary');
+    const box = (word: string) => page.getByLabel(`Start date ${word}`, { exact: true });
+    await box('day').click();
+    await page.keyboard.type('0503');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Start date year');
+    await page.keyboard.press('Backspace');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Start date month');
+    expect([await box('day').inputValue(), await box('month').inputValue()]).toEqual(['05', '03']);
+    // The month is selected, so the next Backspace empties it; one more goes to the day.
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Start date day');
+    expect([await box('day').inputValue(), await box('month').inputValue()]).toEqual(['05', '']);
+    expect((await stored(page, id))?.startDate).toBe('');
+    await context.close();
+  });
+
+  it.each([
+    { width: 1280, height: 720 },
+    { width: 960, height: 640 },
+  ])('fits the window at $width × $height: the title whole above the rule, every control in view', async ({ width, height }) => {
+    const { context, page } = await openApp(browser, { viewport: { width, height } });
+    await page.evaluate(async () => {
+      const canvas = new OffscreenCanvas(300, 200);
+      canvas.getContext('2d')!.fillRect(0, 0, 300, 200);
+      const nb = await window.__folioStore.createNotebook('Summer Journal by the sea', 'Anna Smith', '2024-03-05', 'classic');
+      await window.__folioStore.updateNotebook(nb.id, { coverImage: await canvas.convertToBlob({ type: 'image/png' }) });
+    });
+    await openCover(page, 'Summer Journal by the sea');
+    await page.locator('.cover-photo img').waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    const layout = await page.evaluate(() => {
+      const rect = (selector: string) => document.querySelector(selector)!.getBoundingClientRect();
+      const title = document.querySelector<HTMLTextAreaElement>('.cover-title')!;
+      const content = document.querySelector('.cover-content')!;
+      const controls = [...document.querySelectorAll('.cover-stage button, .cover-stage textarea, .cover-stage input')]
+        .filter((e) => e.getClientRects().length > 0)
+        .filter((e) => {
+          const r = e.getBoundingClientRect();
+          // Inside the window, and inside the cover's visible part when on the cover.
+          const clip = e.closest('.cover-content')?.getBoundingClientRect() ?? { top: 0, bottom: innerHeight };
+          return r.left < 0 || r.right > innerWidth || r.top < Math.max(0, clip.top) - 0.5 || r.bottom > Math.min(innerHeight, clip.bottom) + 0.5;
+        })
+        .map((e) => e.getAttribute('aria-label') ?? e.textContent);
+      return {
+        sideways: document.scrollingElement!.scrollWidth > innerWidth,
+        downwards: document.scrollingElement!.scrollHeight > innerHeight,
+        contentScrolls: content.scrollHeight > content.clientHeight + 1,
+        titleWhole: title.scrollHeight <= title.clientHeight + 1,
+        titleAboveRule: title.getBoundingClientRect().bottom <= rect('.cover-rule').top + 0.5,
+        outOfView: controls,
+      };
+    });
+    expect(layout).toEqual({ sideways: false, downwards: false, contentScrolls: false, titleWhole: true, titleAboveRule: true, outOfView: [] });
+    await context.close();
+  });
+
   it('opens the notebook 900 ms after "Open Notebook"', async () => {
     const { context, page } = await openApp(browser, { clock: true });
     const [id] = await addNotebooks(page, [{ title: 'Diary' }]);

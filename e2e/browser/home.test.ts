@@ -197,6 +197,55 @@ describe('the shelf', () => {
   });
 });
 
+describe('shelf cover titles', () => {
+  /// Per cover: how many lines of its title show whole, how many are cut by
+  /// the edge of the title's box, and how many lie wholly outside it.
+  const titleLines = (page: Page) =>
+    page.locator('.shelf .mini-cover-title').evaluateAll((titles) =>
+      titles.map((title) => {
+        const box = title.getBoundingClientRect();
+        const range = document.createRange();
+        range.selectNodeContents(title);
+        // A line's own band is one line height about the middle of its glyphs.
+        const half = parseFloat(getComputedStyle(title).lineHeight) / 2;
+        const middles = new Set<number>();
+        for (const rect of range.getClientRects()) if (rect.width > 0) middles.add(Math.round((rect.top + rect.bottom) / 2));
+        const count = { whole: 0, cut: 0, hidden: 0 };
+        for (const middle of middles) {
+          const [top, bottom] = [middle - half, middle + half];
+          if (top >= box.top - 1 && bottom <= box.bottom + 1) count.whole += 1;
+          else if (bottom <= box.top + 1 || top >= box.bottom - 1) count.hidden += 1;
+          else count.cut += 1;
+        }
+        return { title: title.textContent, ...count };
+      }),
+    );
+
+  it('shows each title whole, up to four lines, by shrinking it rather than cutting a line', async () => {
+    const { context, page } = await openApp(browser);
+    const long = 'A very long notebook title that goes on and on about the summer by the sea in 2024';
+    await page.evaluate(async (titles) => {
+      const canvas = new OffscreenCanvas(300, 200);
+      canvas.getContext('2d')!.fillRect(0, 0, 300, 200);
+      const picture = await canvas.convertToBlob({ type: 'image/png' });
+      for (const title of titles) {
+        const nb = await window.__folioStore.createNotebook(title, 'Anna Smith', '2024-03-05', 'classic');
+        await window.__folioStore.updateNotebook(nb.id, { coverImage: picture });
+      }
+    }, ['Summer Journal', 'Letters to my grandchildren', long]);
+    await page.locator('.shelf .mini-cover-photo').nth(2).waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    await expect
+      .poll(() => titleLines(page))
+      .toEqual([
+        { title: long, whole: 4, cut: 0, hidden: expect.any(Number) },
+        { title: 'Letters to my grandchildren', whole: expect.any(Number), cut: 0, hidden: 0 },
+        { title: 'Summer Journal', whole: expect.any(Number), cut: 0, hidden: 0 },
+      ]);
+    await context.close();
+  });
+});
+
 describe('restoring backup files', () => {
   /// Backups of notebooks made and deleted in the page: name → text.
   async function backups(page: Page, titles: string[]) {
@@ -258,6 +307,37 @@ describe('restoring backup files', () => {
     await choose(page, [file('Trip.diary', made.Trip)]);
     await page.getByTestId('cover-screen').waitFor();
     await expect(page.getByLabel('Notebook title').inputValue()).resolves.toBe('Trip');
+    await context.close();
+  });
+
+  it('says why a backup could not be restored: made by a newer version, too large, or not a backup', async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip']);
+    const newer = JSON.stringify({ ...JSON.parse(made.Trip), version: 2 });
+    const huge = JSON.stringify({ ...JSON.parse(made.Trip), pages: Array(20001).fill({}) });
+    await choose(page, [file('Newer.diary', newer)]);
+    await bannerSays(page, 'This backup was made by an unsupported version.');
+    await choose(page, [file('Huge.diary', huge)]);
+    await bannerSays(page, 'This backup is too large to restore.');
+    await choose(page, [file('Trip.diary', made.Trip), file('Newer.diary', newer), file('notes.txt', 'hello'), file('Huge.diary', huge)]);
+    await bannerSays(
+      page,
+      'Restored 1: Trip. Skipped notes.txt because it is not a Quillhaven backup file. Please select .diary files.' +
+        ' Skipped Newer.diary because it was made by an unsupported version. Skipped Huge.diary because it is too large to restore.',
+    );
+    expect(await storedTitles(page)).toEqual(['Trip']);
+    await context.close();
+  });
+
+  it("says so when the computer's storage refuses a backup, and keeps nothing of it", async () => {
+    const { context, page } = await openApp(browser);
+    const made = await backups(page, ['Trip']);
+    // The database gone from under the page, as when the browser's storage fails.
+    await page.evaluate(() => window.__folioStore.db.close());
+    await choose(page, [file('Trip.diary', made.Trip)]);
+    await bannerSays(page, 'This backup could not be saved on this computer. Check that the disk has free space, then try again.');
+    await page.evaluate(() => window.__folioStore.db.open());
+    expect(await storedTitles(page)).toEqual([]);
     await context.close();
   });
 

@@ -111,7 +111,8 @@ describe('the notebook menu', () => {
     expect(await dialog(nb).locator('.menu-version').textContent()).toBe('Quillhaven: Folioverse · Version 1.0.9');
     await dialog(nb).getByRole('button', { name: 'Close notebook' }).click();
     await nb.page.waitForFunction(() => !window.__folioNotebookView);
-    expect(await nb.page.getByTestId('cover-screen').count()).toBe(1);
+    // The cover's code may still be on its way on a busy machine.
+    await nb.page.getByTestId('cover-screen').waitFor();
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   });

@@ -175,6 +175,32 @@ describe('input that turns pages', () => {
     await nb.context.close();
   });
 
+  it('arrows on a toolbar button, in the emoji grid or on a bottom-bar button stay there and do not turn', async () => {
+    const nb = await openNotebook(browser, { pages: blank(4), lastPage: 3 });
+    await nb.spreadShown(1);
+    const stays = async (focus: () => Promise<void>, label: string) => {
+      await focus();
+      const focused = await nb.page.evaluate(() => document.activeElement?.outerHTML.slice(0, 60));
+      for (const key of ['ArrowRight', 'ArrowLeft', 'ArrowRight']) await nb.page.keyboard.press(key);
+      // A turn would have begun at once: the key handler asks for it synchronously.
+      expect({ label, turning: await nb.page.evaluate(() => window.__folioNotebookView!.turning()) }).toEqual({ label, turning: false });
+      expect(await nb.page.evaluate(() => window.__folioNotebookView!.spread())).toBe(1);
+      expect(await nb.page.evaluate(() => document.activeElement?.outerHTML.slice(0, 60))).toBe(focused);
+    };
+    const toolbar = nb.page.getByRole('toolbar', { name: 'Formatting' });
+    await nb.text(3).click();
+    await stays(() => toolbar.getByRole('button', { name: 'Bold', exact: true }).focus(), 'Bold');
+    await toolbar.getByRole('button', { name: 'Insert emoji' }).click();
+    await stays(() => nb.page.locator('.emoji-pop .emoji-grid button').first().focus(), 'emoji');
+    await nb.page.keyboard.press('Escape');
+    await stays(() => nb.page.locator('.bottom-bar button').first().focus(), 'bottom bar');
+    expect(await pageInfo(nb).textContent()).toBe('Page 3–4 / 4');
+    await nb.page.evaluate(() => (document.activeElement as HTMLElement).blur());
+    await nb.page.keyboard.press('ArrowLeft');
+    await nb.spreadShown(0);
+    await nb.context.close();
+  });
+
   it('a sideways wheel turns once per 900 ms, and only when it is sideways enough', async () => {
     // Reduced motion: a turn is over long before the next wheel event.
     const nb = await openNotebook(browser, { pages: blank(12) }, { clock: true, reduceMotion: true });

@@ -122,6 +122,82 @@ describe.each([1, 0.75])('dragging at zoom %f', (zoom) => {
   });
 });
 
+describe('keys after selecting an object', () => {
+  it.each([
+    { object: 'picture', press: [200, 150] as [number, number], caret: 'End', key: 'Backspace', left: (p: PageRecord) => p.images.length },
+    { object: 'shape', press: [140, 330] as [number, number], caret: 'Home', key: 'Delete', left: (p: PageRecord) => p.shapes.length },
+  ])('$key on a $object pressed while the text had the caret deletes the $object, not a letter', async ({ press, caret, key, left }) => {
+    const h = await openObjects();
+    await h.seed(0, { images: true, shapes: [STAR] });
+    await h.text(0).click({ position: { x: 5, y: 5 } });
+    await h.page.keyboard.type('hello world');
+    await expect.poll(async () => (await h.record(0)).contentHTML, POLL).toBe('<p>hello world</p>');
+    await h.page.keyboard.press(caret);
+    const at = onScreen(await h.box(0), ...press);
+    await h.page.mouse.click(at.x, at.y);
+    await expect.poll(() => h.page.locator('.selected').count()).toBe(1);
+    expect(await h.page.evaluate(() => !!document.activeElement?.closest('.ProseMirror'))).toBe(false);
+    await h.page.keyboard.press(key);
+    await expect.poll(async () => left(await h.record(0)), POLL).toBe(0);
+    // The key reached no editor: the text the page shows and stores is whole.
+    expect(await h.text(0).textContent()).toBe('hello world');
+    expect((await h.record(0)).contentHTML).toBe('<p>hello world</p>');
+    expect(h.errors).toEqual([]);
+    await h.context.close();
+  });
+});
+
+describe('Escape on a selected object', () => {
+  it('unselects it and gives up the focus it took', async () => {
+    const h = await openObjects();
+    await h.seed(0, { shapes: [STAR] });
+    const at = onScreen(await h.box(0), 140, 330);
+    await h.page.mouse.click(at.x, at.y);
+    await expect.poll(() => h.page.evaluate(() => document.activeElement?.className)).toContain('placed-shape');
+    await h.page.keyboard.press('Escape');
+    await expect.poll(() => h.page.locator('.placed-shape.selected').count()).toBe(0);
+    expect(await h.page.evaluate(() => document.activeElement === document.body)).toBe(true);
+    await h.context.close();
+  });
+});
+
+describe('the tags row', () => {
+  it('stays above a shape and a picture placed over it, and takes a click', async () => {
+    const h = await openObjects();
+    // The whole page in view, down to its tags.
+    await h.page.setViewportSize({ width: 1280, height: 1000 });
+    await h.page.evaluate((id) => window.pagesHarness!.update(id, { showTags: true, tags: ['sea'] }), h.ids[0]);
+    const tags = h.pageEl(0).locator('.page-tags');
+    await tags.waitFor();
+    const row = await h.pageEl(0).locator('.page-tags-row').evaluate((e) => {
+      const page = e.closest('.page')!.getBoundingClientRect();
+      const r = e.getBoundingClientRect();
+      const zoom = page.width / 560;
+      return { top: (r.top - page.top) / zoom, height: r.height / zoom };
+    });
+    await h.seed(0, { images: true, shapes: [{ ...STAR, x: 40, y: row.top - 30, width: 480, height: row.height + 60, rotation: 0 }] });
+    // The picture over the row's right half, the shape under all of it.
+    await h.page.evaluate(
+      async ([id, top]) => {
+        const page = (await window.pagesHarness!.read(id as string))!;
+        await window.pagesHarness!.update(id as string, { images: page.images.map((im) => ({ ...im, x: 300, y: (top as number) - 30 })) });
+      },
+      [h.ids[0], row.top] as const,
+    );
+    await expect.poll(() => h.pageEl(0).locator('.placed-image').evaluate((e) => Math.round(parseFloat(e.style.top)))).toBe(Math.round(row.top - 30));
+    const box = (await tags.boundingBox())!;
+    const hits = await h.page.evaluate(
+      ({ x, y, w }) =>
+        [x + 20, x + w - 20].map((at) => document.elementFromPoint(at, y)?.closest('.page-tags-row, .placed-shape, .placed-image')?.className),
+      { x: box.x, y: box.y + box.height / 2, w: box.width },
+    );
+    expect(hits).toEqual(['page-tags-row', 'page-tags-row']);
+    await tags.click();
+    expect(await h.page.evaluate(() => document.activeElement?.className)).toBe('page-tags');
+    await h.context.close();
+  });
+});
+
 describe('shapes', () => {
   it('keeps both of two quick drags', async () => {
     const h = await openObjects();

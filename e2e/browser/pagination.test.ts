@@ -208,6 +208,8 @@ describe('the flow at line spacing 1', () => {
     const h = await open();
     // The page pulls from the page after it once it is created.
     await load(h, ['<p>left</p>', '<p>right words</p>', '<p data-cont="1" data-ovf="1">pulled words</p><p>third typed</p>']);
+    // The split paragraph reads the same before and after the pull.
+    await expect.poll(() => offScreenWrites(h)).toBe(1);
     await settled(h, 'left right words pulled words third typed');
     expect(await offScreenWrites(h)).toBe(1);
     await h.page.close();

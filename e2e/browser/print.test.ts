@@ -17,6 +17,8 @@ afterAll(() => browser?.close());
 
 // Rendering is slow on a loaded machine.
 const LONG = { timeout: 30_000 };
+// A 2 by 1 red PNG.
+const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DAwMDAAAAXAAL/5D1aTwAAAABJRU5ErkJggg==';
 const texts = (n: number) => Array.from({ length: n }, (_, i) => `<p>page ${i + 1}</p>`);
 const dialog = (nb: OpenNotebook) => nb.page.getByRole('dialog', { name: 'Print & Export' });
 const button = (nb: OpenNotebook, name: string) => dialog(nb).getByRole('button', { name, exact: true });
@@ -124,11 +126,25 @@ describe('Print & Export dialog', () => {
     await nb.context.close();
   });
 
-  it('prints only the sheets, one whole sheet per printed page', async () => {
+  it('prints only the sheets, one whole sheet per printed page, and no banner', async () => {
     const nb = await openNotebook(browser, { pages: texts(4), title: 'Printed' });
+    // A banner of the root, above every screen.
+    await nb.page.evaluate((pageId) => {
+      window.dispatchEvent(new CustomEvent('fv:unsaved-page-text', { detail: { pageId, html: '<p>lost words</p>' } }));
+    }, await nb.side('left').getAttribute('data-page-id'));
+    await nb.page.locator('.top-banner').waitFor();
     await openPrint(nb);
     await dialog(nb).getByText('Entire notebook (4 pages)').click();
     await nb.page.locator('.print-sheet').nth(3).waitFor({ state: 'attached' });
+    await nb.page.emulateMedia({ media: 'print' });
+    // Every box that prints is a sheet, inside one, or one of the sheets' ancestors.
+    const printed = await nb.page.evaluate(() =>
+      [...document.body.querySelectorAll('*')]
+        .filter((e) => e.getClientRects().length > 0 && !e.closest('.print-root') && !e.querySelector('.print-root'))
+        .map((e) => e.className || e.tagName),
+    );
+    expect(printed).toEqual([]);
+    await nb.page.emulateMedia({ media: null });
     const pdf = new Uint8Array(await nb.page.pdf({ format: 'A4' }));
     expect((await pdfInfo(pdf)).Pages).toBe('4');
     for (const [i, render] of (await renderPages(pdf, 20)).entries()) {
@@ -147,9 +163,13 @@ describe('Print & Export dialog', () => {
     const nb = await openNotebook(browser, { pages: texts(4), title: '' });
     await openPrint(nb);
     const print = button(nb, 'Print…');
+    const countLine = () => dialog(nb).locator('p.dim', { hasText: / selected\./ }).textContent();
+    expect(await countLine()).toBe('1 page selected. Enable “Background graphics” in the print dialog to keep paper and lines.');
     await dialog(nb).getByText('Booklet: two pages on each sheet, in the order for folding (PDF only)').click();
     expect(await print.isDisabled()).toBe(true);
     expect(await print.getAttribute('title')).toBe('A booklet is made as a PDF: export it, then print the PDF on both sides');
+    // A booklet is only ever exported: the hint for the print dialog does not apply.
+    expect(await countLine()).toBe('1 page selected.');
     await dialog(nb).getByText('Entire notebook (4 pages)').click();
     const [one] = await downloads(nb.page, 1, () => button(nb, 'Export as PDF').click());
     expect(one.name).toBe('Notebook (booklet).pdf');
@@ -171,6 +191,18 @@ describe('Print & Export dialog', () => {
 
     await dialog(nb).getByText('Booklet: two pages on each sheet, in the order for folding (PDF only)').click();
     expect(await print.isDisabled()).toBe(false);
+    expect(await countLine()).toBe('4 pages selected. Enable “Background graphics” in the print dialog to keep paper and lines.');
+    await nb.context.close();
+  });
+
+  it('"Skip blank pages" keeps a page whose only content is a picture in its text', async () => {
+    const picture = `<figure data-pageimage="1"><img src="data:image/png;base64,${PNG}" width="40" height="20"></figure>`;
+    const nb = await openNotebook(browser, { pages: ['<p>words</p>', picture, '', ''], title: 'Album' });
+    await openPrint(nb);
+    await dialog(nb).getByText('Entire notebook (4 pages)').click();
+    await dialog(nb).getByText('Skip blank pages').click();
+    expect(await dialog(nb).locator('p.dim').first().textContent()).toMatch(/^2 pages selected\./);
+    expect(await nb.page.locator('.print-root .print-sheet img').count()).toBe(1);
     await nb.context.close();
   });
 

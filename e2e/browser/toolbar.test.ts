@@ -130,6 +130,47 @@ describe('text formatting', () => {
   });
 });
 
+describe('a selection the user can see', () => {
+  /// The painted background of the element holding `text` in page n.
+  const paintOf = (nb: OpenNotebook, n: number, text: string) =>
+    nb.text(n).evaluate((root, wanted) => {
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (node.textContent === wanted) return getComputedStyle(node.parentElement!).backgroundColor;
+      }
+      return null;
+    }, text);
+  // The page text itself is unpainted.
+  const PAPER = 'rgba(0, 0, 0, 0)';
+
+  it('paints Select all across both pages, and keeps it painted while a popover is open', async () => {
+    const nb = await openNotebook(browser, { pages: TWO_PAGES });
+    await nb.text(1).click();
+    await nb.page.keyboard.press('Control+a');
+    const blue = 'rgba(70, 120, 220, 0.32)';
+    expect([await paintOf(nb, 1, 'alpha beta gamma'), await paintOf(nb, 2, 'delta epsilon')]).toEqual([blue, blue]);
+    await button(nb, 'Insert link').click();
+    expect([await paintOf(nb, 1, 'alpha beta gamma'), await paintOf(nb, 2, 'delta epsilon')]).toEqual([blue, blue]);
+    await nb.context.close();
+  });
+
+  it('paints the page selection while a popover holds the focus, and stops once it closes', async () => {
+    const nb = await openNotebook(browser, { pages: TWO_PAGES });
+    await selectEnd(nb, 1, 5);
+    expect(await paintOf(nb, 1, 'gamma')).toBeNull();
+    await button(nb, 'Insert link').click();
+    await expect.poll(() => nb.page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Link text');
+    expect(await paintOf(nb, 1, 'gamma')).toBe('rgba(201, 161, 90, 0.35)');
+    expect(await paintOf(nb, 1, 'alpha beta ')).toBe(PAPER);
+    await nb.page.keyboard.press('Escape');
+    await expect.poll(() => paintOf(nb, 1, 'gamma')).toBeNull();
+    // The text itself is what it was: the painting is no change of the page.
+    expect(await liveHtml(nb, 1)).toBe(TWO_PAGES[0]);
+    expect(await canUndo(nb, 'undo')).toBe(false);
+    await nb.context.close();
+  });
+});
+
 describe('custom colour', () => {
   it('keeps the map hue through black, takes typed channels and applies them as hex', async () => {
     const nb = await openNotebook(browser, { pages: TWO_PAGES });

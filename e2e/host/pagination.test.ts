@@ -62,6 +62,8 @@ describe('text flow in the host', () => {
 
   it('pulls marked words back to a page with room, and joins with Backspace at the next page start', async () => {
     await load(() => [filler(3, 'f'), '<p data-cont="1" data-ovf="1">moved words</p><p>typed</p>', '<p></p>']);
+    // The split paragraph reads the same before and after the pull.
+    await waitFor(async () => (await html(1)) === '<p>typed</p>', 'the pull-back');
     await settled('f0 f1 f2 moved words typed');
     expect(await html(1)).toBe('<p>typed</p>');
     await caret(1, 1);

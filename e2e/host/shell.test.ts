@@ -127,14 +127,17 @@ describe('deep links in the desktop host', () => {
   });
 });
 
+/// The window's full-screen state as the page's shell services report it.
+const isFullScreen = (page: Page) =>
+  page.evaluate(() =>
+    (window as unknown as { __folioTest: { shell: { isFullScreen(): Promise<boolean> } } }).__folioTest.shell.isFullScreen(),
+  );
+
 describe('full screen in the desktop host', () => {
   it('F11 puts the window into full screen and takes it out again', async () => {
     await withHost([], async (host) => {
       const page = host.page!;
-      const state = () =>
-        page.evaluate(() =>
-          (window as unknown as { __folioTest: { shell: { isFullScreen(): Promise<boolean> } } }).__folioTest.shell.isFullScreen(),
-        );
+      const state = () => isFullScreen(page);
       expect(await state()).toBe(false);
       await page.keyboard.press('F11');
       await waitFor(state, 'full screen');
@@ -142,6 +145,23 @@ describe('full screen in the desktop host', () => {
       await page.keyboard.press('F11');
       await waitFor(async () => !(await state()), 'leaving full screen');
       await waitFor(() => page.evaluate(() => document.querySelector('.fs-bar') === null), 'the bar to go');
+    });
+  });
+
+  it('hides the menu bar in full screen, giving its room to the page, and brings it back on leaving', async () => {
+    await withHost([], async (host) => {
+      const page = host.page!;
+      const full = () => isFullScreen(page);
+      const height = () => page.evaluate(() => innerHeight);
+      // No window manager here: the window keeps its size, and only the menu
+      // bar's going changes the page's height.
+      const before = await height();
+      await page.keyboard.press('F11');
+      await waitFor(full, 'full screen');
+      await waitFor(async () => (await height()) > before, 'the page to take the menu bar\'s room');
+      await page.keyboard.press('F11');
+      await waitFor(async () => !(await full()), 'leaving full screen');
+      await waitFor(async () => (await height()) === before, 'the menu bar back above the page');
     });
   });
 });

@@ -56,9 +56,13 @@ export interface AppPage {
 /// The app in a context of its own (a fresh database), on the home screen.
 export async function openApp(
   browser: Browser,
-  { clock = false, reduceMotion = false }: { clock?: boolean; reduceMotion?: boolean } = {},
+  {
+    clock = false,
+    reduceMotion = false,
+    viewport,
+  }: { clock?: boolean; reduceMotion?: boolean; viewport?: { width: number; height: number } } = {},
 ): Promise<AppPage> {
-  const context = await browser.newContext();
+  const context = await browser.newContext(viewport ? { viewport } : {});
   const page = await context.newPage();
   const errors = collectErrors(page);
   if (clock) await page.clock.install();

@@ -87,8 +87,10 @@ std::expected<PartialFile, int> createPartialAt(int folderFd, unsigned mode)
     return std::unexpected(EEXIST);
 }
 
-std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName, const QByteArray &data)
+std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName, const QByteArray &data,
+                                       FileAccess access)
 {
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
     sweepStalePartials(folderFd);
 
     // A file the user may not write stays as it is, although the folder would
@@ -102,7 +104,7 @@ std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName,
 
     // The temporary name never ends in ".diary", so no folder listing takes a
     // half-written file for a notebook.
-    auto partial = createPartialAt(folderFd, 0666);
+    auto partial = createPartialAt(folderFd, ownerOnly ? 0600 : 0666);
     if (!partial)
         return std::unexpected(partial.error());
     const QByteArray tempName = partial->name;
@@ -114,7 +116,7 @@ std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName,
         return std::unexpected(code);
     };
 
-    if (replacesFile && ::fchmod(temp.get(), old.st_mode & 07777) != 0)
+    if (ownerOnly ? ::fchmod(temp.get(), 0600) != 0 : replacesFile && ::fchmod(temp.get(), old.st_mode & 07777) != 0)
         return fail(errno);
     if (!writeAll(temp.get(), data) || ::fsync(temp.get()) != 0)
         return fail(errno);

@@ -40,9 +40,12 @@ struct PartialFile {
 /// temporary file beside it, synced, then renamed over the name, so that the
 /// old file stays whole until the new one is on disk and a link at the name
 /// is replaced rather than written through. A replaced file keeps its
-/// permissions. Gives the errno of the failing step; a failure leaves no
+/// permissions, unless `access` makes it the user's alone (mode 0600 whatever
+/// the umask). Gives the errno of the failing step; a failure leaves no
 /// temporary file.
-[[nodiscard]] std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName, const QByteArray &data);
+enum class FileAccess { AsBefore, OwnerOnly };
+[[nodiscard]] std::expected<void, int> replaceFileAt(int folderFd, const QByteArray &fileName, const QByteArray &data,
+                                                     FileAccess access = FileAccess::AsBefore);
 
 /// replaceFileAt for a full path.
 [[nodiscard]] std::expected<void, int> replaceFile(const QByteArray &path, const QByteArray &data);

@@ -151,6 +151,14 @@ std::expected<void, QString> MinisignCheck::finish(QByteArrayView wholeFile)
     }
     if (verdict != 0)
         return std::unexpected(kMismatch);
+    if (auto comment = trustedComment(); !comment)
+        return std::unexpected(comment.error());
+    return {};
+}
+
+std::expected<QByteArray, QString> MinisignCheck::trustedComment() const
+{
+    const State &s = *m_state;
     // The trusted comment is signed together with the file's signature, so
     // that neither can be swapped for another's.
     QByteArray signedComment(reinterpret_cast<const char *>(s.signature.data()), kSignatureBytes);
@@ -160,7 +168,7 @@ std::expected<void, QString> MinisignCheck::finish(QByteArrayView wholeFile)
                                       size_t(signedComment.size()), s.key.key.data())
         != 0)
         return std::unexpected(u"The update's trusted comment does not match its signature."_s);
-    return {};
+    return s.trustedComment;
 }
 
 std::expected<void, QString> finishMinisignCheck(MinisignCheck &check, int fd)

@@ -40,6 +40,9 @@ public:
     MinisignCheck &operator=(MinisignCheck &&) noexcept;
     ~MinisignCheck();
 
+    /// The trusted comment, once its own signature holds: it can be read
+    /// before any byte of the file has arrived.
+    [[nodiscard]] std::expected<QByteArray, QString> trustedComment() const;
     /// The next bytes of the file, in order.
     void update(QByteArrayView chunk);
     /// True for a legacy signature: finish() then needs the whole file.

@@ -3,16 +3,14 @@
 #include "base/atomicwrite.h"
 
 #include <cerrno>
-#include <ctime>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace folio {
 namespace {
-
-constexpr time_t kLeftoverSeconds = 60;
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -106,6 +104,8 @@ std::expected<ProgramSwap, int> StagedProgram::install()
 
 std::expected<void, int> rollBackProgram(const ProgramSwap &swap)
 {
+    // One rename: the new program's confirmation (the kept copy's removal)
+    // and the roll-back cannot both succeed.
     if (::rename(swap.previous.constData(), swap.program.constData()) != 0)
         return std::unexpected(errno);
     const FileDescriptor folder = openFolder(swap.program);
@@ -114,20 +114,43 @@ std::expected<void, int> rollBackProgram(const ProgramSwap &swap)
     return {};
 }
 
-void forgetPreviousProgram(const ProgramSwap &swap) { ::unlink(swap.previous.constData()); }
+QByteArray previousProgramOf(const QByteArray &programPath) { return previousOf(programPath); }
+
+FileDescriptor holdPreviousProgram(const QByteArray &previous)
+{
+    FileDescriptor held(::open(previous.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (held.isValid() && ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+        return FileDescriptor();
+    return held;
+}
+
+bool confirmUpdatedProgram(const QByteArray &programPath)
+{
+    if (::unlink(previousOf(programPath).constData()) != 0)
+        return false;
+    const FileDescriptor folder = openFolder(programPath);
+    if (folder.isValid())
+        ::fsync(folder.get());
+    return true;
+}
+
+bool putBackUnconfirmedProgram(const QByteArray &programPath)
+{
+    const QByteArray previous = previousOf(programPath);
+    struct stat info {};
+    if (::lstat(previous.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const FileDescriptor held = holdPreviousProgram(previous);
+    if (!held.isValid())
+        return false;
+    return bool(rollBackProgram(ProgramSwap{programPath, previous}));
+}
 
 void cleanUpProgramFolder(const QByteArray &programPath)
 {
     const FileDescriptor folder = openFolder(programPath);
-    if (!folder.isValid())
-        return;
-    sweepStalePartials(folder.get());
-    const QByteArray previousName = fileNameOf(previousOf(programPath));
-    struct stat info {};
-    // A hard link's change time is the moment it was made.
-    if (::fstatat(folder.get(), previousName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-        && info.st_ctim.tv_sec < ::time(nullptr) - kLeftoverSeconds)
-        ::unlinkat(folder.get(), previousName.constData(), 0);
+    if (folder.isValid())
+        sweepStalePartials(folder.get());
 }
 
 } // namespace folio

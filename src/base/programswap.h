@@ -49,14 +49,29 @@ private:
 };
 
 /// Puts the kept program back in place of a new one that did not start.
+/// ENOENT: there is no kept program any more, because the new one confirmed
+/// that it started (or another start put it back first).
 [[nodiscard]] std::expected<void, int> rollBackProgram(const ProgramSwap &swap);
 
-/// The new program started: the kept copy goes.
-void forgetPreviousProgram(const ProgramSwap &swap);
+/// The kept program's name beside `programPath`.
+[[nodiscard]] QByteArray previousProgramOf(const QByteArray &programPath);
 
-/// A later start: removes a kept copy that an ended update run left behind
-/// (once it is older than a minute, so that a copy still deciding is not
-/// disturbed) and stale temporary files of downloads.
+/// Held by the copy that installed an update while it waits for the new
+/// program to confirm, so that no other start puts the kept program back
+/// under it. Invalid when there is nothing to hold.
+[[nodiscard]] FileDescriptor holdPreviousProgram(const QByteArray &previous);
+
+/// The new program confirms that it started: the kept copy goes. False when
+/// it was gone already (the update was rolled back meanwhile).
+bool confirmUpdatedProgram(const QByteArray &programPath);
+
+/// A start that finds a kept program beside `programPath`: the update never
+/// confirmed that it started, so the kept program goes back in place, unless
+/// the copy that installed it still waits for the confirmation. True when it
+/// was put back.
+[[nodiscard]] bool putBackUnconfirmedProgram(const QByteArray &programPath);
+
+/// A later start: removes stale temporary files of downloads.
 void cleanUpProgramFolder(const QByteArray &programPath);
 
 } // namespace folio

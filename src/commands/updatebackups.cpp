@@ -41,15 +41,33 @@ std::optional<QByteArray> headerValue(const HostRequest &request, const QString 
     return found == request.headers.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
 }
 
-/// Opens (creating it when missing) the folder `name` inside `parentFd`. A
-/// link in its place is refused, never followed.
+/// Opens the folder `name` inside `parentFd`, or none; a link in its place is
+/// refused, never followed.
+FileDescriptor openFolderAt(int parentFd, const QByteArray &name)
+{
+    return FileDescriptor(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+/// The copies are whole notebooks: their folders are the user's alone (mode
+/// 0700 whatever the umask), and one that an older version left open to
+/// others is closed.
+void makeOwnerOnly(int folderFd)
+{
+    struct stat info {};
+    if (::fstat(folderFd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0700)
+        ::fchmod(folderFd, 0700);
+}
+
+/// Opens (creating it when missing) the private folder `name` inside
+/// `parentFd`.
 std::expected<FileDescriptor, int> openOrMakeFolder(int parentFd, const QByteArray &name)
 {
-    if (::mkdirat(parentFd, name.constData(), 0777) != 0 && errno != EEXIST)
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(errno);
-    FileDescriptor folder(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder = openFolderAt(parentFd, name);
     if (!folder.isValid())
         return std::unexpected(errno);
+    makeOwnerOnly(folder.get());
     return folder;
 }
 
@@ -184,12 +202,22 @@ CommandResult writeUpdateBackup(const QString &dataFolder, const std::optional<Q
     const QString runKey = stamp + u'\n' + rawName;
     const QByteArray fileName = chooseFileName(runFd->get(), runKey, name);
     const QString filePath = runPath + u'/' + QString::fromUtf8(fileName);
-    if (const auto written = replaceFileAt(runFd->get(), fileName, *body); !written)
+    if (const auto written = replaceFileAt(runFd->get(), fileName, *body, FileAccess::OwnerOnly); !written)
         return std::unexpected(u"Could not write "_s + filePath + u": "_s + osError(written.error()));
     filesOfRuns().insert(runKey, fileName);
 
     prune_update_backups(backupsFd->get(), stamp.toUtf8());
     return QJsonValue(filePath);
+}
+
+void closeUpdateBackups(const QString &dataFolder)
+{
+    const FileDescriptor dataFd(::open(dataFolder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dataFd.isValid())
+        return;
+    const FileDescriptor backups = openFolderAt(dataFd.get(), kBackupsFolder);
+    if (backups.isValid())
+        makeOwnerOnly(backups.get());
 }
 
 CommandResult call_write_update_backup(const HostRequest &request, const QString &dataFolder)

@@ -27,6 +27,10 @@ namespace folio {
 /// removed, and no link is followed. Failures to remove are ignored.
 void prune_update_backups(int backupsFd, const QByteArray &current);
 
+/// At start: an `update-backups` folder that others can enter (as older
+/// versions made it) becomes the user's alone.
+void closeUpdateBackups(const QString &dataFolder);
+
 /// The dispatcher's entry, given the application-data folder.
 CommandResult call_write_update_backup(const HostRequest &request, const QString &dataFolder);
 

@@ -15,9 +15,9 @@ struct RelaunchPlan {
     QByteArray program;
     QList<QByteArray> arguments; ///< without the program
     QByteArray workingDirectory;
-    /// The environment entry ("NAME=value") that tells the new copy it is a
-    /// restart and which socket this copy leaves it.
-    QByteArray restartEntry;
+    /// Environment entries ("NAME=value") for the new copy: that it is a
+    /// restart, which socket this copy leaves it, whether it is an update.
+    QList<QByteArray> entries;
 };
 
 /// Starts the program as a child with this process's environment plus the
@@ -25,13 +25,16 @@ struct RelaunchPlan {
 [[nodiscard]] std::expected<pid_t, int> spawnCopy(const RelaunchPlan &plan);
 
 enum class NewCopy {
-    CameUp, ///< it holds the profile's lock
-    Ended,  ///< it ended before that
-    Silent, ///< neither within the wait; it has been ended
+    Confirmed, ///< it confirmed that it started: its kept predecessor is gone
+    Ended,     ///< it ended without confirming
+    Silent,    ///< it neither confirmed nor ended within the wait; still running
 };
 
-/// Waits up to `waitMs` for the started copy to take the lock at `lockPath`
-/// (this copy must have let go of it). One that stays silent is killed.
-[[nodiscard]] NewCopy watchNewCopy(pid_t pid, const QString &lockPath, int waitMs);
+/// Waits up to `waitMs` for an updated copy to confirm that it started, which
+/// it does by removing the kept program `previous`, or to end.
+[[nodiscard]] NewCopy watchUpdatedCopy(pid_t pid, const QByteArray &previous, int waitMs);
+
+/// Ends a started copy at once and reaps it.
+void endCopy(pid_t pid);
 
 } // namespace folio

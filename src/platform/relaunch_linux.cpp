@@ -1,7 +1,5 @@
 #include "platform/relaunch.h"
 
-#include "platform/instancelock.h"
-
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -10,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +19,13 @@ namespace {
 
 constexpr int kPollMs = 50;
 
-bool lockHeldElsewhere(const QString &lockPath)
+bool isEntryNamed(QByteArrayView entry, const QList<QByteArray> &replaced)
 {
-    auto probe = InstanceLock::open(lockPath);
-    // Taking the lock for a moment only makes the new copy retry.
-    return probe && !probe->tryLock();
+    for (const QByteArray &own : replaced) {
+        if (entry.startsWith(own.left(own.indexOf('=') + 1)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -39,14 +40,14 @@ std::expected<pid_t, int> spawnCopy(const RelaunchPlan &plan)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const QByteArray name = plan.restartEntry.left(plan.restartEntry.indexOf('=') + 1);
-    QByteArray entry = plan.restartEntry;
+    QList<QByteArray> entries = plan.entries;
     std::vector<char *> envp;
     for (char **e = environ; *e; ++e) {
-        if (!QByteArrayView(*e).startsWith(name))
+        if (!isEntryNamed(*e, entries))
             envp.push_back(*e);
     }
-    envp.push_back(entry.data());
+    for (QByteArray &entry : entries)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -60,24 +61,30 @@ std::expected<pid_t, int> spawnCopy(const RelaunchPlan &plan)
     return pid;
 }
 
-NewCopy watchNewCopy(pid_t pid, const QString &lockPath, int waitMs)
+NewCopy watchUpdatedCopy(pid_t pid, const QByteArray &previous, int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
+        // Confirmed first: a copy that confirmed and was then closed at once
+        // by its user started well.
+        struct stat info {};
+        if (::lstat(previous.constData(), &info) != 0 && errno == ENOENT)
+            return NewCopy::Confirmed;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)
-            return NewCopy::Ended;
-        if (lockHeldElsewhere(lockPath))
-            return NewCopy::CameUp;
+            return ::lstat(previous.constData(), &info) != 0 && errno == ENOENT ? NewCopy::Confirmed : NewCopy::Ended;
         if (deadline.hasExpired())
-            break;
+            return NewCopy::Silent;
         QThread::msleep(kPollMs);
     }
+}
+
+void endCopy(pid_t pid)
+{
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return NewCopy::Silent;
 }
 
 } // namespace folio

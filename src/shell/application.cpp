@@ -1,13 +1,16 @@
 #include "shell/application.h"
 
 #include "commands/loopbackresponder.h"
+#include "commands/updatebackups.h"
 #include "base/programswap.h"
 #include "platform/instancelock.h"
+#include "platform/privatefolder.h"
 #include "platform/process.h"
 #include "platform/relaunch.h"
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
 #include "shell/appscheme.h"
+#include "shell/buildsettings.h"
 #include "shell/deeplinks.h"
 #include "shell/editmenu.h"
 #include "shell/hostevents.h"
@@ -22,13 +25,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace folio {
 namespace {
@@ -36,9 +44,31 @@ namespace {
 // Set for a restarted copy: the descriptor of the single-instance socket that
 // the copy before it leaves open for it (-1 for none).
 constexpr char kRestartSocketVariable[] = "FOLIO_RESTART_SOCKET";
+// Set for the first start of an updated program: it confirms that it started
+// once its page has loaded.
+constexpr char kUpdatedVariable[] = "FOLIO_UPDATED_PROGRAM";
 constexpr int kRestartWaitMs = 15000;
-// How long an updated program has to show that it starts.
-constexpr int kUpdateStartWaitMs = 10000;
+// How long an updated program has to load its page, on a slow machine too.
+constexpr int kUpdateStartWaitMs = 60000;
+
+int updateStartWaitMs()
+{
+#if FOLIO_TEST_BUILD
+    bool given = false;
+    const int wait = qEnvironmentVariableIntValue("FOLIO_TEST_UPDATE_START_WAIT_MS", &given);
+    if (given && wait > 0)
+        return wait;
+#endif
+    return kUpdateStartWaitMs;
+}
+
+/// The program file this process runs, before the application exists.
+QByteArray runningProgramFile()
+{
+    std::array<char, 4096> path{};
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    return length > 0 ? QByteArray(path.data(), length) : QByteArray();
+}
 
 int failStartup(const QString &line, int code = kExitStartupFailed)
 {
@@ -54,16 +84,40 @@ void on_second_instance(MainWindow &window, DeepLinks &deepLinks, HostEvents &ev
     window.bringForward();
 }
 
+struct StartKind {
+    bool restarted = false;
+    bool updated = false; ///< the first start of an updated program
+    int inheritedSocket = -1;
+};
+
 int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> &manifest, const AppFolders &folders,
-              std::expected<InstanceLock, int> &lock, bool restarted, int inheritedSocket,
-              std::optional<RelaunchPlan> &relaunch);
-int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, const QString &lockPath, int code);
+              std::expected<InstanceLock, int> &lock, const StartKind &start, std::optional<RelaunchPlan> &relaunch);
+int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, int code);
+
+/// A program that was put in place by an update and never confirmed that it
+/// started gives way to the program it replaced, which then starts instead.
+/// Only when no copy runs on the profile: a running one may still confirm.
+void giveWayToUnconfirmedUpdate(InstanceLock &lock, char **argv)
+{
+    const QByteArray program = runningProgramFile();
+    if (program.isEmpty() || !lock.tryLock())
+        return;
+    const bool putBack = putBackUnconfirmedProgram(program);
+    lock.unlock();
+    if (!putBack)
+        return;
+    std::fprintf(stderr, "The updated program never started fully; the previous one is put back.\n");
+    ::execv(program.constData(), argv);
+    std::fprintf(stderr, "Could not start the previous program: %s\n", std::strerror(errno));
+}
 
 } // namespace
 
 int run(int argc, char **argv)
 {
     const bool restarted = qEnvironmentVariableIsSet(kRestartSocketVariable);
+    const bool updated = restarted && qEnvironmentVariableIsSet(kUpdatedVariable);
+    qunsetenv(kUpdatedVariable);
     bool socketGiven = false;
     const int given = qEnvironmentVariableIntValue(kRestartSocketVariable, &socketGiven);
     const int inheritedSocket = socketGiven ? given : -1;
@@ -83,27 +137,35 @@ int run(int argc, char **argv)
     // the application so that it is let go of only after the web engine has
     // shut down.
     const AppFolders folders = AppFolders::forIdentifier(manifest->identifier);
-    if (!QDir().mkpath(folders.data))
+    // Everything in the data folder is the user's alone, whatever the umask:
+    // the notebooks' storage and their safety copies are in it.
+    if (!QDir().mkpath(folders.data) || !makePrivateFolder(folders.data))
         return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.data);
+    closeUpdateBackups(folders.data);
     auto lock = InstanceLock::open(folders.instanceLock);
     if (!lock) {
         const QString reason = QString::fromStdString(std::system_category().message(lock.error()));
         return failStartup(QStringLiteral("Failed to setup app: could not open %1: %2").arg(folders.instanceLock, reason));
     }
 
+    if (!restarted)
+        giveWayToUnconfirmedUpdate(*lock, argv);
+
     std::optional<RelaunchPlan> relaunch;
-    const int code = runWindow(argc, argv, manifest, folders, lock, restarted, inheritedSocket, relaunch);
+    const int code = runWindow(argc, argv, manifest, folders, lock, StartKind{restarted, updated, inheritedSocket},
+                               relaunch);
     if (!relaunch)
         return code;
-    return relaunchAfterExit(*relaunch, *lock, folders.instanceLock, code);
+    return relaunchAfterExit(*relaunch, *lock, code);
 }
 
 namespace {
 
 int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> &manifest, const AppFolders &folders,
-              std::expected<InstanceLock, int> &lock, bool restarted, int inheritedSocket,
-              std::optional<RelaunchPlan> &relaunch)
+              std::expected<InstanceLock, int> &lock, const StartKind &start, std::optional<RelaunchPlan> &relaunch)
 {
+    const bool restarted = start.restarted;
+    const int inheritedSocket = start.inheritedSocket;
     QApplication app(argc, argv);
     recordProgramPath();
     QApplication::setApplicationName(manifest->identifier);
@@ -145,8 +207,10 @@ int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> 
     deepLinks.setFromStartup(arguments);
     HostEvents events;
 
-    if (!QDir().mkpath(folders.profile))
-        return failStartup(QStringLiteral("Failed to setup app: could not create ") + folders.profile);
+    for (const QString &folder : {folders.profile, folders.cache}) {
+        if (!makePrivateFolder(folder))
+            return failStartup(QStringLiteral("Failed to setup app: could not create ") + folder);
+    }
 
     // A named profile with a storage path: an off-the-record profile would
     // lose every notebook at exit. Declared before the window so that it
@@ -161,6 +225,18 @@ int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> 
     auto window = std::make_unique<MainWindow>(*manifest, profile.get(), &events, &deepLinks,
                                                folders.config + QStringLiteral("/.window-state.json"));
     window->showRestored();
+    if (start.updated) {
+        // The copy that installed this program keeps the one it replaced
+        // until this moment, and puts it back if the page never loads.
+        auto confirm = std::make_shared<QMetaObject::Connection>();
+        *confirm = QObject::connect(window->page(), &QWebEnginePage::loadFinished, window.get(), [confirm](bool ok) {
+            if (!ok)
+                return;
+            QObject::disconnect(*confirm);
+            if (!confirmUpdatedProgram(QFile::encodeName(programPath())))
+                std::fprintf(stderr, "This update was rolled back before its page loaded.\n");
+        });
+    }
     // The setup hook: the menu goes in once the window exists. Its Undo and
     // Redo reach the page as host events; a failed emission is dropped.
     EditMenu *editMenu = EditMenu::install(window.get(), window->page());
@@ -188,13 +264,13 @@ int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> 
         for (qsizetype i = 1; i < arguments.size(); ++i)
             plan.arguments.append(arguments[i].toLocal8Bit());
         plan.workingDirectory = QFile::encodeName(QDir::currentPath());
-        plan.restartEntry = QByteArray(kRestartSocketVariable) + '=' + QByteArray::number(socket);
+        plan.entries.append(QByteArray(kRestartSocketVariable) + '=' + QByteArray::number(socket));
         relaunch = plan;
     }
     return code;
 }
 
-int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, const QString &lockPath, int code)
+int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, int code)
 {
     const QString program = QFile::decodeName(plan.program);
     const auto swap = Updater::takeInstalled();
@@ -202,21 +278,29 @@ int relaunchAfterExit(const RelaunchPlan &plan, InstanceLock &lock, const QStrin
         // The new copy takes the profile once this one has ended.
         return spawnCopy(plan) ? code : failStartup(QStringLiteral("Could not start ") + program);
     }
-    // An update was put in place: the new program must show that it starts,
-    // or the kept one goes back. It can take the profile only once this copy
-    // has let go of it; the web engine is down by now.
+    // An update was put in place: the new program must confirm that its page
+    // loaded, or the kept one goes back. It can take the profile only once
+    // this copy has let go of it; the web engine is down by now.
+    const FileDescriptor held = holdPreviousProgram(swap->previous);
+    RelaunchPlan updatedPlan = plan;
+    updatedPlan.entries.append(QByteArray(kUpdatedVariable) + "=1");
     lock.unlock();
-    const auto pid = spawnCopy(plan);
-    const NewCopy outcome = pid ? watchNewCopy(*pid, lockPath, kUpdateStartWaitMs) : NewCopy::Ended;
-    if (outcome == NewCopy::CameUp) {
-        forgetPreviousProgram(*swap);
+    const auto pid = spawnCopy(updatedPlan);
+    const NewCopy outcome = pid ? watchUpdatedCopy(*pid, swap->previous, updateStartWaitMs()) : NewCopy::Ended;
+    if (outcome == NewCopy::Confirmed)
         return code;
-    }
-    std::fprintf(stderr, "The updated program did not start; the previous one is put back.\n");
-    if (const auto back = rollBackProgram(*swap); !back)
+    // Roll back before ending a silent copy: a confirmation that comes in
+    // meanwhile makes the rename fail, and that copy is then kept.
+    const auto back = rollBackProgram(*swap);
+    if (!back && back.error() == ENOENT)
+        return code;
+    if (outcome == NewCopy::Silent)
+        endCopy(*pid);
+    if (!back)
         return failStartup(QStringLiteral("Could not put the previous program back: %1 (os error %2)")
                                .arg(QString::fromLocal8Bit(std::strerror(back.error())))
                                .arg(back.error()));
+    std::fprintf(stderr, "The updated program did not start; the previous one is put back.\n");
     return spawnCopy(plan) ? code : failStartup(QStringLiteral("Could not start ") + program);
 }
 

@@ -15,7 +15,7 @@ bool isShellServiceGranted(QStringView name)
     static constexpr std::array granted{
         kOpenDialog,   kSaveDialog,     kOpenUrl,           kRevealItem, kRestart,
         kIsFullScreen, kSetFullScreen,  kCurrentDeepLinks,  kCloseGuard, kCloseReady,
-        kUpdaterCheck, kUpdaterDownloadAndInstall,
+        kUpdaterCheck, kUpdaterDownloadAndInstall, kUpdaterCancel, kUpdaterDownloadAndVerify,
     };
     return std::ranges::any_of(granted, [name](QStringView g) { return g == name; });
 }

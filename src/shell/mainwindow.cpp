@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
@@ -150,6 +151,15 @@ void MainWindow::setFullScreenState(bool on)
     } else {
         showNormal();
     }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    // Full screen shows the page alone, however it was entered (F11, a menu,
+    // the window manager); the menu bar comes back on leaving it.
+    if (event->type() == QEvent::WindowStateChange)
+        menuBar()->setVisible(!isFullScreen());
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::setCloseGuard(bool on)

@@ -15,6 +15,8 @@ inline constexpr QStringView kSetFullScreen = u"window:set-fullscreen";
 inline constexpr QStringView kCurrentDeepLinks = u"deep-link:get-current";
 inline constexpr QStringView kUpdaterCheck = u"updater:check";
 inline constexpr QStringView kUpdaterDownloadAndInstall = u"updater:download-and-install";
+inline constexpr QStringView kUpdaterCancel = u"updater:cancel";
+inline constexpr QStringView kUpdaterDownloadAndVerify = u"updater:download-and-verify";
 /// The page tells the host whether it wants to be asked before closing.
 inline constexpr QStringView kCloseGuard = u"window:close-guard";
 /// The page has written its pending saves after a close request.

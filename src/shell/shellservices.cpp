@@ -62,8 +62,17 @@ std::optional<QString> presetDialogAnswer()
 
 UpdaterSettings updaterSettings()
 {
-    return UpdaterSettings{currentUpdateEndpoint(), QByteArrayLiteral(FOLIO_UPDATE_PUBKEY),
-                           QStringLiteral(FOLIO_VERSION), programPath(), FOLIO_TEST_BUILD};
+    UpdaterSettings settings{currentUpdateEndpoint(), QByteArrayLiteral(FOLIO_UPDATE_PUBKEY),
+                             QStringLiteral(FOLIO_VERSION), programPath(), FOLIO_TEST_BUILD};
+#if FOLIO_TEST_BUILD
+    // Tests keep the pace rule's waits short.
+    bool given = false;
+    if (const int grace = qEnvironmentVariableIntValue("FOLIO_TEST_UPDATE_GRACE_MS", &given); given && grace > 0)
+        settings.graceMs = grace;
+    if (const int rate = qEnvironmentVariableIntValue("FOLIO_TEST_UPDATE_MIN_RATE", &given); given && rate > 0)
+        settings.minBytesPerSecond = rate;
+#endif
+    return settings;
 }
 
 void emitUpdaterEvent(const QJsonObject &payload)
@@ -138,13 +147,18 @@ void ShellServices::call(const QString &name, const QJsonObject &args, const Res
         m_window->requestRestart();
     } else if (name == kUpdaterCheck) {
         m_updater->check(respond);
-    } else if (name == kUpdaterDownloadAndInstall) {
+    } else if (name == kUpdaterDownloadAndInstall || name == kUpdaterDownloadAndVerify) {
         const double handle = args.value(u"handle").toDouble(-1);
         if (handle < 0 || handle > INT_MAX || std::trunc(handle) != handle) {
             respond(std::unexpected(QStringLiteral("invalid args `handle` for command %1").arg(name)));
             return;
         }
-        m_updater->downloadAndInstall(int(handle), args.value(u"id").toDouble(), respond);
+        if (name == kUpdaterDownloadAndVerify)
+            m_updater->downloadAndVerify(int(handle), respond);
+        else
+            m_updater->downloadAndInstall(int(handle), args.value(u"id").toDouble(), respond);
+    } else if (name == kUpdaterCancel) {
+        respond(QJsonValue(m_updater->cancelDownload()));
     } else {
         respond(std::unexpected(QStringLiteral("%1 is not allowed").arg(name)));
     }

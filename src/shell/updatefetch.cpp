@@ -7,16 +7,27 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace folio {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// How often the pace is looked at, at most.
+constexpr int kPaceCheckMs = 1000;
+
+} // namespace
+
 UpdateFetch::UpdateFetch(QNetworkAccessManager *network, FetchLimits limits, QObject *parent)
-    : QObject(parent), m_network(network), m_limits(limits), m_idle(new QTimer(this))
+    : QObject(parent), m_network(network), m_limits(limits), m_idle(new QTimer(this)), m_pace(new QTimer(this))
 {
     m_idle->setSingleShot(true);
     m_idle->setInterval(m_limits.idleMs);
     connect(m_idle, &QTimer::timeout, this, [this] { fail(u"The update server stopped answering."_s); });
+    m_pace->setInterval(std::clamp(m_limits.graceMs / 4, 10, kPaceCheckMs));
+    connect(m_pace, &QTimer::timeout, this, &UpdateFetch::checkPace);
 }
 
 UpdateFetch::~UpdateFetch()
@@ -49,6 +60,29 @@ void UpdateFetch::start(const QUrl &url, StartHandler onStart, ChunkHandler onCh
     connect(m_reply, &QNetworkReply::finished, this, &UpdateFetch::handleFinished);
     connect(m_reply, &QNetworkReply::metaDataChanged, m_idle, qOverload<>(&QTimer::start));
     m_idle->start();
+    m_clock.start();
+    m_pace->start();
+}
+
+bool UpdateFetch::cancel(const QString &reason)
+{
+    if (m_done)
+        return false;
+    fail(reason);
+    return true;
+}
+
+void UpdateFetch::checkPace()
+{
+    if (m_done)
+        return;
+    // Each byte that arrived buys time at the lowest rate allowed, so the
+    // whole answer has at most the grace plus its length at that rate: a
+    // deadline that grows with the announced length, and a trickle that
+    // announces a large one is still stopped once it falls behind.
+    const qint64 allowedMs = m_limits.graceMs + m_received * 1000 / m_limits.minBytesPerSecond;
+    if (m_clock.elapsed() > allowedMs)
+        fail(u"The update server sent too little for too long, so the download was stopped."_s);
 }
 
 void UpdateFetch::handleRedirect(const QUrl &url)
@@ -123,6 +157,7 @@ void UpdateFetch::handleFinished()
     }
     m_done = true;
     m_idle->stop();
+    m_pace->stop();
     m_onDone(std::nullopt);
 }
 
@@ -132,6 +167,7 @@ void UpdateFetch::fail(const QString &reason)
         return;
     m_done = true;
     m_idle->stop();
+    m_pace->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();

@@ -2,6 +2,7 @@
 
 #include "base/oserror.h"
 #include "base/posixfile.h"
+#include "shell/signedversion.h"
 #include "shell/updatefetch.h"
 #include "shell/updateurl.h"
 #include "shell/versionorder.h"
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QSysInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace folio {
 
@@ -31,6 +34,9 @@ QString platformKey() { return u"linux-"_s + QSysInfo::buildCpuArchitecture(); }
 } // namespace
 
 struct Updater::Download {
+    int handle = 0;
+    /// False for a download that is only checked (no events, nothing installed).
+    bool install = true;
     double id = 0;
     Responder respond;
     StagedProgram staged;
@@ -62,7 +68,7 @@ void Updater::check(const Responder &respond)
         return;
     }
     auto body = std::make_shared<QByteArray>();
-    auto *fetch = new UpdateFetch(m_network, {kMaxManifestBytes, m_settings.idleMs, m_settings.testBuild}, this);
+    auto *fetch = new UpdateFetch(m_network, limits(kMaxManifestBytes), this);
     fetch->start(
         m_settings.endpoint, [](qint64) {},
         [body](QByteArrayView chunk, QString &) {
@@ -104,7 +110,47 @@ void Updater::check(const Responder &respond)
         });
 }
 
+struct Updater::Verified {
+    int handle = 0;
+    StagedProgram staged;
+};
+
 void Updater::downloadAndInstall(int handle, double id, const Responder &respond)
+{
+    if (m_verified && m_verified->handle == handle && !m_download && !installedSwap()) {
+        installVerified(id, respond);
+        return;
+    }
+    startDownload(handle, id, true, respond);
+}
+
+void Updater::downloadAndVerify(int handle, const Responder &respond) { startDownload(handle, 0, false, respond); }
+
+void Updater::installVerified(double id, const Responder &respond)
+{
+    const std::unique_ptr<Verified> verified = std::move(m_verified);
+    struct stat info {};
+    const qint64 length = ::fstat(verified->staged.fd(), &info) == 0 ? qint64(info.st_size) : 0;
+    // The page hears the same events as for a download, all at once.
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Started"_s}, {u"contentLength"_s, length}});
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Progress"_s}, {u"chunkLength"_s, length}});
+    m_events(QJsonObject{{u"id"_s, id}, {u"event"_s, u"Finished"_s}});
+    install(verified->staged, respond);
+}
+
+void Updater::install(StagedProgram &staged, const Responder &respond)
+{
+    auto swap = staged.install();
+    if (!swap) {
+        respond(std::unexpected(u"Could not put the update in place of "_s + m_settings.programPath + u": "_s
+                                + osError(swap.error())));
+        return;
+    }
+    installedSwap() = *swap;
+    respond(QJsonValue(QJsonValue::Null));
+}
+
+void Updater::startDownload(int handle, double id, bool install, const Responder &respond)
 {
     if (!m_key) {
         respond(std::unexpected(kNotSetUp));
@@ -134,6 +180,18 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
         respond(std::unexpected(check.error()));
         return;
     }
+    // The manifest is not signed: only the signature says which version the
+    // file is, so an old signed build cannot come back as an upgrade.
+    const auto vouched = check->trustedComment();
+    if (!vouched) {
+        respond(std::unexpected(vouched.error()));
+        return;
+    }
+    if (const auto accepted = checkSignedVersion(*vouched, offer->version, m_settings.runningVersion, platformKey());
+        !accepted) {
+        respond(std::unexpected(accepted.error()));
+        return;
+    }
     // Before anything is downloaded: a folder that cannot take a new file
     // (a system folder, a read-only disk) never will.
     const QByteArray program = m_settings.programPath.toUtf8();
@@ -144,15 +202,16 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
         return;
     }
 
-    m_download.reset(new Download{id, respond, std::move(*staged), std::move(*check), nullptr, {}, 0});
-    m_download->fetch = new UpdateFetch(m_network, {kMaxDownloadBytes, m_settings.idleMs, m_settings.testBuild}, this);
+    m_download.reset(new Download{handle, install, id, respond, std::move(*staged), std::move(*check), nullptr, {}, 0});
+    m_download->fetch = new UpdateFetch(m_network, limits(kMaxDownloadBytes), this);
     m_download->sinceProgress.start();
     m_download->fetch->start(
         offer->url,
         [this](qint64 length) {
-            m_events(QJsonObject{{u"id"_s, m_download->id},
-                                 {u"event"_s, u"Started"_s},
-                                 {u"contentLength"_s, length >= 0 ? QJsonValue(length) : QJsonValue()}});
+            if (m_download->install)
+                m_events(QJsonObject{{u"id"_s, m_download->id},
+                                     {u"event"_s, u"Started"_s},
+                                     {u"contentLength"_s, length >= 0 ? QJsonValue(length) : QJsonValue()}});
         },
         [this](QByteArrayView chunk, QString &reason) {
             if (!writeAll(m_download->staged.fd(), chunk.toByteArray())) {
@@ -167,9 +226,24 @@ void Updater::downloadAndInstall(int handle, double id, const Responder &respond
         [this](const std::optional<QString> &error) { finishDownload(error); });
 }
 
+FetchLimits Updater::limits(qint64 maxBytes) const
+{
+    return FetchLimits{maxBytes, m_settings.idleMs, m_settings.testBuild, m_settings.graceMs,
+                       m_settings.minBytesPerSecond};
+}
+
+bool Updater::cancelDownload()
+{
+    if (!m_download || !m_download->fetch)
+        return false;
+    return m_download->fetch->cancel(u"The download was cancelled."_s);
+}
+
 void Updater::emitProgress(bool force)
 {
     Download &d = *m_download;
+    if (!d.install)
+        return;
     // About ten events a second, whatever the chunk size: each carries the
     // bytes since the one before, so they still sum to the whole.
     if (d.pendingBytes == 0 || (!force && d.sinceProgress.elapsed() < kProgressIntervalMs))
@@ -190,7 +264,8 @@ void Updater::finishDownload(const std::optional<QString> &error)
         return;
     }
     emitProgress(true);
-    m_events(QJsonObject{{u"id"_s, m_download->id}, {u"event"_s, u"Finished"_s}});
+    if (m_download->install)
+        m_events(QJsonObject{{u"id"_s, m_download->id}, {u"event"_s, u"Finished"_s}});
     verifyAndInstall();
 }
 
@@ -211,15 +286,14 @@ void Updater::verifyAndInstall()
             respond(std::unexpected(verdict->error()));
             return;
         }
-        auto swap = m_download->staged.install();
-        m_download.reset();
-        if (!swap) {
-            respond(std::unexpected(u"Could not put the update in place of "_s + m_settings.programPath + u": "_s
-                                    + osError(swap.error())));
+        if (!m_download->install) {
+            m_verified.reset(new Verified{m_download->handle, std::move(m_download->staged)});
+            m_download.reset();
+            respond(QJsonValue(QJsonValue::Null));
             return;
         }
-        installedSwap() = *swap;
-        respond(QJsonValue(QJsonValue::Null));
+        install(m_download->staged, respond);
+        m_download.reset();
     });
     worker->start();
 }

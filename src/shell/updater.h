@@ -3,6 +3,7 @@
 #include "base/minisign.h"
 #include "base/programswap.h"
 #include "commands/hostrequest.h"
+#include "shell/updatefetch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -32,6 +33,9 @@ struct UpdaterSettings {
     QString programPath;
     bool testBuild = false;
     int idleMs = 30'000;
+    /// The pace a download must keep (FetchLimits).
+    int graceMs = 60'000;
+    qint64 minBytesPerSecond = 4096;
 };
 
 /// The shell's updater: checks the update manifest, then downloads, checks
@@ -58,6 +62,14 @@ public:
     /// Downloads the update of `handle`, tagging its events with `id`, and
     /// puts it in place of the program; answers null once installed.
     void downloadAndInstall(int handle, double id, const Responder &respond);
+    /// Downloads and checks the update of `handle` without installing it,
+    /// answering null once its signature holds; the checked file is kept for
+    /// downloadAndInstall of the same handle, which then only installs it.
+    void downloadAndVerify(int handle, const Responder &respond);
+    /// Stops the download under way: its partial file goes and the program
+    /// stays as it was; the download's own answer is the cancellation. False
+    /// when no download is under way (it may be being checked or installed).
+    bool cancelDownload();
 
     /// The program file replaced by this process, once, for the restart.
     [[nodiscard]] static std::optional<ProgramSwap> takeInstalled();
@@ -69,10 +81,15 @@ private:
         QByteArray signature;
     };
     struct Download;
+    struct Verified;
 
+    void startDownload(int handle, double id, bool install, const Responder &respond);
+    void installVerified(double id, const Responder &respond);
+    void install(StagedProgram &staged, const Responder &respond);
     void finishDownload(const std::optional<QString> &error);
     void verifyAndInstall();
     void emitProgress(bool force);
+    [[nodiscard]] FetchLimits limits(qint64 maxBytes) const;
 
     UpdaterSettings m_settings;
     std::optional<MinisignPublicKey> m_key;
@@ -81,6 +98,9 @@ private:
     QHash<int, Offer> m_offers;
     int m_nextHandle = 1;
     std::unique_ptr<Download> m_download;
+    /// The last file downloadAndVerify checked, until it is installed or
+    /// another one is checked.
+    std::unique_ptr<Verified> m_verified;
     QPointer<QThread> m_worker;
 };
 

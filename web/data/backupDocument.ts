@@ -6,6 +6,8 @@ import { BACKUP_FORMAT, NOT_A_BACKUP, RESTORE_LIMITS } from './constants';
 import { isImageDataUrl } from './dataUrl';
 import { db } from './db';
 import { normalizePage } from './pages';
+import { PICTURE_SOURCE } from '../editor/extensions/pageImage';
+import { reloadedHtml } from '../editor/schema';
 
 /// A parsed document that passed the shape test: its `notebook` is an object
 /// and its `pages` an array; nothing inside them is trusted yet.
@@ -41,9 +43,28 @@ export async function readBackupDocument(file: Blob): Promise<UncheckedBackup> {
   return doc as unknown as UncheckedBackup;
 }
 
+// DOMPurify's default rules, plus two attributes that the page editor itself
+// writes and that are safe in the form it writes them: `target="_blank"` on
+// links (they carry rel "noopener noreferrer") and the picture data URL that
+// an in-line picture's figure repeats from its image. A separate instance, so
+// that no other cleaning keeps them.
+const pagePurifier = DOMPurify(window);
+pagePurifier.addHook('uponSanitizeAttribute', (node, data) => {
+  const element = node as Element;
+  if (
+    (data.attrName === 'target' && element.nodeName === 'A' && data.attrValue === '_blank') ||
+    (data.attrName === 'src' &&
+      element.nodeName === 'FIGURE' &&
+      element.hasAttribute('data-pageimage') &&
+      PICTURE_SOURCE.test(data.attrValue))
+  ) {
+    data.forceKeepAttr = true;
+  }
+});
+
 /// Page HTML as restore stores it: cut, then cleaned.
 export function cleanPageHtml(value: unknown): string {
-  return DOMPurify.sanitize(cutText(value, RESTORE_LIMITS.contentHTML));
+  return pagePurifier.sanitize(cutText(value, RESTORE_LIMITS.contentHTML));
 }
 
 /// SHA-256 of the UTF-8 bytes of `text`, as 64 lower-case hex digits.
@@ -60,9 +81,13 @@ export interface FingerprintEntry {
 }
 
 /// Tells whether two notebooks hold the same pages: their titles, HTML and
-/// object counts, in order.
+/// object counts, in order. HTML is compared as the page shows once loaded,
+/// so that a difference in form only (attribute order, an attribute the
+/// editor puts back) does not count; a page never written stays "".
 export function contentFingerprint(entries: FingerprintEntry[]): Promise<string> {
-  return sha256Hex(JSON.stringify(entries.map((e) => [e.title, e.contentHTML, e.images, e.shapes])));
+  return sha256Hex(
+    JSON.stringify(entries.map((e) => [e.title, e.contentHTML && reloadedHtml(e.contentHTML), e.images, e.shapes])),
+  );
 }
 
 /// The fingerprint of a stored notebook.

@@ -13,3 +13,9 @@ export const db = new Dexie(DB_NAME) as Dexie & {
 db.version(1).stores(DB_SCHEMA);
 // Version 2 only adds a table: the notebooks and pages stay as they are.
 db.version(2).stores(DB_SCHEMA_V2);
+
+/// Whether `error` came from the browser's storage (a full disk, a closed or
+/// broken database) rather than from the data being written.
+export function isStorageFailure(error: unknown): boolean {
+  return error instanceof Dexie.DexieError || error instanceof DOMException;
+}

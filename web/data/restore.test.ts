@@ -1,10 +1,11 @@
 import { resetStore } from '../test/fakeIndexedDb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { restoreBackup } from './backup';
+import { buildBackup, restoreBackup } from './backup';
+import { docToHtml, htmlToDoc, pageSchema } from '../editor/schema';
 import { db } from './db';
 import { askNameClash, createClashMemo, setClashPrompt } from './nameClash';
 import { createNotebook } from './notebooks';
-import { loadPages } from './pages';
+import { loadPages, updatePage } from './pages';
 import type { ClashInfo } from './types';
 
 const NOW = Date.UTC(2026, 5, 1);
@@ -195,6 +196,36 @@ describe('name clash', () => {
     expect(questions).toEqual([{ title: 'TRIP', numbered: 'TRIP (1)', identical: true, existingId: 'twin-id-1' }]);
     expect(skipped).toEqual({ existingId: 'twin-id-1', identical: true });
     expect(await db.notebooks.count()).toBe(2);
+  });
+
+  it('keeps a link and an in-line picture as the editor writes them, and finds an unchanged backup the same', async () => {
+    const schema = pageSchema();
+    const written = docToHtml(
+      schema,
+      htmlToDoc(schema, `<p><a href="https://example.com/x">link</a> text</p><figure data-pageimage="1"><img src="${PNG}" width="200" height="100"></figure><p></p>`),
+    );
+    expect(written).toMatch(/<a target="_blank" .*<figure src="data:image\/png/);
+    const nb = await createNotebook('Links', '', '', 'classic');
+    const [first] = await loadPages(nb.id);
+    await updatePage(first.id, { contentHTML: written });
+    const questions: ClashInfo[] = [];
+    const clash = async (info: ClashInfo) => {
+      questions.push(info);
+      return 'add' as const;
+    };
+    const restored = (await restoreBackup(await buildBackup(nb.id), { clash }))!;
+    expect((await loadPages(restored.id))[0].contentHTML).toBe(written);
+    // The restored notebook's own backup is the same again.
+    await restoreBackup(await buildBackup(restored.id), { clash });
+    expect(questions.map((q) => q.identical)).toEqual([true, true]);
+  });
+
+  it.each([
+    ['a link target other than a new window', '<p><a target="_top" href="https://example.com">x</a></p>', '<p><a href="https://example.com">x</a></p>'],
+    ['a figure data source that is no picture', '<figure data-pageimage="1" src="data:text/html,&lt;b&gt;"></figure>', '<figure data-pageimage="1"></figure>'],
+    ['a picture source on another element', `<div src="${PNG}"></div>`, '<div></div>'],
+  ])('still drops %s', async (_, contentHTML, cleaned) => {
+    expect((await restoredPage({ contentHTML })).contentHTML).toBe(cleaned);
   });
 
   it('adds under the numbered title when told to, and does not ask without a clash', async () => {

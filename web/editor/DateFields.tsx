@@ -54,9 +54,10 @@ export function DateFields({ value, onChange, ariaLabel }: DateFieldsProps) {
   };
 
   const backOver = (part: Part) => (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== 'Backspace' || parts[part] !== '') return;
-    if (part === 'month') focusBox('day');
-    if (part === 'year') focusBox('month');
+    if (event.key !== 'Backspace' || parts[part] !== '' || part === 'day') return;
+    // Only the focus moves: the key's own deletion would empty the box it lands in.
+    event.preventDefault();
+    focusBox(part === 'year' ? 'month' : 'day');
   };
 
   return (

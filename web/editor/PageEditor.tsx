@@ -14,6 +14,7 @@ import { caretToPageEnd } from './caretToPageEnd';
 import { MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';
 import type { PageImageFix } from './extensions/pageImage';
+import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
@@ -117,7 +118,7 @@ export function PageEditor(props: PageEditorProps) {
     page,
     onOverflow: (...args) => latest.current.onOverflow?.(...args),
     getNext: (p) => latest.current.getNext?.(p) ?? null,
-    writePageText: (id, expected, html) => appRef.current.trackSave(replacePageText(id, expected, html)),
+    writePageText: (id, expected, html, along) => appRef.current.trackSave(replacePageText(id, expected, html, along)),
   };
 
   const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
@@ -158,6 +159,7 @@ export function PageEditor(props: PageEditorProps) {
       extensions: [
         ...pageExtensions({ unit: () => unitRef.current, maxWidth: MAX_INLINE_WIDTH, onFix: fixPicture }),
         SpreadSelection,
+        KeptSelection,
       ],
       content: page.contentHTML,
       parseOptions: PARSE_OPTIONS,
@@ -333,6 +335,9 @@ export function PageEditor(props: PageEditorProps) {
           <EditorContent editor={editor} className="tiptap-content" />
         </div>
       </div>
+      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
+      {/* After the placed objects: the tags stay above them, under the ink. */}
       {showTags && (
         <TagsRow
           tags={tags}
@@ -346,8 +351,6 @@ export function PageEditor(props: PageEditorProps) {
           }}
         />
       )}
-      <ShapeLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
-      <ImageLayer page={page} facingPage={props.facingPage} interactive={!penOn} />
       <InkLayer key={pageId} page={page} />
       <div className="page-number">{page.pageNumber}</div>
       <button

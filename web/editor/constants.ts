@@ -25,6 +25,8 @@ export const PAGE_MIDDLE_X = PAGE_WIDTH / 2;
 export const HIGHLIGHT_DEFAULT = '#fff176';
 
 export const SAVE_DELAY_MS = 400;
+/// Changes that go on without a pause are still written this often.
+export const SAVE_MAX_WAIT_MS = 1000;
 /// A failed text save is tried again this long after it failed.
 export const SAVE_RETRY_MS = 2000;
 export const TYPING_HOLD_FALLBACK_MS = 5000;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PageTextSaver } from './pageTextSaver';
+import { noteTextMoved, PageTextSaver } from './pageTextSaver';
 import { listenUnsavedPageText, type UnsavedPageText } from './unsavedPageText';
 
 let text: string | null;
@@ -10,7 +10,7 @@ let failing: boolean;
 let running: number;
 let savingStates: boolean[];
 
-function saver(pageId = 'p') {
+function saver(pageId = 'p', html = () => text) {
   const write = async (html: string) => {
     if (failing) throw new Error('quota');
     writes.push(html);
@@ -19,7 +19,7 @@ function saver(pageId = 'p') {
   return new PageTextSaver({
     pageId,
     base: record,
-    html: () => text,
+    html,
     write,
     writeIfUnchanged: async (expected, html) => {
       if (failing) throw new Error('quota');
@@ -68,6 +68,45 @@ describe('page text saver', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(writes).toEqual(['abc']);
     expect(s.pending).toBe(false);
+  });
+
+  it('while changes go on without a pause, writes at least once a second', async () => {
+    const s = saver();
+    for (let ms = 0; ms <= 2500; ms += 100) {
+      text = `t${ms}`;
+      s.changed();
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    // Written at 1 s and 2 s, each time with the text as it was then.
+    expect(writes).toEqual(['t900', 't1900']);
+    // Then 400 ms after the last change, as ever.
+    await vi.advanceTimersByTimeAsync(299);
+    expect(writes).toEqual(['t900', 't1900']);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes).toEqual(['t900', 't1900', 't2500']);
+  });
+
+  it('writes a page that took text from another one first, while typing on it goes on', async () => {
+    let giving = 'G1';
+    let taking = 'T1';
+    const from = saver('giving', () => giving);
+    const to = saver('taking', () => taking);
+    noteTextMoved('giving', 'taking');
+    from.changed();
+    to.changed();
+    for (let i = 2; i <= 4; i++) {
+      await vi.advanceTimersByTimeAsync(100);
+      taking = `T${i}`;
+      to.changed();
+    }
+    await vi.advanceTimersByTimeAsync(100);
+    expect(writes).toEqual(['T4', 'G1']);
+    giving = 'G2';
+    from.changed();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(writes).toEqual(['T4', 'G1', 'G2']);
+    from.dispose();
+    to.dispose();
   });
 
   it('writes at once on a flush and on closing, and nothing when nothing is pending', async () => {

@@ -1,4 +1,4 @@
-import { SAVE_DELAY_MS, SAVE_RETRY_MS } from './constants';
+import { SAVE_DELAY_MS, SAVE_MAX_WAIT_MS, SAVE_RETRY_MS } from './constants';
 import { mergePageText } from './mergePageText';
 import { pageSchema } from './schema';
 import { reportUnsavedPageText } from './unsavedPageText';
@@ -23,17 +23,42 @@ export interface PageTextSaverDeps {
 /// A closed editor's unsaved text met newer text of its page in the same place.
 class PageTextConflict extends Error {}
 
+// The saver of each page with a live editor, and for each page the pages
+// that took text from it since it last wrote.
+const liveSavers = new Map<string, PageTextSaver>();
+const takenBy = new Map<string, Set<string>>();
+
+/// Text moved from one page's editor into another's. The page it left is
+/// not written before the page that took it: a kill in between would leave
+/// the text stored on neither.
+export function noteTextMoved(fromPageId: string, toPageId: string): void {
+  let taking = takenBy.get(fromPageId);
+  if (!taking) takenBy.set(fromPageId, (taking = new Set()));
+  taking.add(toPageId);
+}
+
+/// Writes, first, the pending text of the pages that took text from `pageId`.
+function writeTakersOf(pageId: string): void {
+  const taking = takenBy.get(pageId);
+  takenBy.delete(pageId);
+  taking?.forEach((id) => liveSavers.get(id)?.flush());
+}
+
 // The newest write started per page, so that a failed write is retried only
 // while no later write of the same page carries newer text.
 const latestWrite = new Map<string, number>();
 let writeCount = 0;
 
-/// Saves one page editor's text: 400 ms after the last change, at once on a
-/// flush and when the editor closes. A write that fails leaves the text
-/// pending: it is written again on the next change, on a flush and after a
-/// short delay, and the save state stays "saving" until it is written.
+/// Saves one page editor's text: 400 ms after the last change, but no later
+/// than a second after the first unwritten one (typing without a pause is
+/// still stored), at once on a flush and when the editor closes. A write
+/// that fails leaves the text pending: it is written again on the next
+/// change, on a flush and after a short delay, and the save state stays
+/// "saving" until it is written.
 export class PageTextSaver {
   private dirty = false;
+  // When the oldest change not yet taken for a write was made.
+  private dirtySince: number | null = null;
   private disposed = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
   // The text last taken from the editor, for a retry once it is gone.
@@ -47,6 +72,7 @@ export class PageTextSaver {
 
   constructor(private readonly deps: PageTextSaverDeps) {
     this.base = deps.base;
+    liveSavers.set(deps.pageId, this);
   }
 
   /// The editor took in the record's text `html`.
@@ -63,7 +89,9 @@ export class PageTextSaver {
   /// taken when the timer fires, not on every keystroke.
   changed(): void {
     this.dirty = true;
-    this.arm(SAVE_DELAY_MS);
+    const now = Date.now();
+    this.dirtySince ??= now;
+    this.arm(Math.max(0, Math.min(SAVE_DELAY_MS, this.dirtySince + SAVE_MAX_WAIT_MS - now)));
   }
 
   /// Writes pending text now, counted in the save state.
@@ -77,6 +105,7 @@ export class PageTextSaver {
     if (this.dirty) this.save(false);
     else this.clearTimer();
     this.disposed = true;
+    if (liveSavers.get(this.deps.pageId) === this) liveSavers.delete(this.deps.pageId);
   }
 
   private arm(delay: number): void {
@@ -108,6 +137,7 @@ export class PageTextSaver {
     const html = this.lastHtml;
     if (html === null) return;
     this.dirty = false;
+    this.dirtySince = null;
     const id = ++writeCount;
     latestWrite.set(this.deps.pageId, id);
     const attempt = (async () => {
@@ -133,10 +163,13 @@ export class PageTextSaver {
 
   private save(tracked: boolean): void {
     this.clearTimer();
+    // The takers' writes start first, so the store commits them first.
+    writeTakersOf(this.deps.pageId);
     const html = (this.disposed ? null : this.deps.html()) ?? this.lastHtml;
     if (html === null) return;
     this.lastHtml = html;
     this.dirty = false;
+    this.dirtySince = null;
     const id = ++writeCount;
     latestWrite.set(this.deps.pageId, id);
     let write: Promise<void>;

@@ -23,6 +23,7 @@ describe('page HTML', () => {
     ['highlight of a word colour', '<p><mark data-highlight="red">x</mark></p>', '<p><mark data-highlight="#fff176" style="background-color: #fff176">x</mark></p>'],
     ['bare mark', '<p><mark>x</mark></p>', '<p><mark data-highlight="#fff176" style="background-color: #fff176">x</mark></p>'],
     ['continuation of any value', '<p data-cont="0">rest</p>', '<p data-cont="1">rest</p>'],
+    ['continuation of a word cut by a page break', '<p data-cont="in-word">rest</p>', '<p data-cont="in-word">rest</p>'],
     ['empty continuation', '<p data-cont="">rest</p>', '<p>rest</p>'],
     ['overflow on a heading', '<h2 data-ovf="yes">t</h2><p></p>', '<h2 data-ovf="1">t</h2><p></p>'],
     ['overflow on a list', '<ul data-ovf="1"><li><p>a</p></li></ul>', '<ul data-ovf="1"><li><p>a</p></li></ul>'],

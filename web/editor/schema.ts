@@ -27,6 +27,13 @@ export function htmlToDocKeepingSpaces(schema: Schema, html: string): PMNode {
   return PMDOMParser.fromSchema(schema).parse(elementFromString(html), { preserveWhitespace: true });
 }
 
+/// Page HTML as a page editor shows and saves it after loading it: what
+/// tells two stored texts apart for the user.
+export function reloadedHtml(html: string): string {
+  const schema = pageSchema();
+  return docToHtml(schema, htmlToDocKeepingSpaces(schema, html || '<p></p>'));
+}
+
 /// Serialises a document's top-level blocks the way the editor's own HTML
 /// output does.
 export function docToHtml(schema: Schema, doc: PMNode): string {

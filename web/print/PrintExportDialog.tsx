@@ -120,7 +120,7 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
   return (
     <>
       {/* Closing while a job runs would pull the sheets from under it. */}
-      <PanelDialog title={T.PRINT_DIALOG_TITLE} onClose={busy ? () => {} : onClose}>
+      <PanelDialog title={T.PRINT_DIALOG_TITLE} className="print-panel" onClose={busy ? () => {} : onClose}>
         <div className="radio-list">
           <label>
             {radio('current')}
@@ -166,7 +166,8 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
             <p className="dim">{`${T.PRINTER_HELP[options.printer]} ${T.BOOKLET_HELP}`}</p>
           </div>
         )}
-        <p className="dim">{T.selectedCount(selected.length) + (plain ? '' : T.BACKGROUND_HINT)}</p>
+        {/* The hint is for the print dialog: a booklet is only ever exported. */}
+        <p className="dim">{T.selectedCount(selected.length) + (plain || booklet ? '' : T.BACKGROUND_HINT)}</p>
         <StatusLine status={status} />
         <div className="modal-actions">
           <button type="button" className="btn" disabled={busy} onClick={() => void run('pdf')}>

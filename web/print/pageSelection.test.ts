@@ -40,6 +40,7 @@ describe('pagesWithNumbers and isBlankPage', () => {
       [{ images: [{ id: 'i', x: 0, y: 0, width: 1, height: 1, blob: null } as never] }, false],
       [{ shapes: [{ id: 's' } as never] }, false],
       [{ ink: new Blob(['x']) }, false],
+      [{ contentHTML: '<figure data-pageimage="1"><img src="data:image/png;base64,AAAA" width="40" height="20"></figure>' }, false],
     ];
     for (const [changes, blank] of cases) expect(isBlankPage(page(1, changes))).toBe(blank);
   });

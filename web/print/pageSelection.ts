@@ -34,11 +34,16 @@ export function pagesWithNumbers(pages: readonly Page[], numbers: readonly numbe
   return pages.filter((page) => wanted.has(page.pageNumber));
 }
 
-/// Nothing on the page: no title, no text, no pictures, shapes or ink.
+// A picture in the text; stored text escapes a typed "<", so this is markup.
+const INLINE_PICTURE = /<img[\s>]/i;
+
+/// Nothing on the page: no title, no text, no pictures (in the text or
+/// placed), shapes or ink.
 export function isBlankPage(page: Page): boolean {
   return (
     page.title.trim() === '' &&
     htmlToText(page.contentHTML).trim() === '' &&
+    !INLINE_PICTURE.test(page.contentHTML) &&
     page.images.length === 0 &&
     (page.shapes ?? []).length === 0 &&
     !page.ink

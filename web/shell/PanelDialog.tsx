@@ -13,7 +13,18 @@ function isTopmost(backdrop: Element | null): boolean {
 /// closes on Escape (even when a field inside it cancelled the key), on a
 /// click beside it and with its × button; `onClose` may be called twice for
 /// one press and must be harmless when repeated.
-export function PanelDialog({ title, onClose, children }: { title: string; onClose: () => void; children?: ReactNode }) {
+export function PanelDialog({
+  title,
+  className,
+  onClose,
+  children,
+}: {
+  title: string;
+  /// Added to the panel's class, for a panel's own size.
+  className?: string;
+  onClose: () => void;
+  children?: ReactNode;
+}) {
   const backdrop = useRef<HTMLDivElement>(null);
   const close = useEffectEvent(() => onClose());
 
@@ -44,7 +55,7 @@ export function PanelDialog({ title, onClose, children }: { title: string; onClo
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="panel" role="dialog" aria-label={title} onClick={(event) => event.stopPropagation()}>
+      <div className={className ? `panel ${className}` : 'panel'} role="dialog" aria-label={title} onClick={(event) => event.stopPropagation()}>
         <div className="panel-head">
           <h2>{title}</h2>
           <button type="button" className="icon-btn" aria-label="Close" title="Close" onClick={onClose}>

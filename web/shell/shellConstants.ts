@@ -14,6 +14,8 @@ export const SHELL = {
   closeReady: 'window:close-ready',
   updaterCheck: 'updater:check',
   updaterDownloadAndInstall: 'updater:download-and-install',
+  updaterCancel: 'updater:cancel',
+  updaterDownloadAndVerify: 'updater:download-and-verify',
 } as const;
 
 /// The updater's download events (started, progress, finished), each tagged

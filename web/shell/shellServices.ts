@@ -150,6 +150,19 @@ export function checkUpdate(): Promise<UpdateInfo | null> {
   return callShell<UpdateInfo | null>(SHELL.updaterCheck);
 }
 
+/// Downloads the update of `handle` and checks its signature without
+/// installing it; resolves once the file is known to be the signed one (a
+/// later downloadAndInstallUpdate of it then only installs it).
+export function verifyUpdate(handle: number): Promise<void> {
+  return callShell<void>(SHELL.updaterDownloadAndVerify, { handle });
+}
+
+/// Stops the download under way, removing what it fetched; true when there
+/// was one to stop (its downloadAndInstallUpdate then rejects).
+export function cancelUpdateDownload(): Promise<boolean> {
+  return callShell<boolean>(SHELL.updaterCancel);
+}
+
 let nextDownloadId = 1;
 
 /// Downloads, verifies and puts in place the update of `handle`, reporting

@@ -10,11 +10,15 @@ const updater = vi.hoisted(() => ({
   check: vi.fn(),
   install: vi.fn(),
   restart: vi.fn(),
+  cancel: vi.fn(),
+  verify: vi.fn(),
 }));
 vi.mock('../shell/shellServices', () => ({
   checkUpdate: updater.check,
   downloadAndInstallUpdate: updater.install,
   restart: updater.restart,
+  cancelUpdateDownload: updater.cancel,
+  verifyUpdate: updater.verify,
 }));
 vi.mock('../shell/appInfo', async (original) => ({
   ...(await original<typeof import('../shell/appInfo')>()),
@@ -108,6 +112,8 @@ describe('UpdateDialog', () => {
     updater.check.mockReset();
     updater.install.mockReset().mockResolvedValue(undefined);
     updater.restart.mockReset().mockResolvedValue(undefined);
+    updater.cancel.mockReset().mockResolvedValue(false);
+    updater.verify.mockReset().mockResolvedValue(undefined);
     container = document.createElement('div');
     document.body.append(container);
     root = createRoot(container);
@@ -158,6 +164,30 @@ describe('UpdateDialog', () => {
     expect(dialog()).not.toBeNull();
   });
 
+  it('takes a required update as required only once its payload is signed; a failed one can be put off', async () => {
+    // The manifest says required, but the payload's signature does not hold.
+    updater.check.mockResolvedValue(offer('1.2.0', { required: true }));
+    updater.verify.mockRejectedValue("The update's signature does not match the file.");
+    await advance(FIRST_CHECK_MS);
+    expect(updater.verify).toHaveBeenCalledWith(1);
+    expect(dialog()?.querySelector('h2')?.textContent).toBe(T.availableHeading);
+    expect(dialog()?.textContent).not.toContain(T.requiredLine);
+    await click(button(T.later)!);
+    expect(dialog()).toBeNull();
+
+    // Signed: required, until installing it fails.
+    updater.verify.mockResolvedValue(undefined);
+    updater.install.mockRejectedValueOnce('Could not put the update in place of /x: Permission denied (os error 13)');
+    await manualCheck();
+    expect(dialog()?.querySelector('h2')?.textContent).toBe(T.requiredHeading);
+    expect(button(T.later)).toBeUndefined();
+    await clickUntil(button(T.updateNow)!, () => expect(container.querySelector('.error-text')).not.toBeNull());
+    expect(button(T.tryAgain)).toBeDefined();
+    await click(button(T.later)!);
+    expect(dialog()).toBeNull();
+    expect(JSON.parse(localStorage.getItem(SNOOZE_KEY)!).version).toBe('1.2.0');
+  });
+
   it('shows failures of a manual check only', async () => {
     updater.check.mockRejectedValue('unreachable');
     vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
@@ -171,6 +201,16 @@ describe('UpdateDialog', () => {
     updater.check.mockResolvedValue(null);
     await manualCheck();
     expect(dialog()?.textContent).toBe(T.currentHeading + T.currentBody('1.0.9') + T.close);
+  });
+
+  it('says so when the build has no update key, online or not', async () => {
+    updater.check.mockRejectedValue('Updates are not set up in this build.');
+    for (const online of [true, false]) {
+      vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(online);
+      await manualCheck();
+      expect(container.querySelector('.error-text')?.textContent).toBe('Updates are not set up in this build.');
+      await click(button(T.close)!);
+    }
   });
 
   it('installs, and a failed restart leaves the installed view', async () => {
@@ -203,6 +243,32 @@ describe('UpdateDialog', () => {
       T.failed + " Details: The update's signature does not match the file.",
     );
     await clickUntil(button(T.tryAgain)!, () => expect(updater.install).toHaveBeenCalledTimes(2));
+  });
+
+  it('"Cancel" stops the download and leaves the offer as it was, with no error', async () => {
+    updater.check.mockResolvedValue(offer('1.0.10'));
+    // A download that ends only when cancelled; the host answers the
+    // download's failure before the cancel itself.
+    let stop: (reason: string) => void = () => undefined;
+    updater.install.mockImplementation(() => new Promise((_resolve, reject) => (stop = reject)));
+    updater.cancel.mockImplementation(async () => {
+      stop('The download was cancelled.');
+      await Promise.resolve();
+      return true;
+    });
+    await manualCheck();
+    await clickUntil(button(T.updateNow)!, () => expect(button(T.cancel)).toBeDefined());
+    expect(container.querySelector('[role="status"]')?.textContent).toBe(T.downloadStep);
+    await clickUntil(button(T.cancel)!, () => expect(button(T.updateNow)?.disabled).toBe(false));
+    expect(updater.cancel).toHaveBeenCalledOnce();
+    expect(container.querySelector('.error-text')).toBeNull();
+    expect(button(T.cancel)).toBeUndefined();
+    expect(button(T.later)?.disabled).toBe(false);
+
+    // A download that went past the point of cancelling fails as usual.
+    updater.install.mockRejectedValueOnce("The update's signature does not match the file.");
+    await clickUntil(button(T.updateNow)!, () => expect(container.querySelector('.error-text')).not.toBeNull());
+    expect(updater.install).toHaveBeenCalledTimes(2);
   });
 
   it('releases its timers and listener when unmounted', async () => {

@@ -4,6 +4,7 @@ import { checkForUpdate, createCheckRunner, type UpdateCheckResult } from './che
 import { CHECK_EVERY_MS, CHECK_UPDATES_EVENT, FIRST_CHECK_MS, UPDATE_TEXTS as T } from './constants';
 import {
   UpdateError,
+  cancelDownload,
   cutNotes,
   installUpdate,
   relaunchApp,
@@ -23,6 +24,8 @@ export function UpdateDialog() {
   const [hidden, setHidden] = useState(false);
   const putOff = useRef<string | null>(null);
   const running = useRef(false);
+  /// The host's answer to a Cancel of this installation: whether it stopped the download.
+  const cancelling = useRef<Promise<boolean> | null>(null);
 
   useEffect(() => {
     const run = createCheckRunner({
@@ -54,20 +57,30 @@ export function UpdateDialog() {
 
   if (!result || hidden) return null;
   const busy = progress !== null;
-  const required = result.kind === 'available' && result.required;
+  // A required update that failed can be put off like any other: a bad
+  // server must never leave the app covered.
+  const required = result.kind === 'available' && result.required && !error;
 
   async function updateNow() {
     if (result?.kind !== 'available' || running.current) return;
     running.current = true;
+    cancelling.current = null;
     setError('');
     try {
       await installUpdate(result.update, setProgress);
     } catch (failure) {
+      // The download's failure can come before the answer to the Cancel.
+      const cancelled = cancelling.current !== null && (await cancelling.current);
       setProgress(null);
-      setError(updateErrorText(failure));
+      // A cancelled download leaves everything as it was before the click.
+      setError(cancelled ? '' : updateErrorText(failure));
       if (failure instanceof UpdateError && failure.stage === 'restart') setInstalled(true);
       else running.current = false;
     }
+  }
+
+  function cancel() {
+    cancelling.current ??= cancelDownload();
   }
 
   async function restartNow() {
@@ -143,9 +156,14 @@ export function UpdateDialog() {
         {status}
         {errorText}
         <div className="modal-actions">
-          {!result.required && (
+          {!required && (
             <button type="button" className="btn" disabled={busy} onClick={dismiss}>
               {T.later}
+            </button>
+          )}
+          {progress?.step === 'download' && (
+            <button type="button" className="btn" onClick={cancel}>
+              {T.cancel}
             </button>
           )}
           <button type="button" className="btn primary" disabled={busy} onClick={() => void updateNow()}>

@@ -1,6 +1,7 @@
 // One question to the update server, and which answers are shown.
 import { APP_VERSION, isDesktopApp } from '../shell/appInfo';
-import { checkUpdate } from '../shell/shellServices';
+import { errorMessage } from '../shell/errors';
+import { checkUpdate, verifyUpdate } from '../shell/shellServices';
 import { UPDATE_TEXTS as T } from './constants';
 import { isUpdateRequired } from './versions';
 
@@ -9,6 +10,18 @@ export type UpdateCheckResult =
   | { kind: 'available'; version: string; notes: string; required: boolean; update: number }
   | { kind: 'current'; version: string }
   | { kind: 'error'; message: string };
+
+/// The manifest that says an update is required is not signed: only a
+/// payload that was downloaded and whose signature holds may make the update
+/// one the user cannot put off. Anything else is offered as an ordinary one.
+async function isSignedPayload(handle: number): Promise<boolean> {
+  try {
+    await verifyUpdate(handle);
+    return true;
+  } catch {
+    return false;
+  }
+}
 
 /// Never rejects: every failure is an `error` result.
 export async function checkForUpdate(): Promise<UpdateCheckResult> {
@@ -20,10 +33,12 @@ export async function checkForUpdate(): Promise<UpdateCheckResult> {
       kind: 'available',
       version: found.version,
       notes: typeof found.notes === 'string' ? found.notes : '',
-      required: isUpdateRequired(found.rawJson, APP_VERSION),
+      required: isUpdateRequired(found.rawJson, APP_VERSION) && (await isSignedPayload(found.handle)),
       update: found.handle,
     };
-  } catch {
+  } catch (error) {
+    // Retrying never helps a build that has no update key.
+    if (errorMessage(error, '') === T.notSetUp) return { kind: 'error', message: T.notSetUp };
     return { kind: 'error', message: navigator.onLine === false ? T.offline : T.unreachable };
   }
 }

@@ -17,6 +17,8 @@ export const NOTES_MAX_CHARS = 1200;
 export const UPDATE_TEXTS = {
   offline: 'You are not connected to the internet, so Quillhaven cannot check for updates. Connect and try again.',
   unreachable: 'Quillhaven could not reach the update service just now. Please try again in a little while. Your app keeps working as it is.',
+  /// The host's own answer in a build without an update key.
+  notSetUp: 'Updates are not set up in this build.',
   backupStep: 'Saving a safety copy of your notebooks…',
   downloadStep: 'Downloading the update…',
   restartStep: 'Restarting Quillhaven…',
@@ -36,6 +38,7 @@ export const UPDATE_TEXTS = {
   updating: 'Updating…',
   tryAgain: 'Try again',
   updateNow: 'Update now',
+  cancel: 'Cancel',
   currentHeading: "You're up to date",
   updatesHeading: 'Updates',
   close: 'Close',

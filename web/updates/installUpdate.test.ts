@@ -66,6 +66,23 @@ describe('installUpdate', () => {
     expect(host.restart).toHaveBeenCalledOnce();
   });
 
+  it('writes a retry of this run of the app into the run folder it already wrote', async () => {
+    await createNotebook('Trip', '', '2026-01-01', 'classic');
+    host.events = [];
+    host.install.mockRejectedValueOnce("The update's signature does not match the file.");
+    vi.useFakeTimers({ toFake: ['Date'], now: new Date(2026, 2, 14, 9, 15, 2) });
+    try {
+      await expect(run()).rejects.toThrow();
+      vi.setSystemTime(new Date(2026, 2, 14, 9, 20, 0));
+      await run();
+    } finally {
+      vi.useRealTimers();
+    }
+    const writes = host.calls.filter((call) => call.startsWith('write_update_backup'));
+    expect(writes).toHaveLength(2);
+    expect(writes[0]).toBe(writes[1]);
+  });
+
   it.each([
     ['a length of 200 in chunks of 50, 50 and 100', 200, ['25%', '50%', '100%']],
     ['no length', null, ['download', 'download', 'download']],

@@ -4,7 +4,7 @@ import { updateBackupName } from '../data/folder/folderNames';
 import { errorMessage } from '../shell/errors';
 import { invoke } from '../shell/host';
 import { APP_VERSION } from '../shell/appInfo';
-import { downloadAndInstallUpdate, restart } from '../shell/shellServices';
+import { cancelUpdateDownload, downloadAndInstallUpdate, restart } from '../shell/shellServices';
 import { NOTES_MAX_CHARS, UPDATE_TEXTS as T } from './constants';
 
 export type UpdateStage = 'backup' | 'install' | 'restart';
@@ -36,11 +36,21 @@ export function safetyCopyStamp(now = new Date()): string {
   return `${date}T${time}-from-${APP_VERSION}`;
 }
 
+let runStamp: string | null = null;
+
+/// The run folder of this run of the app: a retry writes its copies over
+/// the ones it already wrote, instead of a new run that would push the
+/// copies of earlier updates out of the few that are kept.
+export function runSafetyCopyStamp(): string {
+  runStamp ??= safetyCopyStamp();
+  return runStamp;
+}
+
 /// A `.diary` copy of every notebook, the trash included, one after the
-/// other into one run folder; the first failure rejects.
+/// other into the run's folder; the first failure rejects.
 export async function writeSafetyCopies(): Promise<void> {
   const [{ db }, { buildBackup }] = await Promise.all([import('../data/db'), import('../data/backup')]);
-  const stamp = safetyCopyStamp();
+  const stamp = runSafetyCopyStamp();
   const ids = (await db.notebooks.toCollection().primaryKeys()) as string[];
   for (const id of ids) {
     const notebook = await db.notebooks.get(id);
@@ -88,6 +98,17 @@ export async function installUpdate(update: number, onProgress: (progress: Updat
   }
   onProgress({ step: 'install', percent: null });
   await relaunchApp();
+}
+
+/// Stops the download of an installation under way; true when it was
+/// stopped (the installation then fails at its download, and nothing was
+/// changed), false when it had gone past the download.
+export async function cancelDownload(): Promise<boolean> {
+  try {
+    return await cancelUpdateDownload();
+  } catch {
+    return false;
+  }
 }
 
 export function updateProgressText(progress: UpdateProgress): string {

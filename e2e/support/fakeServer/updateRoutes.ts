@@ -18,6 +18,9 @@ export interface UpdateOffer {
   minisig: string;
   /// Sent as Content-Length (default: the payload's length).
   announcedLength?: number;
+  /// Sends the payload one byte at a time, this many ms apart, while the
+  /// offer stands.
+  trickleMs?: number;
 }
 
 export interface UpdateServerState {
@@ -68,7 +71,21 @@ export function updateRoutes(state: UpdateServerState): FakeRoute[] {
           'Content-Type': 'application/octet-stream',
           'Content-Length': String(offer.announcedLength ?? offer.payload.length),
         });
-        response.end(offer.payload);
+        const trickleMs = offer.trickleMs;
+        if (trickleMs === undefined) {
+          response.end(offer.payload);
+          return;
+        }
+        let sent = 0;
+        const drip = () => {
+          if (state.offer !== offer || sent >= offer.payload.length) {
+            response.end();
+            return;
+          }
+          response.write(offer.payload.subarray(sent, ++sent));
+          setTimeout(drip, trickleMs);
+        };
+        drip();
       },
     },
   ];
@@ -79,12 +96,17 @@ export function buildSecretKey(app: string): string {
   return join(dirname(app), 'update-key', 'minisign.key');
 }
 
+/// The trusted comment that the release signing writes: the version the
+/// signature vouches for, and the platform.
+export const releaseComment = (version: string) => `quillhaven ${version} ${PLATFORM}`;
+
 /// Signs `payload` with `secretKey` by the real minisign tool; gives the
-/// `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash.
+/// `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash;
+/// the trusted comment is the release form for 1.0.10 unless given.
 export function signPayload(payload: Buffer, secretKey: string, folder: string, options: { legacy?: boolean; comment?: string } = {}) {
   const file = join(folder, `payload-${Date.now()}-${Math.random().toString(16).slice(2)}`);
   writeFileSync(file, payload);
-  const args = ['-S', '-s', secretKey, '-m', file, '-t', options.comment ?? 'quillhaven update'];
+  const args = ['-S', '-s', secretKey, '-m', file, '-t', options.comment ?? releaseComment('1.0.10')];
   if (options.legacy) args.push('-l');
   execFileSync('minisign', args, { stdio: 'ignore' });
   return readFileSync(`${file}.minisig`, 'utf8');

@@ -14,12 +14,26 @@ export const OVERFLOW_BLOCK_TYPES = [
   'pageImage',
 ] as const;
 
-// Any non-empty value marks the block; only "1" is ever written.
+/// The `cont` value of a paragraph whose page break fell inside a word: its
+/// two parts read as one with nothing between them. Any other continuation
+/// (`true`, written "1") was cut at white space, or before this was kept.
+export const CONT_IN_WORD = 'in-word';
+
+// Any non-empty value marks the block; "1" is written for every value but
+// the one of a cut inside a word.
 function flag(name: 'cont' | 'ovf', htmlName: string) {
   return {
     default: null,
-    parseHTML: (element: HTMLElement) => (element.getAttribute(htmlName) ? true : null),
-    renderHTML: (attributes: Record<string, unknown>) => (attributes[name] ? { [htmlName]: '1' } : {}),
+    parseHTML: (element: HTMLElement) => {
+      const value = element.getAttribute(htmlName);
+      if (!value) return null;
+      return name === 'cont' && value === CONT_IN_WORD ? CONT_IN_WORD : true;
+    },
+    renderHTML: (attributes: Record<string, unknown>) => {
+      const value = attributes[name];
+      if (!value) return {};
+      return { [htmlName]: value === CONT_IN_WORD ? CONT_IN_WORD : '1' };
+    },
     keepOnSplit: true,
   };
 }

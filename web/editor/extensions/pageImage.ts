@@ -20,8 +20,8 @@ export interface PageImageOptions {
 
 const DEFAULT_WIDTH = 240;
 const DEFAULT_HEIGHT = 180;
-// Only pictures carried inside the page itself, in formats every engine draws.
-const PICTURE_SOURCE = /^data:image\/(png|jpeg|jpg|gif|webp);/i;
+/// Only pictures carried inside the page itself, in formats every engine draws.
+export const PICTURE_SOURCE = /^data:image\/(png|jpeg|jpg|gif|webp);/i;
 
 export { snapToLines };
 

@@ -24,6 +24,7 @@ export function PlacedImageItem({ im, selected, interactive, onDown, onDelete, o
   return (
     <div
       className={`placed-image${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
+      tabIndex={-1}
       data-object-id={im.id}
       style={boxStyle(im)}
       onPointerDown={(e) => onDown(e, 'move')}

@@ -26,6 +26,7 @@ export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelec
   return (
     <div
       className={`placed-shape${note ? ' placed-note' : ''}${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
+      tabIndex={-1}
       data-object-id={sh.id}
       style={boxStyle(sh)}
       onPointerDown={note ? undefined : (e) => onDown(e, 'move')}

@@ -11,7 +11,13 @@ export function useLayerSelection(keepSelector: string, onDelete: (id: string) =
   useEffect(() => {
     if (selected === null) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setSelected(null);
+      if (event.key === 'Escape') {
+        setSelected(null);
+        // The object pressed took the focus; unselected, it gives it up, so
+        // the keys go back to the notebook (the arrows turn pages again).
+        const focused = document.activeElement;
+        if (focused instanceof HTMLElement && focused.closest(keepSelector)) focused.blur();
+      }
       else if ((event.key === 'Delete' || event.key === 'Backspace') && !isTextTarget(event.target)) {
         event.preventDefault();
         setSelected(null);

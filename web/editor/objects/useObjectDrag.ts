@@ -12,6 +12,8 @@ import {
   type ResizeKind,
 } from './geometry';
 
+const OBJECT_SELECTOR = '.placed-image, .placed-shape';
+
 /// What every placed object has.
 export interface Placed {
   id: string;
@@ -70,13 +72,16 @@ export function useObjectDrag<T extends Placed>(options: ObjectDragOptions<T>) {
     const pointerId = event.pointerId;
     dragging.current.add(object.id);
     latest.current.select(object.id);
+    // The press keeps its default from the text below, so the object takes
+    // the keys itself: Delete now acts on it, not on the page's caret.
+    element.closest<HTMLElement>(OBJECT_SELECTOR)?.focus({ preventScroll: true });
     try {
       element.setPointerCapture(pointerId);
     } catch {
       // the drag goes on without capture
     }
     const pageElement = element.closest('.page');
-    const box = element.closest('.placed-image, .placed-shape')?.getBoundingClientRect();
+    const box = element.closest(OBJECT_SELECTOR)?.getBoundingClientRect();
     if (!pageElement || !box) {
       dragging.current.delete(object.id);
       return;

@@ -59,12 +59,17 @@ describe('receiving overflow', () => {
     expect(prependOverflow(schema, html, page)).toBe(expected);
   });
 
-  it('puts the caret after the moved text and types the held keys there', () => {
+  it.each([
+    ['after a space that ended the moved text', '<p data-cont="1" data-ovf="1">bar </p>', 'bar xybaz'],
+    // A word typed at the end of a page whose paragraph goes on on the next
+    // one: the space put in at the join stays after the word being typed.
+    ['right after a word being typed, before the space of the join', '<p data-cont="1" data-ovf="1">Xylop</p>', 'Xylopxy baz'],
+  ])('puts the caret %s and types the held keys there', (_name, moved, text) => {
     const editor = pageEditor('<p data-cont="1" data-ovf="1">baz</p>');
     startTypingHold('left', () => {});
     captureHeldText('left', 'xy');
-    receiveOverflow(editor, '<p data-cont="1" data-ovf="1">bar </p>', 1, true);
-    expect(editor.getText()).toBe('bar xybaz');
+    receiveOverflow(editor, moved, 1, true);
+    expect(editor.getText()).toBe(text);
   });
 });
 
@@ -77,20 +82,20 @@ describe('pulling back from a page that is not on screen', () => {
       page: { id: 'left', contentHTML: '' },
       onOverflow: () => {},
       getNext: () => ({ page: next, editor: null }),
-      writePageText: async (_id, expected, html) => {
+      writePageText: async (_id, expected, html, along) => {
         expect(expected).toBe(next.contentHTML);
-        if (written) writes.push(html);
+        if (written) writes.push(html, `${along?.pageId}: ${along?.html}`);
         return written;
       },
     };
     return { left, flow, writes };
   }
 
-  it('writes the page once without the pulled words', async () => {
+  it('writes the page once without the pulled words, together with this page holding them', async () => {
     const { left, flow, writes } = setUp(true);
     expect(pullBack(left, flow, { join: false })).toBe(true);
     expect(left.getText()).toBe('aaa bbb ccc');
-    await expect.poll(() => writes).toEqual(['<p>typed</p>']);
+    await expect.poll(() => writes).toEqual(['<p>typed</p>', 'left: <p>aaa bbb ccc</p>']);
     expect(left.getText()).toBe('aaa bbb ccc');
   });
 

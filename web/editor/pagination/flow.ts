@@ -13,12 +13,14 @@ import {
   trackFlowWrite,
 } from '../../data/journal';
 import { caretToPageEnd } from '../caretToPageEnd';
+import { noteTextMoved } from '../pageTextSaver';
 import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
 import { lastFitting } from './binarySearch';
 import { META_ADD_TO_HISTORY, META_NO_PULL } from './constants';
 import { cutTransaction } from './handOver';
 import { contentBottom, hasRoomForBlock, lineBottom, lineUnitOf, measurePage, type PageMeasure } from './measure';
+import { joinSeparator } from './joinRules';
 import { planOverflow } from './overflowPlan';
 import { pullRounds, type PullPage } from './pullRounds';
 
@@ -28,14 +30,21 @@ export interface FlowPage {
   contentHTML: string;
 }
 
+/// A page's whole text, to be stored.
+export interface PageText {
+  pageId: string;
+  html: string;
+}
+
 /// How a page editor reaches its host and the page after it.
 export interface PageFlow<P extends FlowPage = FlowPage> {
   page: P;
   onOverflow(fromPage: P, html: string, blocks: number, moveCaret: boolean): void;
   getNext(page: P): { page: P; editor: Editor | null } | null;
   /// Writes the text of a page that is not on screen, but only while its
-  /// record still holds `expected`; resolves to whether it wrote.
-  writePageText(pageId: string, expected: string, html: string): Promise<boolean>;
+  /// record still holds `expected`, and in the same transaction the text of
+  /// the page that took text from it (`along`); resolves to whether it wrote.
+  writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
 }
 
 /// Page HTML as a document with its white space as written.
@@ -84,7 +93,10 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
   const move = startFlowMove(flow.page.id, true);
   handOverInFlow(move.grp, plan.handOver ? plan.html : null, () => {
     view.dispatch(inHistory(cutTransaction(editor.state, plan.cut), move.joinsEvent));
-    if (plan.handOver) flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
+    if (!plan.handOver) return;
+    const next = flow.getNext(flow.page);
+    if (next) noteTextMoved(flow.page.id, next.page.id);
+    flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
   });
   return true;
 }
@@ -113,12 +125,14 @@ function dispatchOwnEvent(editor: Editor, tr: Transaction) {
 export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
   if (editor.isDestroyed) return;
   const { state } = editor;
-  const content = spaced(flowDoc(editor.schema, html).content, state.doc);
+  const moved = flowDoc(editor.schema, html).content;
+  const content = spaced(moved, state.doc);
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   inFlowGroup(claimFlow(html), () => dispatchOwnEvent(editor, tr));
   if (!moveCaret) return;
+  // The caret goes right after the moved text: before a space put in at the join.
   let end = 0;
-  for (let i = 0; i < Math.max(1, Math.min(blocks, content.childCount)); i++) end += content.child(i).nodeSize;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
   placeCaret(editor, Math.max(1, end - 1));
   const held = releaseTypingHold();
   if (held) typeText(editor, held);
@@ -138,13 +152,15 @@ function rejoins(content: Fragment, page: PMNode): boolean {
   return !!first?.attrs.cont && first.type.name === 'paragraph' && content.lastChild?.type.name === 'paragraph';
 }
 
-/// As when words are pulled back onto a paragraph, one plain space goes
-/// between the two parts when the first does not end in white space (a page
-/// loaded from its record has lost the space it ended in).
+/// The two parts of a paragraph are joined as when words are pulled back
+/// onto it (`joinSeparator`).
 function spaced(content: Fragment, page: PMNode): Fragment {
   const last = content.lastChild;
-  if (!last || !rejoins(content, page) || /\s$/.test(last.textContent) || !page.firstChild!.content.size) return content;
-  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(' '))));
+  if (!last || !rejoins(content, page)) return content;
+  const rest = page.firstChild!;
+  const separator = joinSeparator(last.textContent, rest.textContent, rest.attrs.cont);
+  if (!separator) return content;
+  const withSpace = last.copy(last.content.append(Fragment.from(last.type.schema.text(separator))));
   return content.replaceChild(content.childCount - 1, withSpace);
 }
 
@@ -211,6 +227,7 @@ export function pullBack<P extends FlowPage>(
     const tr = live.state.tr;
     for (const step of copy.steps) tr.step(step);
     inFlowGroup(move.grp, () => dispatchOwnEvent(live, tr));
+    noteTextMoved(next.page.id, flow.page.id);
   } else {
     writeBack(editor, flow, next.page, copy.doc, page.pulledFrom, move.grp);
   }
@@ -244,7 +261,10 @@ function writeBack(
     editor.view.dispatch(editor.state.tr.delete(from, to).setMeta(META_ADD_TO_HISTORY, false));
   };
   const html = docToHtml(editor.schema, copy);
-  const write = flow.writePageText(next.id, next.contentHTML, html).then((done) => {
+  // The pulled text is stored on this page in the same transaction that
+  // takes it off the other: at no moment is it stored on neither.
+  const along = { pageId: flow.page.id, html: editor.getHTML() };
+  const write = flow.writePageText(next.id, next.contentHTML, html, along).then((done) => {
     if (done) recordStoredText(next.id, { before: next.contentHTML, after: html }, grp);
     return done;
   });

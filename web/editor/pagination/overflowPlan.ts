@@ -1,5 +1,6 @@
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { chooseCut } from './cutRules';
+import { continuationMark } from './joinRules';
 import { hasVisibleText, overflowHtml, type OverflowPiece } from './overflowHtml';
 
 /// What the overflow check does once it knows the last fitting position.
@@ -22,7 +23,7 @@ export function planOverflow(doc: PMNode, u: number, caret: number): OverflowPla
   if (!cut) return null;
   const content = doc.slice(cut.pos, doc.content.size).content;
   if (content.childCount === 0) return null;
-  const piece = overflowHtml(doc.type.schema, content, cut.continuation);
+  const piece = overflowHtml(doc.type.schema, content, cut.continuation && continuationMark(doc, cut.pos));
   const moveCaret = caret >= cut.pos;
   // The caret goes to the end of its own block, not of the last one moved:
   // a page ending in a list moves the empty line after it too.

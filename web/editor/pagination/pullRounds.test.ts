@@ -1,36 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { Fragment, Node as PMNode } from '@tiptap/pm/model';
 import { Transform } from '@tiptap/pm/transform';
-import { pullRounds, type PullPage } from './pullRounds';
-import { doc, html, schema } from './testing';
-
-// Like the editor, a page that would end in a block other than a paragraph
-// gets an empty paragraph after it.
-function replaced(d: PMNode, from: number, to: number, content: Fragment): PMNode {
-  const result = new Transform(d).replaceWith(from, to, content).doc;
-  if (result.lastChild!.type.name === 'paragraph') return result;
-  return new Transform(result).insert(result.content.size, schema.nodes.paragraph.create()).doc;
-}
-
-/// A page of `rows` lines of 10 characters; every top-level block takes
-/// whole lines, at least one.
-function fakePage(source: string, rows: number): PullPage & { doc: PMNode } {
-  const lines = (d: PMNode) => {
-    let n = 0;
-    d.forEach((block) => (n += Math.max(1, Math.ceil(block.textContent.length / 10))));
-    return n;
-  };
-  const page = {
-    doc: doc(source, true),
-    fitsWith: (from: number, to: number, content: Fragment) => lines(replaced(page.doc, from, to, content)) <= rows,
-    insert: (from: number, to: number, content: Fragment) => {
-      page.doc = replaced(page.doc, from, to, content);
-    },
-    hasRoomForBlock: () => lines(page.doc) <= rows - 1,
-    adopt: (node: PMNode) => node,
-  };
-  return page;
-}
+import { pullRounds } from './pullRounds';
+import { doc, fakePage, html } from './testing';
 
 function pull(left: string, right: string, rows: number, join = false) {
   const page = fakePage(left, rows);

@@ -2,6 +2,7 @@ import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transform } from '@tiptap/pm/transform';
 import { lastFitting } from './binarySearch';
 import { PULL_MAX_ROUNDS } from './constants';
+import { continuationMark, joinSeparator, type ContinuationMark } from './joinRules';
 import { wordEnds } from '../schema';
 
 /// The page that pulls text back, as pull-back sees it.
@@ -26,7 +27,7 @@ export interface PullPage {
 export function pullRounds(page: PullPage, next: Transform, join: boolean): boolean {
   let remaining = next.doc.childCount;
   let moved = false;
-  let restIsContinuation = false;
+  let restMark: ContinuationMark | null = null;
   // A block other than a paragraph moved to the end of the page gets an empty
   // paragraph after it (a page always ends in one); what moves next takes
   // that paragraph's place instead of leaving a blank line.
@@ -44,10 +45,10 @@ export function pullRounds(page: PullPage, next: Transform, join: boolean): bool
       const merge = !!own.attrs.cont && last?.type.name === 'paragraph' && last.content.size > 0;
       const at = merge ? end - 1 : from;
       const to = merge ? end - 1 : end;
-      const spaced = merge && !/\s$/.test(last!.textContent);
+      const separator = merge ? joinSeparator(last!.textContent, own.textContent, own.attrs.cont) : '';
       const piece = (k: number): Fragment => {
         let words = own.content.cut(0, ends[k - 1] - 1);
-        if (spaced) words = Fragment.from(own.type.schema.text(' ')).append(words);
+        if (separator) words = Fragment.from(own.type.schema.text(separator)).append(words);
         return merge ? words : Fragment.from(own.type.create(unmarked(own.attrs), words));
       };
       const k = lastFitting(0, ends.length, (n) => page.fitsWith(at, to, piece(n)));
@@ -56,8 +57,8 @@ export function pullRounds(page: PullPage, next: Transform, join: boolean): bool
       moved = true;
       filler = false;
       if (k < ends.length) {
+        restMark = continuationMark(next.doc, ends[k - 1]);
         next.delete(1, ends[k - 1]);
-        restIsContinuation = true;
         break;
       }
     } else {
@@ -72,8 +73,8 @@ export function pullRounds(page: PullPage, next: Transform, join: boolean): bool
     remaining--;
   }
   const rest = next.doc.firstChild;
-  if (restIsContinuation && rest?.type.name === 'paragraph') {
-    next.setNodeMarkup(0, undefined, { ...rest.attrs, cont: true });
+  if (restMark && rest?.type.name === 'paragraph') {
+    next.setNodeMarkup(0, undefined, { ...rest.attrs, cont: restMark });
   }
   return moved;
 }

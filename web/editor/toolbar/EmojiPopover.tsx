@@ -30,10 +30,9 @@ export function EmojiPopover({ category, setCategory, search, setSearch, onInser
   };
 
   return (
-    <ToolbarPopover className="emoji-pop">
+    <ToolbarPopover className="emoji-pop" focusField>
       <input
         className="emoji-search"
-        autoFocus
         value={search}
         placeholder={EMOJI_SEARCH_PLACEHOLDER}
         aria-label={EMOJI_SEARCH_LABEL}

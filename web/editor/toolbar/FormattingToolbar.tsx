@@ -5,6 +5,7 @@ import { metaVisibility, updatePageMeta } from '../../data/pages';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
 import { useUndoJournal } from '../../data/useUndoJournal';
 import { useApp } from '../../shell/AppContext';
+import { keepSelectionShown } from '../extensions/keptSelection';
 import { getSpreadSelection } from '../spreadSelection';
 import { DEFAULT_FONT_SIZE, DEFAULT_TEXT_COLOR, FONT_CHOICES, FONT_GROUPS, FONT_SIZES } from './catalogues';
 import { ColorPopover } from './ColorPopover';
@@ -116,6 +117,14 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       editor.off('transaction', follow);
     };
   }, [editor]);
+
+  // A popover's field takes the focus from the page: the page keeps its
+  // selection painted until the popover closes.
+  useEffect(() => {
+    if (!editor || !popover) return;
+    keepSelectionShown(editor, true);
+    return () => keepSelectionShown(editor, false);
+  }, [editor, popover]);
 
   const close = () => setPopover(null);
   const toggle = (name: PopoverName) => setPopover((open) => (open === name ? null : name));

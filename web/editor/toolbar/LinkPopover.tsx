@@ -24,12 +24,11 @@ interface LinkPopoverProps {
 
 export function LinkPopover({ text, url, setText, setUrl, inLink, onApply, onRemove, onCancel }: LinkPopoverProps) {
   return (
-    <ToolbarPopover className="form link-pop">
+    <ToolbarPopover className="form link-pop" focusField>
       <label>
         <span>{LINK_TEXT_CAPTION}</span>
         <input
-          autoFocus
-          value={text}
+            value={text}
           placeholder={LINK_TEXT_PLACEHOLDER}
           aria-label={LINK_TEXT_LABEL}
           onChange={(event) => setText(event.target.value)}

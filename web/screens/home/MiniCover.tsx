@@ -1,6 +1,8 @@
+import { useRef } from 'react';
 import type { Notebook } from '../../data/types';
 import { useObjectUrl } from '../../editor/useObjectUrl';
 import { HOME_TEXTS as T } from './constants';
+import { useFittedCoverTitle } from './fitCoverTitle';
 import { openedLabel, ownerInitial, shortDateLabel } from './labels';
 import { titleClass } from './shelfList';
 
@@ -24,6 +26,8 @@ export interface MiniCoverProps {
 export function MiniCover({ notebook: nb, selecting, pickNumber, onClick }: MiniCoverProps) {
   const owner = nb.owner.trim();
   const size = titleClass(nb.title);
+  const titleRef = useRef<HTMLSpanElement>(null);
+  useFittedCoverTitle(titleRef, nb.title);
   return (
     <button
       type="button"
@@ -34,7 +38,7 @@ export function MiniCover({ notebook: nb, selecting, pickNumber, onClick }: Mini
     >
       {selecting && <span className="pick-badge">{pickNumber > 0 ? pickNumber : ''}</span>}
       {nb.coverImage && <MiniCoverPhoto notebook={nb} />}
-      <span className={size ? `mini-cover-title ${size}` : 'mini-cover-title'} title={nb.title}>
+      <span ref={titleRef} className={size ? `mini-cover-title ${size}` : 'mini-cover-title'} title={nb.title}>
         {nb.title}
       </span>
       {nb.owner !== '' && (

@@ -1,11 +1,16 @@
 // Fixed texts, keys and numbers of the home screen and its commands.
 
+import { BACKUP_TOO_LARGE, UNSUPPORTED_BACKUP_VERSION } from '../../data/constants';
+
 /// Local-storage key of the shelf order.
 export const HOME_SORT_KEY = 'fv:homeSort';
 
 /// Titles longer than these (UTF-16 units) are set smaller on the shelf.
 export const TITLE_LONG_AFTER = 18;
 export const TITLE_LONGER_AFTER = 40;
+/// A shelf title shows at most this many lines, shrunk down to this size to fit.
+export const TITLE_MAX_LINES = 4;
+export const TITLE_MIN_FONT_PX = 11;
 
 export const NAME_MAX_LENGTH = 100;
 export const DEFAULT_THEME = 'classic';
@@ -145,10 +150,26 @@ export const RESTORE_TEXTS = {
     ` Skipped ${names.length} that ${plural(names.length, 'was', 'were')} already here: ${names.join(', ')}.`,
   noneAreBackups: (names: string[]) =>
     `None of these are Quillhaven backup files: ${names.join(', ')}. Please select .diary files.`,
-  someFailed: (titles: string[], failed: string[]) =>
-    `Restored ${titles.length}${titles.length > 0 ? `: ${titles.join(', ')}` : ''}. Skipped ${failed.join(', ')} because ${
-      failed.length > 1 ? 'they are' : 'it is'
-    } not ${failed.length > 1 ? 'Quillhaven backup files' : 'a Quillhaven backup file'}. Please select .diary files.`,
+  restoredSoFar: (titles: string[]) => `Restored ${titles.length}${titles.length > 0 ? `: ${titles.join(', ')}` : ''}.`,
+  notBackups: (failed: string[]) =>
+    ` Skipped ${failed.join(', ')} because ${failed.length > 1 ? 'they are' : 'it is'} not ${
+      failed.length > 1 ? 'Quillhaven backup files' : 'a Quillhaven backup file'
+    }. Please select .diary files.`,
+  /// Why files that are backups were refused, after the restored ones.
+  refused: {
+    version: (names: string[]) =>
+      ` Skipped ${names.join(', ')} because ${plural(names.length, 'it was', 'they were')} made by an unsupported version.`,
+    tooLarge: (names: string[]) =>
+      ` Skipped ${names.join(', ')} because ${plural(names.length, 'it is', 'they are')} too large to restore.`,
+    storage: (names: string[]) =>
+      ` Could not save ${names.join(', ')} on this computer. Check that the disk has free space, then try again.`,
+  },
+  /// The one chosen file was refused.
+  refusedOne: {
+    version: UNSUPPORTED_BACKUP_VERSION,
+    tooLarge: BACKUP_TOO_LARGE,
+    storage: 'This backup could not be saved on this computer. Check that the disk has free space, then try again.',
+  },
   restored: (titles: string[]) =>
     `Restored ${titles.length} ${plural(titles.length, 'notebook', 'notebooks')}: ${titles.join(', ')}.`,
   nothingAdded: 'Nothing was added.',

@@ -3,6 +3,8 @@
 // deleting for good. Each answers the banner message it calls for.
 
 import { buildBackup, restoreBackup } from '../../data/backup';
+import { BACKUP_TOO_LARGE, UNSUPPORTED_BACKUP_VERSION } from '../../data/constants';
+import { isStorageFailure } from '../../data/db';
 import { isDeleteFromDriveOn } from '../../data/notebooks';
 import { isDriveConnected } from '../../drive/driveAuth';
 import { syncDrive } from '../../drive/driveSync';
@@ -12,7 +14,7 @@ import { errorMessage } from '../../shell/errors';
 import { invoke } from '../../shell/host';
 import { saveFilesToFolder } from '../../print/saveFile';
 import { BACKUP_EXTENSION, COMMAND_TEXTS, UNTITLED_BACKUP_NAME } from './constants';
-import { restoreReport, type RestoreReport } from './restoreMessage';
+import { restoreReport, type RestoreRefusal, type RestoreReport } from './restoreMessage';
 
 export interface BannerNote {
   kind: 'note' | 'error';
@@ -44,17 +46,28 @@ export async function restoreBackupFiles(files: readonly File[]): Promise<Restor
   const restored: Notebook[] = [];
   const skipped: string[] = [];
   const failed: string[] = [];
+  const refused: { name: string; reason: RestoreRefusal }[] = [];
   for (const [i, file] of files.entries()) {
     const remaining = files.length - i - 1;
     try {
       const notebook = await restoreBackup(file, { clash: (info) => askNameClash({ ...info, remaining }, memo) });
       if (notebook) restored.push(notebook);
       else skipped.push(file.name.replace(DIARY_ENDING, ''));
-    } catch {
-      failed.push(file.name);
+    } catch (error) {
+      const reason = refusalOf(error);
+      if (reason) refused.push({ name: file.name, reason });
+      else failed.push(file.name);
     }
   }
-  return restoreReport({ chosen: files.length, restored, skipped, failed });
+  return restoreReport({ chosen: files.length, restored, skipped, failed, refused });
+}
+
+/// Why restore refused a file that is a backup; null when it is none.
+function refusalOf(error: unknown): RestoreRefusal | null {
+  const message = error instanceof Error ? error.message : '';
+  if (message === UNSUPPORTED_BACKUP_VERSION) return 'version';
+  if (message === BACKUP_TOO_LARGE) return 'tooLarge';
+  return isStorageFailure(error) ? 'storage' : null;
 }
 
 /// Puts a shortcut that opens the notebook on the user's Desktop.

@@ -43,6 +43,31 @@ describe('the message after restoring files', () => {
       { kind: 'note', text: 'Nothing was added. Skipped 1 that was already here: Trip.' },
     ],
     ['nothing at all', { chosen: 0 }, { kind: 'note', text: 'Nothing was added.' }],
+    [
+      'one backup of a newer version',
+      { refused: [{ name: 'New.diary', reason: 'version' }] },
+      { kind: 'error', text: 'This backup was made by an unsupported version.' },
+    ],
+    [
+      'one backup the disk had no room for',
+      { refused: [{ name: 'Big.diary', reason: 'storage' }] },
+      { kind: 'error', text: 'This backup could not be saved on this computer. Check that the disk has free space, then try again.' },
+    ],
+    [
+      'several refused for different reasons, and nothing else',
+      {
+        chosen: 3,
+        refused: [
+          { name: 'a.diary', reason: 'tooLarge' },
+          { name: 'b.diary', reason: 'version' },
+          { name: 'c.diary', reason: 'version' },
+        ],
+      },
+      {
+        kind: 'error',
+        text: 'Restored 0. Skipped b.diary, c.diary because they were made by an unsupported version. Skipped a.diary because it is too large to restore.',
+      },
+    ],
   ])('%s', (_, outcome, expected) => {
     expect(t(outcome)).toEqual(expected);
   });

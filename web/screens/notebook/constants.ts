@@ -37,6 +37,9 @@ export const SWIPE_MAX_SLOPE = 0.6;
 /// Where a pointer down starts no swipe.
 export const SWIPE_EXCLUDED =
   '.ProseMirror, .placed-image, .placed-shape, .img-handle, .ink-layer, table, input, textarea, select, button, .corner, .date-fields, .page-tags, .ribbon-btn';
+/// Where a focused element keeps the arrow keys to itself: text, fields and
+/// every control (a button, a link, anything the focus can reach on purpose).
+export const ARROW_KEEPERS = 'input, textarea, select, button, a[href], [contenteditable="true"], [tabindex]';
 /// Controls inside the text where a pointer down starts no selection across the spread.
 export const SPREAD_SELECT_EXCLUDED = '.pn-grip, .pn-bar';
 

@@ -12,6 +12,7 @@ import {
 } from '../../editor/spreadSelection';
 import { feedTypingHold } from '../../editor/typingHold';
 import {
+  ARROW_KEEPERS,
   SPREAD_SELECT_EXCLUDED,
   SWIPE_EXCLUDED,
   SWIPE_MAX_SLOPE,
@@ -117,7 +118,8 @@ export function useNotebookInput({ dialog, setDialog, spread, turnBy, requestUnd
         latest.current.requestUndoRedo(lower === 'y' || event.shiftKey ? 'redo' : 'undo');
         return;
       }
-      if (target?.closest('input, textarea, select, [contenteditable="true"]')) return;
+      // The arrows turn pages only while the focus is on no control and no text.
+      if (target?.closest(ARROW_KEEPERS)) return;
       // A turn took the focus while keys were held: they still go to the
       // page that takes the caret next.
       if (feedTypingHold(event)) {

@@ -8,6 +8,7 @@ import {
   spreadSelectionContent,
 } from '../../spreadSelection';
 import { flowDoc, type FlowPage } from '../flow';
+import { joinSeparator } from '../joinRules';
 import { contentBottom, measurePage } from '../measure';
 
 /// Bottom of the page's last block that shows something: the blank line a
@@ -62,13 +63,16 @@ declare global {
 }
 
 /// The text of pages in order, a continuation joined to the paragraph it
-/// continues, white space folded.
+/// continues as the flow joins them, white space folded.
 export function flowText(docs: PMNode[]): string {
   let text = '';
+  let last = '';
   docs.forEach((doc, i) => {
     doc.forEach((block, _offset, n) => {
-      if (i > 0 || n > 0) text += n === 0 && block.attrs.cont ? '' : '\n';
-      text += block.textBetween(0, block.content.size, '\n', ' ');
+      const own = block.textBetween(0, block.content.size, '\n', ' ');
+      if (i > 0 || n > 0) text += n === 0 && block.attrs.cont ? joinSeparator(last, own, block.attrs.cont) : '\n';
+      text += own;
+      last = own;
     });
   });
   return text.replace(/\s+/g, ' ').trim();
