@@ -11,7 +11,7 @@ DEBIAN_PACKAGES := build-essential cmake pkg-config nodejs \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libgl-dev \
 	libbrotli-dev libgtest-dev libicu-dev \
 	chromium xvfb xauth x11-utils xdotool openbox dbus gnome-keyring \
-	desktop-file-utils libglib2.0-bin qtkeychain-qt6-dev libsodium-dev minisign fonts-noto-color-emoji \
+	desktop-file-utils hicolor-icon-theme libglib2.0-bin qtkeychain-qt6-dev libsodium-dev minisign fonts-noto-color-emoji \
 	qpdf poppler-utils
 
 # Chromium refuses its sandbox as root (CI runs as root).

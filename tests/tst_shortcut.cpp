@@ -134,6 +134,7 @@ TEST_F(Shortcut, WritesAValidLauncherPerTitle)
               "Type=Application\n"
               "Name=Trip: 2024/25?\n"
               "Exec=\"/opt/quillhaven/bin/quillhaven-folioverse\" folioverse://open/abc-123\n"
+              "Icon=quillhaven-folioverse\n"
               "Terminal=false\n");
     // The title is the name only, escaped; the command line never sees it.
     const QByteArray escaped = readAll(m_desktop + u"/back_slash_line_tab_return.desktop"_s);
@@ -203,7 +204,7 @@ TEST_F(Shortcut, RefusesWithTheOneMessageAndWritesNothing)
     EXPECT_EQ(desktopEntries(), QStringList());
 
     ASSERT_TRUE(QDir(m_desktop).removeRecursively());
-    EXPECT_EQ(created(u"Diary"_s), u"<error> unknown path"_s);
+    EXPECT_EQ(created(u"Diary"_s), u"<error> The desktop folder "_s + m_desktop + u" does not exist."_s);
     EXPECT_FALSE(QFileInfo::exists(m_desktop));
 }
 
@@ -215,7 +216,8 @@ TEST_F(Shortcut, FindsTheDesktopThroughTheUserDirs)
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     dirs.close();
-    EXPECT_EQ(created(u"Diary"_s), u"<error> unknown path"_s);
+    EXPECT_EQ(created(u"Diary"_s),
+              u"<error> The desktop folder "_s + m_home.path() + u"/Schreibtisch does not exist."_s);
 
     ASSERT_TRUE(QDir(m_home.path()).mkdir(u"Schreibtisch"_s));
     EXPECT_EQ(created(u"Diary"_s), m_home.path() + u"/Schreibtisch/Diary.desktop"_s);

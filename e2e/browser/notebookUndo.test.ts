@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
+import { flowAtRest, openNotebook, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
 import { filler, words } from '../support/pagesHarness';
 
 // Undo and redo across the pages of the open notebook, by keys and by the
@@ -191,5 +191,65 @@ describe('a page opened with steps to redo', () => {
     await expect.poll(text).toBe(tip);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
+  });
+});
+
+describe('redo of text that flowed onto a page off screen', () => {
+  const allText = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
+
+  /// Presses a step's keys until the journal has no step of that kind left,
+  /// waiting for the flow to rest after each (which also keeps presses
+  /// farther apart than the view's repeat guard).
+  async function stepAll(nb: OpenNotebook, step: 'undo' | 'redo', most: number) {
+    for (let n = 0; n < most && (await nb.page.evaluate((s) => window.__folioStore!.journal.canUndoRedo(s), step)); n++) {
+      await nb.page.keyboard.press(step === 'undo' ? 'Control+z' : 'Control+Shift+z');
+      await flowAtRest(nb, false);
+    }
+  }
+
+  /// Redo until nothing is left brings back what the undos took, live and
+  /// in the stored pages.
+  async function undoThenRedo(nb: OpenNotebook, undos: number, before: string) {
+    await flowAtRest(nb);
+    const tip = await allText(nb);
+    expect(tip).not.toBe(before);
+    await stepAll(nb, 'undo', undos);
+    await stepAll(nb, 'redo', 10);
+    expect(await allText(nb)).toBe(tip);
+    expect(await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('redo'))).toBe(false);
+    await nb.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
+    await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.savedMatches()), { timeout: 10_000 }).toBe(true);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  }
+
+  it('brings back a paste at the start of a new notebook that ran over several pages', async () => {
+    const nb = await openNotebook(browser, { pages: ['', ''] });
+    const before = await allText(nb);
+    await nb.text(1).click();
+    await nb.page.keyboard.press('Control+Home');
+    const pasted = Array.from({ length: 50 }, (_, i) => `<p>line ${i}</p>`).join('');
+    await nb.page.evaluate((html) => {
+      const data = new DataTransfer();
+      data.setData('text/html', html);
+      const target = document.querySelector('.page.left .ProseMirror')!;
+      target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, pasted);
+    await expect.poll(() => nb.page.evaluate(async () => (await window.__folioNotebookView!.stored()).length)).toBeGreaterThan(2);
+    await undoThenRedo(nb, 1, before);
+  });
+
+  it('brings back words typed at the end of a full right page, one of which flowed to page 3', async () => {
+    const probe = await openNotebook(browser, { pages: ['', ''] });
+    const rows = await probe.page.evaluate(() => window.__folioNotebookView!.rows(2));
+    await probe.context.close();
+    const nb = await openNotebook(browser, { pages: ['<p>one</p>', filler(rows)] });
+    const before = await allText(nb);
+    await nb.text(2).click();
+    await nb.page.keyboard.press('Control+End');
+    // Six words: enough that the last one no longer fits the last row.
+    await nb.page.keyboard.type(' ' + words('typedword', 6));
+    await nb.spreadShown(1);
+    await undoThenRedo(nb, 2, before);
   });
 });

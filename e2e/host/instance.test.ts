@@ -11,9 +11,11 @@ import {
   makeHome,
   removeHome,
   runCopy,
+  visibleWindowsOf,
   waitFor,
   windowGeometry,
   windowTitles,
+  xdotool,
   type Display,
 } from '../support/host';
 import { useDisplayWithWindowManager } from '../support/hostDisplay';
@@ -131,7 +133,7 @@ describe('single instance and deep links', () => {
     }
   });
 
-  it('starts over a socket left by a crash, and gives up with code 1 on a copy that does not answer', async () => {
+  it('starts over a socket left by a crash, and gives up with code 1 and a message box on a copy that does not answer', async () => {
     const home = makeHome();
     let host = await launchHost({ home, display });
     host.process.kill('SIGKILL');
@@ -139,12 +141,25 @@ describe('single instance and deep links', () => {
     expect(existsSync(join(home, 'runtime', `${APP_ID}.instance`))).toBe(true);
 
     host = await launchHost({ home, display });
+    let second: Awaited<ReturnType<typeof launchHost>> | undefined;
     try {
       host.process.kill('SIGSTOP');
-      const second = await runCopy({ home, display });
-      expect(second.code).toBe(1);
-      expect(second.output).toContain(`${TITLE} is already running but does not answer`);
+      second = await launchHost({ home, display, connect: false });
+      const copy = second;
+      // Started from a launcher, there is no terminal: the sentence must be
+      // shown on the screen too, and the copy ends only once it is read.
+      const [box] = await waitFor(() => {
+        const ids = copy.process.exitCode === null ? visibleWindowsOf(display, copy.process.pid!) : [];
+        return Promise.resolve(ids.length > 0 && ids);
+      }, 'the message box', 60_000);
+      expect(copy.output()).toContain(`${TITLE} is already running but does not answer; close it and try again.\n`);
+      expect(xdotool(display, ['getwindowname', box])).toBe(TITLE);
+      expect(copy.process.exitCode).toBeNull();
+      xdotool(display, ['windowactivate', '--sync', box]);
+      xdotool(display, ['key', '--clearmodifiers', 'Return']);
+      expect(await copy.exited).toBe(1);
     } finally {
+      if (second && second.process.exitCode === null) second.process.kill('SIGKILL');
       host.process.kill('SIGCONT');
       await host.close();
       removeHome(home);

@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, realpathSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -40,7 +40,7 @@ describe('desktop shortcuts', () => {
       expect(path).toBe(join(home, 'Desktop', 'Trip_ 2024_25_.desktop'));
       const program = realpathSync(resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse'));
       expect(readFileSync(path, 'utf8')).toBe(
-        `[Desktop Entry]\nType=Application\nName=Trip: 2024/25?\nExec="${program}" folioverse://open/5b1f-77aa\nTerminal=false\n`,
+        `[Desktop Entry]\nType=Application\nName=Trip: 2024/25?\nExec="${program}" folioverse://open/5b1f-77aa\nIcon=quillhaven-folioverse\nTerminal=false\n`,
       );
       expect(statSync(path).mode & 0o7777).toBe(0o755);
 
@@ -59,6 +59,36 @@ describe('desktop shortcuts', () => {
           .catch((error: unknown) => error),
       );
       expect(refused).toBe('Invalid notebook id');
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+    }
+  });
+
+  it('uses the desktop folder that user-dirs.dirs names, and names that folder when it is missing', async () => {
+    const home = makeHome();
+    // A profile with no ~/Desktop, set up in another language.
+    writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"\n');
+    const desktop = join(home, 'Schreibtisch');
+    const host = await launchHost({ home, display });
+    try {
+      const page = host.page!;
+      await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
+      const create = () =>
+        page.evaluate(() =>
+          (globalThis as TestWindow).__folioTest.host
+            .invoke<string>('create_shortcut', { id: 'n-1', title: 'Diary' })
+            .catch((error: unknown) => ({ error })),
+        );
+
+      expect(await create()).toEqual({ error: `The desktop folder ${desktop} does not exist.` });
+      expect(existsSync(desktop)).toBe(false);
+      expect(existsSync(join(home, 'Desktop'))).toBe(false);
+
+      mkdirSync(desktop);
+      expect(await create()).toBe(join(desktop, 'Diary.desktop'));
+      expect(readFileSync(join(desktop, 'Diary.desktop'), 'utf8')).toContain('\nIcon=quillhaven-folioverse\n');
+      expect(readdirSync(home).includes('Desktop')).toBe(false);
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);

@@ -244,6 +244,27 @@ function windowTree(display: Display): string {
   }
 }
 
+/// The ids of the mapped windows that the process with this id owns (as its
+/// windows' _NET_WM_PID says); none yet gives an empty list.
+export function visibleWindowsOf(display: Display, pid: number): string[] {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
+      encoding: 'utf8',
+      env: { ...process.env, DISPLAY: display.name },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    })
+      .split('\n')
+      .filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/// Runs xdotool on a display.
+export function xdotool(display: Display, args: string[]): string {
+  return execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: display.name } }).trim();
+}
+
 /// The titles of the top-level windows on a display.
 export function windowTitles(display: Display): string[] {
   const tree = windowTree(display);

@@ -1,4 +1,5 @@
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
+import { expect } from 'vitest';
 import type {} from '../../web/screens/notebook/viewTestHook';
 import { appUrl, collectErrors } from './browser';
 import type {} from './homeApp';
@@ -114,4 +115,36 @@ export async function selectAcrossSpread(nb: OpenNotebook): Promise<void> {
   await nb.page.mouse.down();
   await nb.page.mouse.move(to.x + 40, to.y + 10, { steps: 8 });
   await nb.page.mouse.up();
+}
+
+/// The flow has come to rest: no turn, no queued text, no undo or redo
+/// under way (one may wait for its page's turn), the text of all pages the
+/// same over two looks 150 ms apart, and (when `fitting`) no page past its
+/// limit. After an undo or redo step a page may stand past its
+/// limit until its next edit: a flow move undone apart from the change that
+/// caused it brings back the moment before the cut, and undo starts no flow.
+export async function flowAtRest(nb: OpenNotebook, fitting = true): Promise<void> {
+  let last = '';
+  await expect
+    .poll(
+      async () => {
+        const now = await nb.page.evaluate(() => window.__folioNotebookView!.text());
+        const calm =
+          now === last &&
+          (await nb.page.evaluate(async (fit) => {
+            const v = window.__folioNotebookView!;
+            return (
+              !v.turning() &&
+              v.queueSize() === 0 &&
+              !v.queueRunning() &&
+              !window.__folioStore!.journal.stepUnderWay() &&
+              (!fit || (await v.violations()).length === 0)
+            );
+          }, fitting));
+        last = now;
+        return calm;
+      },
+      { timeout: 20_000, interval: 150 },
+    )
+    .toBe(true);
 }

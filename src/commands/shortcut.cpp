@@ -24,6 +24,7 @@ namespace {
 const QString kSandboxed = u"Desktop shortcuts are not available in the Mac App Store version."_s;
 const QString kInvalidId = u"Invalid notebook id"_s;
 const QString kUnknownPath = u"unknown path"_s;
+const QString kNoDesktopFolder = u"The desktop folder %1 does not exist."_s;
 const QString kCreateFailed = u"Could not create the shortcut: "_s;
 const QString kFallbackTitle = u"Notebook"_s;
 const QString kDeepLinkPrefix = u"folioverse://open/"_s;
@@ -62,11 +63,16 @@ QString cutToBytes(const QString &text, qsizetype maxBytes)
     return out;
 }
 
-std::optional<QString> desktopFolder()
+/// The XDG desktop folder (the user-dirs entry, else ~/Desktop). One the
+/// user's settings name but that is not there is named in the error: the
+/// user can make it, or point the setting elsewhere.
+std::expected<QString, QString> desktopFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return std::nullopt;
+    if (folder.isEmpty())
+        return std::unexpected(kUnknownPath);
+    if (!QFileInfo(folder).isDir())
+        return std::unexpected(kNoDesktopFolder.arg(folder));
     return folder;
 }
 
@@ -143,7 +149,7 @@ CommandResult createShortcut(const QString &programPath, const QString &id, cons
         return std::unexpected(kInvalidId);
     const auto desktop = desktopFolder();
     if (!desktop)
-        return std::unexpected(kUnknownPath);
+        return std::unexpected(desktop.error());
 
     const FileDescriptor folder(::open(desktop->toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isValid())

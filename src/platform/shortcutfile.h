@@ -12,6 +12,10 @@ namespace folio {
 /// The file name's ending, after the shortcut title.
 inline constexpr QStringView kShortcutFileExtension = u".desktop";
 
+/// The program's icon in the icon theme, as the installation names it: a
+/// launcher names its icon, the program file itself holds none.
+inline constexpr QStringView kAppIconName = u"quillhaven-folioverse";
+
 /// The file's permission bits: file managers run a launcher only with its run
 /// bit set.
 inline constexpr unsigned kShortcutFileMode = 0755;

@@ -56,7 +56,7 @@ QByteArray shortcutFileContent(const QString &programPath, const QString &link, 
                          u"Type=Application\n"
                          u"Name="_s
                          + escapeValue(title) + u"\nExec="_s + execArgument(programPath) + u' ' + link
-                         + u"\nTerminal=false\n"_s;
+                         + u"\nIcon="_s + kAppIconName.toString() + u"\nTerminal=false\n"_s;
     return text.toUtf8();
 }
 

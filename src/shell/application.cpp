@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -73,6 +74,15 @@ QByteArray runningProgramFile()
 int failStartup(const QString &line, int code = kExitStartupFailed)
 {
     std::fprintf(stderr, "%s\n", qPrintable(line));
+    return code;
+}
+
+// For a failure the user must act on: a copy started from a launcher has no
+// terminal, so the line is shown in a box as well, once it is on stderr.
+int failStartupShown(const QString &title, const QString &line, int code)
+{
+    failStartup(line, code);
+    QMessageBox::warning(nullptr, title, line);
     return code;
 }
 
@@ -187,9 +197,10 @@ int runWindow(int &argc, char **argv, const std::expected<AppManifest, QString> 
     case SingleInstance::Outcome::HandedOver:
         return kExitOk;
     case SingleInstance::Outcome::Unreachable:
-        return failStartup(manifest->window.title +
-                               QStringLiteral(" is already running but does not answer; close it and try again."),
-                           kExitAnotherCopyUnreachable);
+        return failStartupShown(manifest->window.title,
+                                manifest->window.title +
+                                    QStringLiteral(" is already running but does not answer; close it and try again."),
+                                kExitAnotherCopyUnreachable);
     case SingleInstance::Outcome::StillRunning:
         return failStartup(manifest->window.title +
                                QStringLiteral(" could not restart: the copy before it is still running."),

@@ -25,7 +25,15 @@ import {
 } from './journal';
 import { pageExtensions } from '../editor/pageExtensions';
 import { chainObjectEdits } from './objectChain';
-import { insertPage, makeShape, updateObjectsAcrossPages, updatePageMeta, updatePageObjects } from './pages';
+import {
+  insertPage,
+  makeShape,
+  makeStickyNote,
+  modifyPageObjects,
+  updateObjectsAcrossPages,
+  updatePageMeta,
+  updatePageObjects,
+} from './pages';
 import type { Page, PageMetaChanges } from './types';
 
 let clock = 1_000_000;
@@ -265,10 +273,11 @@ describe('groups', () => {
     const a = openEditor(left.id, '<p>A</p>');
     type(a, '0');
     const shape = makeShape('star', 1, 2, 30, 30, '#000');
-    await runAsUndoGroup(async () => {
+    await runAsUndoGroup(async (inGroup) => {
       type(a, '1');
       await updatePageMeta(right.id, { title: 'B' });
-      await runAsUndoGroup(() => updatePageObjects(right, { shapes: [shape] }));
+      // After a wait, only through the group's own door.
+      await inGroup(() => runAsUndoGroup(() => updatePageObjects(right, { shapes: [shape] })));
     });
 
     expect(await undoLatest()).toBe(true);
@@ -290,6 +299,37 @@ describe('groups', () => {
     ).rejects.toThrow('failed');
     await updatePageMeta(right.id, { title: 'B' });
     expect(await undoAll()).toBe(2);
+  });
+
+  // A group waits on the store (the placed picture of a picture put in line
+  // is taken off only after the object edits queued before it); whatever
+  // the user does meanwhile on another page is a step of its own.
+  it.each([
+    ['a sticky note saved on the other page', () => updatePageObjects(right, { shapes: [makeStickyNote(1, 1, '#fe8')] })],
+    ['a stroke drawn on the other page', async () => recordInkUndo(right.id)],
+    ['typing on the other page', async () => type(openEditor(right.id, '<p>B</p>'), 'typed')],
+  ])('leaves %s while the group waits out of the group', async (_name, unrelated) => {
+    const ink = { undone: 0, undo: () => (ink.undone++, true), redo: () => true };
+    registerInkUndo(right.id, ink);
+    const a = openEditor(left.id, '<p>A</p>');
+    let release!: () => void;
+    const earlier = chainObjectEdits([left.id], () => new Promise<void>((r) => (release = r)));
+    const group = runAsUndoGroup(async () => {
+      type(a, '1');
+      await modifyPageObjects(left.id, () => ({ shapes: [makeShape('star', 1, 2, 3, 4, '#000')] }));
+    });
+    await unrelated();
+    const after = await stored(right.id);
+    release();
+    await earlier;
+    await group;
+
+    expect(await undoLatest()).toBe(true);
+    expect(a.getHTML()).toBe('<p>A</p>');
+    expect((await stored(left.id)).shapes).toEqual([]);
+    expect(await stored(right.id)).toMatchObject({ shapes: after.shapes ?? [] });
+    expect(ink.undone).toBe(0);
+    expect(await undoAll()).toBe(1);
   });
 });
 

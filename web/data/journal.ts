@@ -23,7 +23,7 @@ import {
 } from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
 import { chainObjectEdits } from './objectChain';
-import { replacePageText } from './pageText';
+import { readAlike, replacePageText } from './pageText';
 import type { ObjectsSnapshot, Page } from './types';
 
 export type EntryKind = 'text' | 'meta' | 'objects' | 'ink';
@@ -100,10 +100,10 @@ interface PageJournal {
 const journals = new Map<string, PageJournal>();
 let sequence = 0;
 let groupCounter = 0;
+// The group of the function running now. It is set only while a group's
+// function runs without a wait: what other code records while that function
+// waits on the store (a sticky note saved, a stroke, typing) is no part of it.
 let currentGroup: number | undefined;
-// Groups whose functions are still running. Each may overlap another (they
-// wait on storage): the group stays open until the last of them ends.
-let openGroups = 0;
 let replaying = false;
 let opener: PageOpener | undefined;
 let version = 0;
@@ -193,7 +193,7 @@ function removeOldest(list: JournalEntry[], kind: EntryKind, count: number): Jou
 
 const countOf = (list: JournalEntry[], kind: EntryKind) => list.filter((e) => e.kind === kind).length;
 
-function pushJournalEntry(pageId: string, kind: EntryKind, ref?: ObjectsUndoRecord) {
+function pushJournalEntry(pageId: string, kind: EntryKind, ref: ObjectsUndoRecord | undefined, grp: number | undefined) {
   const journal = journalOf(pageId);
   const editor = liveEditor(journal);
   if (kind !== 'text' && editor) {
@@ -201,20 +201,36 @@ function pushJournalEntry(pageId: string, kind: EntryKind, ref?: ObjectsUndoReco
     // entry, instead of joining the one before this step.
     editor.view.dispatch(closeHistory(editor.state.tr));
   }
-  journal.order.push({ kind, seq: ++sequence, ref, grp: currentGroup });
+  journal.order.push({ kind, seq: ++sequence, ref, grp });
   trimFront(journal.order);
   emptyRedoSide(journal);
 }
 
-/// Runs `fn` as one undo step: every entry recorded meanwhile, from any
-/// source, joins the group. A nested call joins the open group.
-export async function runAsUndoGroup<T>(fn: () => Promise<T>): Promise<T> {
-  if (openGroups++ === 0 || currentGroup === undefined) currentGroup = ++groupCounter;
+/// Runs `work` at once as a part of the group it was handed out by.
+export type InUndoGroup = <R>(work: () => R) => R;
+
+function withGroup<R>(grp: number | undefined, work: () => R): R {
+  const outer = currentGroup;
+  currentGroup = grp;
   try {
-    return await fn();
+    return work();
   } finally {
-    if (--openGroups === 0) currentGroup = undefined;
+    currentGroup = outer;
   }
+}
+
+/// The group that a change made now belongs to. The store's edits take it
+/// when they are called, before their first wait, and record with it.
+export const undoGroupNow = (): number | undefined => currentGroup;
+
+/// Runs `fn` as one undo step: the changes it makes before its first wait,
+/// and the store edits it starts then, join the group; after a wait it puts
+/// its further changes into the group through `inGroup`. A call made from
+/// inside a group's function joins that group.
+export async function runAsUndoGroup<T>(fn: (inGroup: InUndoGroup) => Promise<T>): Promise<T> {
+  const grp = currentGroup ?? ++groupCounter;
+  const inGroup: InUndoGroup = (work) => withGroup(grp, work);
+  return await inGroup(() => fn(inGroup));
 }
 
 export function setPageOpener(next: PageOpener | null | undefined) {
@@ -225,8 +241,6 @@ export function setPageOpener(next: PageOpener | null | undefined) {
 export function clearUndoJournal() {
   journals.clear();
   unclaimedFlows.clear();
-  // A group still running goes on as a new one: none of its entries so far is left.
-  currentGroup = openGroups > 0 ? ++groupCounter : undefined;
   notify();
 }
 
@@ -349,7 +363,13 @@ export function detachPageEditor(pageId: string, editor: HistoryEditor) {
 
 /// Records a change of the page's details; quick edits of the same fields
 /// (`coalesce`) merge into one step while each follows within 1200 ms.
-export function recordMetaUndo(pageId: string, before: PageMetaSnapshot, keys: string, coalesce: boolean) {
+export function recordMetaUndo(
+  pageId: string,
+  before: PageMetaSnapshot,
+  keys: string,
+  coalesce: boolean,
+  grp = currentGroup,
+) {
   const journal = journalOf(pageId);
   const now = Date.now();
   const top = journal.metaU[journal.metaU.length - 1];
@@ -363,17 +383,17 @@ export function recordMetaUndo(pageId: string, before: PageMetaSnapshot, keys: s
   }
   journal.metaU.push({ before, keys, at: coalesce ? now : 0 });
   trimFront(journal.metaU);
-  pushJournalEntry(pageId, 'meta');
+  pushJournalEntry(pageId, 'meta', undefined, grp);
   notify();
 }
 
 /// Records one change of objects; every page in `before` gets an entry.
-export function recordObjectsUndo(record: ObjectsUndoRecord) {
+export function recordObjectsUndo(record: ObjectsUndoRecord, grp = currentGroup) {
   for (const snapshot of record.before) {
     const journal = journalOf(snapshot.pageId);
     journal.objU.push(record);
     trimFront(journal.objU);
-    pushJournalEntry(snapshot.pageId, 'objects', record);
+    pushJournalEntry(snapshot.pageId, 'objects', record, grp);
   }
   notify();
 }
@@ -393,7 +413,7 @@ export function unregisterInkUndo(pageId: string, controller: InkUndoController)
 }
 
 export function recordInkUndo(pageId: string) {
-  pushJournalEntry(pageId, 'ink');
+  pushJournalEntry(pageId, 'ink', undefined, currentGroup);
   notify();
 }
 
@@ -513,10 +533,13 @@ function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): 
   return step;
 }
 
+/// Whether an undo or redo asked for is not done yet.
+export const stepUnderWay = (): boolean => stepsUnderWay > 0;
+
 /// Whether a new step on these pages would now throw away steps to redo:
 /// one of them has one, or an undo or redo is under way.
 export function newStepDropsRedo(pageIds: string[]): boolean {
-  return stepsUnderWay > 0 || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
+  return stepUnderWay() || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
 }
 
 export const undoLatest = () => queueStep('undo');
@@ -695,7 +718,9 @@ async function applyStoredText(
   direction: Direction,
 ): Promise<boolean> {
   const [from, to] = direction === 'undo' ? [stored.after, stored.before] : [stored.before, stored.after];
-  if (!(await replacePageText(pageId, from, to))) return false;
+  // Undone or redone through the page's editor while it was open, the
+  // record holds the text as that editor saves it.
+  if (!(await replacePageText(pageId, from, to, undefined, readAlike))) return false;
   const saved = journal.saved;
   if (saved) {
     saved.cur = Math.max(0, Math.min(saved.docs.length - 1, saved.cur + (direction === 'undo' ? -1 : 1)));
@@ -753,7 +778,7 @@ async function storedTextReady(set: Located[], direction: Direction): Promise<bo
     if (!entry.stored || liveEditor(journals.get(pageId))) continue;
     const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
     const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
-    if (present !== from) return false;
+    if (present === undefined || !readAlike(present, from)) return false;
     records.set(pageId, to);
   }
   return true;

@@ -1,7 +1,7 @@
 import { tick, useStoreWithClock } from '../test/fakeIndexedDb';
 import { describe, expect, it } from 'vitest';
 import { db } from './db';
-import { replacePageText } from './pageText';
+import { readAlike, replacePageText } from './pageText';
 import { insertPage, loadPages, updatePage } from './pages';
 
 useStoreWithClock();
@@ -25,5 +25,18 @@ describe('replacePageText', () => {
   it('writes nothing for a page that is gone', async () => {
     expect(await replacePageText('missing', '', '<p>x</p>')).toBe(false);
     expect(await db.pages.count()).toBe(0);
+  });
+});
+
+describe('readAlike', () => {
+  it.each([
+    ['an empty record and an empty paragraph', '', '<p></p>', true],
+    ['the same text', '<p>a b</p>', '<p>a b</p>', true],
+    ['other text', '<p>a</p>', '<p>b</p>', false],
+    ['an empty record and a page with text', '', '<p>a</p>', false],
+    ['two spaces and one', '<p>a  b</p>', '<p>a b</p>', false],
+  ])('%s', (_name, a, b, alike) => {
+    expect(readAlike(a, b)).toBe(alike);
+    expect(readAlike(b, a)).toBe(alike);
   });
 });

@@ -4,7 +4,7 @@
 import Dexie from 'dexie';
 import { NOTE_DEFAULT_SIZE, SHAPE_COLOR_DEFAULT } from './constants';
 import { db } from './db';
-import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta } from './journal';
+import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta, undoGroupNow } from './journal';
 import { chainObjectEdits } from './objectChain';
 import type {
   ObjectChanges,
@@ -94,10 +94,11 @@ export const metaVisibility = {
 /// Typing in a row passes `coalesce`, so that a quick run of edits of the same
 /// fields is one undo step.
 export async function updatePageMeta(pageId: string, changes: PageMetaChanges, coalesce = false): Promise<void> {
+  const grp = undoGroupNow();
   const page = await db.pages.get(pageId);
   if (!page) return;
   const keys = Object.keys(changes).sort().join(',');
-  recordMetaUndo(pageId, snapshotPageMeta(page), keys, coalesce);
+  recordMetaUndo(pageId, snapshotPageMeta(page), keys, coalesce, grp);
   await updatePage(pageId, changes);
 }
 
@@ -126,14 +127,18 @@ export function makeStickyNote(x: number, y: number, fill: string): StickyNote {
 }
 
 /// Writes new object lists of one or more pages side by side, each with its
-/// own `updatedAt`, as one undo step. The step holds the lists as stored, not
-/// the `page` values passed in.
-export async function updateObjectsAcrossPages(edits: { page: Page; changes: ObjectChanges }[]): Promise<void> {
+/// own `updatedAt`, as one undo step (of the undo group `grp`, by default
+/// the group of the caller). The step holds the lists as stored, not the
+/// `page` values passed in.
+export async function updateObjectsAcrossPages(
+  edits: { page: Page; changes: ObjectChanges }[],
+  grp = undoGroupNow(),
+): Promise<void> {
   const stored = await Promise.all(edits.map((edit) => db.pages.get(edit.page.id)));
   const before: ObjectsSnapshot[] = stored
     .filter((page): page is Page => page !== undefined)
     .map((page) => ({ pageId: page.id, images: page.images, shapes: page.shapes ?? [] }));
-  recordObjectsUndo({ before });
+  recordObjectsUndo({ before }, grp);
   await Promise.all(edits.map((edit) => updatePage(edit.page.id, edit.changes)));
 }
 
@@ -144,11 +149,12 @@ export function updatePageObjects(page: Page, changes: ObjectChanges): Promise<v
 /// Queues `fn` against the page as stored once every earlier edit of that
 /// page's objects has settled, so no edit computes from a stale list.
 export function modifyPageObjects(pageId: string, fn: (page: Page) => ObjectChanges): Promise<void> {
+  const grp = undoGroupNow();
   return chainObjectEdits([pageId], async () => {
     const stored = await db.pages.get(pageId);
     if (!stored) return;
     const page = normalizePage(stored);
-    await updateObjectsAcrossPages([{ page, changes: fn(page) }]);
+    await updateObjectsAcrossPages([{ page, changes: fn(page) }], grp);
   });
 }
 
@@ -163,6 +169,7 @@ export function moveObjectToPage(
   objectId: string,
   fields: Partial<PlacedImage & StickyNote>,
 ): Promise<void> {
+  const grp = undoGroupNow();
   return chainObjectEdits([fromId, toId], async () => {
     const [fromStored, toStored] = await db.pages.bulkGet([fromId, toId]);
     if (!fromStored || !toStored) return;
@@ -172,10 +179,13 @@ export function moveObjectToPage(
     const object = source.find((o) => o.id === objectId);
     if (!object) return;
     const moved = { ...object, ...fields, id: objectId };
-    await updateObjectsAcrossPages([
-      { page: from, changes: { [list]: source.filter((o) => o.id !== objectId) } },
-      { page: to, changes: { [list]: [...to[list], moved] } },
-    ]);
+    await updateObjectsAcrossPages(
+      [
+        { page: from, changes: { [list]: source.filter((o) => o.id !== objectId) } },
+        { page: to, changes: { [list]: [...to[list], moved] } },
+      ],
+      grp,
+    );
   });
 }
 

@@ -40,6 +40,9 @@ export function releaseTypingHold(): string {
   return text;
 }
 
+/// Whether keys are being held for a page that is to take the caret.
+export const typingHeld = (): boolean => typingHold.hold;
+
 function holding(pageId: string): boolean {
   return typingHold.hold && typingHold.fromPageId === pageId;
 }

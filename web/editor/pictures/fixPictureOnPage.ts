@@ -58,12 +58,12 @@ export async function fixPictureOnPage(fix: PageImageFix, deps: FixOnPageDeps): 
   }
   const picture = makePlacedImage(blob, x, y, fix.width, fix.height);
   await deps.track(
-    runAsUndoGroup(async () => {
+    runAsUndoGroup(async (inGroup) => {
       await modifyPageObjects(pageId, (page) => ({ images: [...page.images, picture] }));
       if (editor.isDestroyed) return;
       const pos = positionOf(editor.state.doc, node, fix.pos);
       if (pos === null) return;
-      editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
+      inGroup(() => editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize)));
       deps.flushText();
     }),
   );

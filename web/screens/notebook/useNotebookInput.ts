@@ -102,11 +102,10 @@ export function useNotebookInput({ dialog, setDialog, spread, turnBy, requestUnd
         if (key === 'Enter' || (Array.from(key).length === 1 && !event.isComposing)) {
           event.preventDefault();
           event.stopImmediatePropagation();
-          void runAsUndoGroup(async () => {
+          void runAsUndoGroup(async (inGroup) => {
             const editor = await deleteSpreadSelection();
             if (!editor) return;
-            if (key === 'Enter') editor.commands.splitBlock();
-            else editor.commands.insertContent(key);
+            inGroup(() => (key === 'Enter' ? editor.commands.splitBlock() : editor.commands.insertContent(key)));
           });
           return;
         }

@@ -8,6 +8,7 @@ import type { Page } from '../../data/types';
 import { flowDoc } from '../../editor/pagination/flow';
 import { flowText, flowViolations } from '../../editor/pagination/harness/flowHooks';
 import { pageSchema } from '../../editor/schema';
+import { typingHeld } from '../../editor/typingHold';
 import type { FocusRequest } from './NotebookView';
 
 export interface NotebookViewState {
@@ -58,6 +59,8 @@ function hooks(view: NotebookViewState) {
       if (!wrap) return 0;
       return Math.floor(wrap.clientHeight / parseFloat(getComputedStyle(wrap.closest('.page')!).getPropertyValue('--line-unit')));
     },
+    /// Keys typed now wait for the page that is to take the caret.
+    holding: typingHeld,
     /// Page numbers whose editor has the focus.
     focused: () => view.pages().filter((p) => view.editor(p.id)?.view.hasFocus()).map((p) => p.pageNumber),
   };
