@@ -205,9 +205,12 @@ export async function restoreBackup(file: Blob, options: RestoreOptions = {}): P
   }
 
   const pages = doc.pages.map((entry, i) => restorePage(entry, id, i + 1, now));
-  await db.transaction('rw', db.notebooks, db.pages, async () => {
+  const record = options.record;
+  const tables = record ? [db.notebooks, db.pages, db.bookkeeping] : [db.notebooks, db.pages];
+  await db.transaction('rw', tables, async () => {
     await db.notebooks.add(notebook);
     await db.pages.bulkAdd(pages);
+    await record?.(notebook);
   });
   return notebook;
 }

@@ -169,6 +169,10 @@ export interface RestoreOptions {
   /// the restore when absent. Drive gives its file's stamp here, so that a
   /// notebook brought in is not taken for a change made on this computer.
   updatedAt?: number;
+  /// Writes the record of the notebook added, in the restore's own
+  /// transaction (which then includes the bookkeeping table): the notebook
+  /// and the record of it commit together or not at all.
+  record?: (notebook: Notebook) => Promise<void>;
 }
 
 /// The `.diary` document. Keys are written in the order declared here.
