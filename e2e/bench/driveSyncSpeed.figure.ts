@@ -58,7 +58,12 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
   const figures = await page.evaluate(
     async (runs, dbName, access) => {
       const drive = (window as any).__folioDrive;
-      const first = await drive.syncDrive();
+      // Interactive: a background call would join the app's own timed run,
+      // which starts 8 s after launch and on a busy machine falls inside the
+      // filling above, so that it uploads only the notebooks made by then
+      // and the next measured run uploads the rest. An interactive call
+      // waits for such a run and makes its own.
+      const first = await drive.syncDrive({ interactive: true });
       if (first.uploaded === 0) throw new Error('the first run uploaded nothing');
       const folderId = await drive.ensureDriveFolder();
       const base = drive.driveSettings().apiOrigin;
@@ -69,7 +74,7 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
       const store = (window as any).__folioStore;
       for (let run = 0; run < runs; run++) {
         let t = performance.now();
-        const stats = await drive.syncDrive();
+        const stats = await drive.syncDrive({ interactive: true });
         sync.push(performance.now() - t);
         if (stats.uploaded || stats.downloaded) throw new Error(`a run changed something: ${JSON.stringify(stats)}`);
 

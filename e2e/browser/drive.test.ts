@@ -82,21 +82,23 @@ describe('Drive requests', () => {
   });
 
   it.each([
-    ['uses the oldest of two folders of the current name', [FOLDER_NAME, FOLDER_NAME], 0, FOLDER_NAME],
+    ['uses the oldest of two folders of the current name, moving in what the other holds', [FOLDER_NAME, FOLDER_NAME], 0, FOLDER_NAME],
     ['renames a legacy folder and uses it', ['Folioverse-Backups-belvorin-7f3a9c1e'], 0, FOLDER_NAME],
     ['prefers the current name to a legacy one', ['Folioverse-Backups-belvorin-7f3a9c1e', FOLDER_NAME], 1, FOLDER_NAME],
     ['creates the folder when there is none', [], -1, FOLDER_NAME],
   ])('the folder: %s', async (_name, existing, expected, finalName) => {
     await signIn();
     const made = existing.map((name) => fake.state.addFolder(name));
+    const inEach = made.map((folder) => fake.state.addFile({ name: 'a.diary', parents: [folder.id] }));
     fake.state.addFile({ name: FOLDER_NAME, trashed: true, mimeType: FOLDER });
     const id = (await drive('ensureDriveFolder')) as string;
     if (expected >= 0) expect(id).toBe(made[expected].id);
     const folder = fake.state.files.get(id)!;
     expect([folder.name, folder.mimeType, folder.trashed]).toEqual([finalName, FOLDER, false]);
-    expect([...fake.state.files.values()].filter((file) => !file.trashed && file.name === FOLDER_NAME)).toHaveLength(
-      existing.filter((name) => name === FOLDER_NAME).length || 1,
-    );
+    expect([...fake.state.files.values()].filter((file) => !file.trashed && file.name === FOLDER_NAME)).toHaveLength(1);
+    // Files of another folder of the current name are moved in; a legacy folder is left alone.
+    const moved = made.flatMap((other, i) => (other.name === FOLDER_NAME ? [inEach[i]] : []));
+    for (const file of moved) expect(file.parents).toEqual([id]);
   });
 
   it.each([

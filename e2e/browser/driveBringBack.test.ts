@@ -4,6 +4,7 @@ import { launchBrowser } from '../support/browser';
 import { callDrive, openDrivePage, signInPage } from '../support/drivePage';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
 import type { FakeFile } from '../support/fakeServer/googleState';
+import type { SyncRecords } from '../../web/drive/syncRecords';
 
 // Bringing notebooks back from the Drive folder, finding duplicates there and
 // here, and moving Drive copies to the Drive trash: the real IndexedDB of the
@@ -12,16 +13,7 @@ import type { FakeFile } from '../support/fakeServer/googleState';
 const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
 const NOT_CONNECTED = 'Not connected to Google Drive.';
 
-interface Records {
-  files: Record<string, string>;
-  seen: Record<string, number>;
-  alias: Record<string, string>;
-  skipped: Record<string, number>;
-  needs: Record<string, string>;
-  sent: Record<string, number>;
-  localStamps: Record<string, number>;
-  titles: Record<string, string>;
-}
+type Records = SyncRecords;
 const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, titles: {} };
 
 let browser: Browser;
@@ -80,14 +72,17 @@ function driveFile(name: string, appProperties: Record<string, string>, content 
 }
 
 function records(): Promise<Records> {
-  return drive<Records>('readSyncRecords');
+  return drive<Records>('readSyncRecords', folder.id);
 }
 
 function setRecords(changes: Partial<Records>): Promise<void> {
-  return page.evaluate((r) => {
-    const drive = (window as any).__folioDrive;
-    drive.writeSyncRecords({ ...drive.readSyncRecords(), ...r }, Object.keys(r), drive.connectionGuard());
-  }, changes);
+  return page.evaluate(
+    async ([folderId, r]) => {
+      const drive = (window as any).__folioDrive;
+      await drive.writeSyncRecords(folderId, { ...(await drive.readSyncRecords(folderId)), ...r });
+    },
+    [folder.id, changes] as const,
+  );
 }
 
 /// Every name clash is answered with `choice` and noted in `__clashes`.
@@ -304,7 +299,12 @@ describe('duplicates', () => {
 
     start = fake.server.log.length;
     expect(await drive('trashDriveFiles', [files[0].id, files[1].id])).toBe(2);
-    expect(driveRequestsSince(start)).toEqual([`PATCH /drive/v3/files/${files[0].id}`, `PATCH /drive/v3/files/${files[1].id}`]);
+    // Then the folder, whose records name them.
+    expect(driveRequestsSince(start)).toEqual([
+      `PATCH /drive/v3/files/${files[0].id}`,
+      `PATCH /drive/v3/files/${files[1].id}`,
+      'GET /drive/v3/files',
+    ]);
     expect(files.map((file) => file.trashed)).toEqual([true, true, false]);
     expect(await records()).toEqual({ ...NO_RECORDS, files: { 'nb-c': files[2].id }, seen: { 'nb-a': 3 } });
   });
@@ -312,7 +312,7 @@ describe('duplicates', () => {
 
 describe('a failure midway', () => {
   it.each(['bringBackFromDrive', 'trashDriveFiles'] as const)(
-    '%s keeps what it did before the failure and writes no records',
+    '%s keeps what it did before the failure, and the records of it',
     async (operation) => {
       const made = [await localNotebook('First', '<p>one</p>'), await localNotebook('Second', '<p>two</p>')];
       const files = made.map((nb, i) => driveFile(`${i}.diary`, { nbId: nb.id, stamp: '9' }, nb.backup));
@@ -328,7 +328,14 @@ describe('a failure midway', () => {
       const here = await page.evaluate(() => (window as any).__folioStore.db.notebooks.toCollection().primaryKeys());
       expect(here).toEqual(operation === 'bringBackFromDrive' ? [made[0].id] : []);
       expect(files.map((file) => file.trashed)).toEqual([operation === 'trashDriveFiles', false]);
-      expect(await records()).toEqual({ ...NO_RECORDS, files: before });
+      // A notebook brought back is recorded with it; a trash request is
+      // recorded when all are done, and the next sync finds the file gone.
+      const broughtBack = operation === 'bringBackFromDrive';
+      const seen = broughtBack ? { [made[0].id]: 9 } : {};
+      // The notebook brought back is in step with its Drive file.
+      const localStamps = broughtBack ? { [made[0].id]: expect.any(Number) } : {};
+      const titles = broughtBack ? { [made[0].id]: 'First' } : {};
+      expect(await records()).toEqual({ ...NO_RECORDS, files: before, seen, localStamps, titles });
     },
   );
 });
@@ -364,17 +371,17 @@ describe('taking turns with the sync and the connection', () => {
   ] as const)('%s waits for a turn in flight and keeps what it wrote', async (operation, result, kept) => {
     const held = await heldOperation(operation);
     // A turn in flight (a sync run, say) that records a notebook's file as it ends.
-    await page.evaluate(() => {
+    await page.evaluate((folderId) => {
       const drive = (window as any).__folioDrive;
       Object.assign(window, {
         __turn: drive.inDriveTurn(async () => {
           await new Promise((resolve) => Object.assign(window, { __endTurn: resolve }));
-          const records = drive.readSyncRecords();
+          const records = await drive.readSyncRecords(folderId);
           records.files['synced-meanwhile'] = 'f-synced';
-          drive.writeSyncRecords(records, ['files'], drive.connectionGuard());
+          await drive.writeSyncRecords(folderId, records);
         }),
       });
-    });
+    }, folder.id);
     await held.start();
     // Gives an operation that did not wait its turn the time to read the records.
     await new Promise((resolve) => setTimeout(resolve, 300));

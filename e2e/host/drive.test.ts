@@ -176,18 +176,21 @@ describe('tokens', () => {
     expect(await drive('listDriveFolder', 'f')).toEqual({ failed: 'Google Drive access expired. Please reconnect.' });
   });
 
-  it('disconnecting with the provider unreachable still forgets everything', async () => {
+  it('disconnecting with the provider unreachable still forgets the connection', async () => {
     const other = await startFakeGoogle();
     try {
       await pointAt(other);
       await signIn();
-      await page.evaluate(() => localStorage.setItem('fv:drive:files', '{"n":"f"}'));
+      await page.evaluate(() =>
+        (window as any).__folioStore.db.bookkeeping.put({ key: 'drive:state', value: { folderId: 'f' } }),
+      );
       await other.server.close();
       expect(await drive('disconnectDrive')).toEqual({ ok: null });
       expect(await storedToken()).toBeNull();
       expect(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('fv:drive:')))).toEqual(
         [],
       );
+      expect(await page.evaluate(() => (window as any).__folioStore.db.bookkeeping.get('drive:state'))).toBeUndefined();
     } finally {
       await pointAt(fake);
     }

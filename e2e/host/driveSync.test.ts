@@ -8,6 +8,7 @@ import type { FakeGoogle } from '../support/fakeServer/google';
 import type { FaultRule } from '../support/fakeServer/faults';
 import type { FakeFile } from '../support/fakeServer/googleState';
 import type { DriveSyncStats } from '../../web/drive/driveSync';
+import { readDriveRecords, setDriveRecords, type StoredRecords } from '../support/driveRecords';
 
 // Two-way sync in the real host (its IndexedDB, its keychain on a private
 // gnome-keyring) against the local fake of Drive.
@@ -16,7 +17,6 @@ const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
 const FULL_SENTENCE =
   "We couldn't sync your notebook because your Google Drive doesn't have enough available storage. Free up some space in Google Drive and try again.";
 const NOT_CONNECTED = 'Not connected to Google Drive.';
-const RECORD_KEYS = ['fv:drive:files', 'fv:drive:seen', 'fv:drive:alias', 'fv:drive:skipped', 'fv:drive:needsDecision'];
 // The root's first timed run comes this long after start; the suite signs
 // in only after it has passed, so that no run of its own joins the tests.
 const FIRST_TIMED_RUN_MS = 8_000;
@@ -68,6 +68,7 @@ beforeEach(async () => {
     await w.__folioDrive.disconnectDrive();
     await w.__folioStore.db.notebooks.clear();
     await w.__folioStore.db.pages.clear();
+    await w.__folioStore.db.bookkeeping.clear();
     localStorage.clear();
   });
   // Tokens as a sign-in stores them: in the keychain, with the flag set.
@@ -128,13 +129,15 @@ function localNotebooks(): Promise<LocalNotebook[]> {
   });
 }
 
-function stored(key: string): Promise<unknown> {
-  return page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), key);
+/// The sync's records of the folder of the last run (or the present one).
+async function recorded(): Promise<StoredRecords> {
+  return (await readDriveRecords(page, findFolder()?.id)).records;
 }
 
-function setStored(key: string, value: unknown): Promise<void> {
-  return page.evaluate((k, v) => localStorage.setItem(k, JSON.stringify(v)), key, value);
-}
+const pendingRemove = async () => (await readDriveRecords(page)).pendingRemove;
+
+/// Records as earlier runs in the present folder left them.
+const setRecords = (patch: Partial<StoredRecords>) => setDriveRecords(page, folder().id, patch);
 
 function findFolder(): FakeFile | undefined {
   return [...fake.state.files.values()].find((file) => file.name === FOLDER_NAME && !file.trashed);
@@ -208,6 +211,17 @@ function requestsSince(mark: number): string[] {
 /// Lets the clock move on, so that the next change has a later time.
 const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
 
+/// A notebook synced once, then changed elsewhere and, later, here.
+async function changedHereAndElsewhere(title: string, there: string, here: string) {
+  const id = await addNotebook(title, '<p>first</p>');
+  await sync();
+  const file = driveFileOf(id);
+  editElsewhere(file, there, Date.now());
+  await tick();
+  await editNotebook(id, here);
+  return { id, file };
+}
+
 const changes = (requests: string[]) => requests.filter((request) => !request.startsWith('GET'));
 
 describe('sync runs against the fake Drive', () => {
@@ -218,8 +232,8 @@ describe('sync runs against the fake Drive', () => {
     expect(files.map((file) => file.appProperties.nbId).sort()).toEqual([...ids].sort());
     for (const file of files) expect(file.parents).toEqual([folder().id]);
     expect(driveFileOf(ids[0])).toMatchObject({ name: 'Trip.diary', appProperties: { title: 'Trip' } });
-    expect(Object.keys((await stored('fv:drive:files')) as object).sort()).toEqual([...ids].sort());
-    expect(await stored('fv:drive:state')).toEqual({ lastSync: expect.any(Number), folderId: folder().id });
+    expect(Object.keys((await recorded()).files).sort()).toEqual([...ids].sort());
+    expect((await readDriveRecords(page)).state).toEqual({ lastSync: expect.any(Number), folderId: folder().id });
 
     const mark = fake.server.log.length;
     expect(await sync()).toEqual(stats());
@@ -335,7 +349,7 @@ describe('sync runs against the fake Drive', () => {
   it('a file without a notebook id is ignored, and a notebook kept in Drive is counted', async () => {
     fake.state.addFile({ name: 'notes.diary', parents: [folder().id] }, diary('x-1234567', 'Notes', '<p>n</p>', 5));
     putDriveNotebook('deleted-here-1', 'Old', '<p>old</p>', 5);
-    await setStored('fv:drive:files', { 'deleted-here-1': driveFileOf('deleted-here-1').id });
+    await setRecords({ files: { 'deleted-here-1': driveFileOf('deleted-here-1').id } });
     const mark = fake.server.log.length;
     expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
     expect(requestsSince(mark).filter((r) => /\/files\/[^/]+$/.test(r))).toEqual([]);
@@ -355,9 +369,9 @@ describe('records kept by an earlier version, without the stamps here', () => {
     if (start === 'ahead') {
       const ahead = Date.now() + 7_200_000;
       editElsewhere(file, '<p>from a clock ahead</p>', ahead);
-      await setStored('fv:drive:seen', { [id]: ahead });
+      await setRecords({ seen: { [id]: ahead } });
     }
-    await page.evaluate(() => ['fv:drive:localStamps', 'fv:drive:titles'].forEach((key) => localStorage.removeItem(key)));
+    await setRecords({ localStamps: {}, titles: {} });
     await tick();
     if (start !== 'none') await editNotebook(id, '<p>edited here</p>');
     expect(await sync()).toEqual(expected);
@@ -413,14 +427,12 @@ describe('title clashes', () => {
     const stamp = Date.now();
     putDriveNotebook('remote-trip-1', 'Trip', '<p>elsewhere</p>', stamp);
     expect(await sync()).toEqual(stats({ uploaded: 1, needsDecision: 1 }));
-    expect(await stored('fv:drive:needsDecision')).toEqual({ 'remote-trip-1': 'Trip' });
+    expect((await recorded()).needs).toEqual({ 'remote-trip-1': 'Trip' });
     expect(await hook('__folioDrive', 'driveDecisionCount')).toEqual({ ok: 1 });
     expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
 
     expect(await reviewNow('Skip it')).toEqual(stats({ skipped: 1 }));
-    expect(await stored('fv:drive:needsDecision')).toEqual({});
-    expect(await stored('fv:drive:skipped')).toEqual({ 'remote-trip-1': stamp });
-    expect(await stored('fv:drive:alias')).toEqual({});
+    expect(await recorded()).toMatchObject({ needs: {}, skipped: { 'remote-trip-1': stamp }, alias: {} });
     // Not offered again while its stamp stays.
     expect(await sync({ interactive: true })).toEqual(stats());
     expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
@@ -433,9 +445,7 @@ describe('title clashes', () => {
     const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>same</p>', stamp);
     // The first run after connecting asks.
     expect(await reviewNow('Skip it')).toEqual(stats({ skipped: 1 }));
-    expect(await stored('fv:drive:alias')).toEqual({ [id]: 'remote-trip-1' });
-    expect(await stored('fv:drive:skipped')).toEqual({});
-    expect((await stored('fv:drive:seen')) as object).toMatchObject({ [id]: stamp });
+    expect(await recorded()).toMatchObject({ alias: { [id]: 'remote-trip-1' }, skipped: {}, seen: { [id]: stamp } });
     expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['trip']);
     expect(file.name).toBe('trip.diary');
     expect(driveNotebooks()).toHaveLength(1);
@@ -457,7 +467,7 @@ describe('the deletion pass', () => {
     await hook('__folioStore', 'setDeleteFromDrive', true);
     await hook('__folioStore', 'deleteNotebookForever', gone);
     await hook('__folioStore', 'queueDriveRemoval', 'never-synced-1');
-    expect(await stored('fv:drive:pendingRemove')).toEqual([gone, 'never-synced-1']);
+    expect(await pendingRemove()).toEqual([gone, 'never-synced-1']);
 
     const release = holdAnswer({ method: 'PATCH', path: `/drive/v3/files/${file.id}` });
     await page.evaluate(() => {
@@ -467,8 +477,8 @@ describe('the deletion pass', () => {
     await hook('__folioStore', 'queueDriveRemoval', 'queued-meanwhile-1');
     release();
     expect(await page.evaluate(() => (window as any).__run)).toEqual(stats());
-    expect(await stored('fv:drive:pendingRemove')).toEqual(['queued-meanwhile-1']);
-    expect(await stored('fv:drive:files')).toEqual({});
+    expect(await pendingRemove()).toEqual(['queued-meanwhile-1']);
+    expect((await recorded()).files).toEqual({});
   });
 
   it.each([
@@ -487,26 +497,25 @@ describe('the deletion pass', () => {
     await hook('__folioStore', 'deleteNotebookForever', gone);
     for (const kind of refusals) fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${first.id}` });
     expect(await sync()).toEqual(stats());
-    expect(await stored('fv:drive:pendingRemove')).toEqual(queuedAfter.map(() => gone));
+    expect(await pendingRemove()).toEqual(queuedAfter.map(() => gone));
     expect(twin.trashed).toBe(true);
     expect(await sync()).toEqual(stats());
     expect([first.trashed, twin.trashed]).toEqual([true, true]);
-    expect(await stored('fv:drive:pendingRemove')).toEqual([]);
-    expect(await stored('fv:drive:files')).toEqual({});
+    expect(await pendingRemove()).toEqual([]);
+    expect((await recorded()).files).toEqual({});
     expect(await localNotebooks()).toEqual([]);
   });
 
   it('a notebook deleted for good that synced into another file does not come back', async () => {
     const id = await addNotebook('Trip', '<p>same</p>');
     const file = putDriveNotebook('remote-trip-1', 'Trip', '<p>same</p>', 5);
-    await setStored('fv:drive:alias', { [id]: 'remote-trip-1' });
-    await setStored('fv:drive:files', { [id]: file.id });
+    await setRecords({ alias: { [id]: 'remote-trip-1' }, files: { [id]: file.id } });
     await hook('__folioStore', 'setDeleteFromDrive', true);
     await hook('__folioStore', 'deleteNotebookForever', id);
     expect(await sync()).toEqual(stats());
     expect(file.trashed).toBe(true);
     expect(await localNotebooks()).toEqual([]);
-    expect(await stored('fv:drive:pendingRemove')).toEqual([]);
+    expect(await pendingRemove()).toEqual([]);
   });
 });
 
@@ -586,7 +595,7 @@ describe('requests whose answer never came', () => {
     const creates = requestsSince(mark).filter((request) => request.startsWith('POST /upload/'));
     expect(creates).toEqual(Array(2).fill('POST /upload/drive/v3/files'));
     expect(driveNotebooks().map((file) => file.appProperties.nbId)).toEqual([id]);
-    expect(await stored('fv:drive:files')).toEqual({ [id]: driveFileOf(id).id });
+    expect((await recorded()).files).toEqual({ [id]: driveFileOf(id).id });
     expect(await sync()).toEqual(stats());
     expect(driveNotebooks()).toHaveLength(1);
   });
@@ -627,7 +636,7 @@ describe('requests whose answer never came', () => {
       expect(await sync()).toEqual(stats({ uploaded: 1 }));
       expect((await localNotebooks()).map((nb) => nb.id)).toEqual([id]);
       expect(file.versions.at(-1)!.toString()).toContain('Rome, day three');
-      expect(await stored('fv:drive:sent')).toEqual({});
+      expect((await recorded()).sent).toEqual({});
     },
   );
 });
@@ -653,35 +662,42 @@ describe('single flight and turns', () => {
   it('a run waits for the operation holding the turn and reads the records it wrote', async () => {
     await addNotebook('Trip');
     const mark = fake.server.log.length;
-    await page.evaluate(() => {
+    await page.evaluate((folderId) => {
       const d = (window as any).__folioDrive;
       const w = window as any;
+      w.__folderId = folderId;
       w.__turn = d.inDriveTurn(
         () =>
           new Promise<void>((resolve) => {
-            w.__releaseTurn = () => {
-              localStorage.setItem('fv:drive:files', JSON.stringify({ 'brought-back-1': 'file-1' }));
+            w.__releaseTurn = async () => {
+              const records = await d.readSyncRecords(w.__folderId);
+              await d.writeSyncRecords(w.__folderId, { ...records, files: { 'brought-back-1': 'file-1' } });
               resolve();
             };
           }),
       );
       w.__run = d.syncDrive();
-    });
+    }, folder().id);
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(requestsSince(mark)).toEqual([]);
     await page.evaluate(() => (window as any).__releaseTurn());
     expect(await page.evaluate(() => (window as any).__run)).toEqual(stats({ uploaded: 1 }));
-    expect((await stored('fv:drive:files')) as object).toMatchObject({ 'brought-back-1': 'file-1' });
+    expect((await recorded()).files).toMatchObject({ 'brought-back-1': 'file-1' });
   });
 });
 
 describe('failures', () => {
-  it('a full Drive on the first upload sets the flag and writes no records; a later run clears it', async () => {
-    await addNotebook('Trip');
+  it('a full Drive on the first upload sets the flag and records no file; a later run clears it', async () => {
+    const id = await addNotebook('Trip');
     fake.state.quotaBytes = 10;
     await expect(sync()).rejects.toThrow(FULL_SENTENCE);
     expect(await hook('__folioDrive', 'isDriveStorageFull')).toEqual({ ok: true });
-    for (const key of [...RECORD_KEYS, 'fv:drive:state']) expect(await stored(key)).toBeNull();
+    // Only the upload it was about to send, written ahead.
+    expect(await readDriveRecords(page)).toMatchObject({
+      state: { folderId: folder().id },
+      records: { files: {}, seen: {}, sent: { [id]: expect.any(Number) } },
+    });
+    expect((await readDriveRecords(page)).state?.lastSync).toBeUndefined();
     fake.state.quotaBytes = Number.POSITIVE_INFINITY;
     expect(await sync()).toEqual(stats({ uploaded: 1 }));
     expect(await hook('__folioDrive', 'isDriveStorageFull')).toEqual({ ok: false });
@@ -720,17 +736,12 @@ describe('failures', () => {
     if (kind === 500) fake.faults.add({ kind, method: 'PATCH', path: `/drive/v3/files/${driveFileOf(first).id}` });
     const result = await hook('__folioDrive', 'syncDrive');
     expect(result.failed ?? 'completes').toBe(outcome);
-    expect(await stored('fv:drive:pendingRemove')).toEqual(queued.map((key) => names[key]));
-    expect(Object.keys((await stored('fv:drive:files')) as object).sort()).toEqual(queued.map((key) => names[key]).sort());
+    expect(await pendingRemove()).toEqual(queued.map((key) => names[key]));
+    expect(Object.keys((await recorded()).files).sort()).toEqual(queued.map((key) => names[key]).sort());
   });
 
   it('a run that fails after an extra copy does not make it again', async () => {
-    const id = await addNotebook('Trip', '<p>first</p>');
-    await sync();
-    const file = driveFileOf(id);
-    editElsewhere(file, '<p>from elsewhere</p>', Date.now());
-    await tick();
-    await editNotebook(id, '<p>edited here</p>');
+    const { file } = await changedHereAndElsewhere('Trip', '<p>from elsewhere</p>', '<p>edited here</p>');
     fake.faults.add({ kind: 'quota', path: '/upload/drive/v3/files', times: 2 });
     await expect(sync()).rejects.toThrow(FULL_SENTENCE);
     await expect(sync()).rejects.toThrow(FULL_SENTENCE);
@@ -743,7 +754,7 @@ describe('failures', () => {
   it.each([
     ['its last request', ['Trip']],
     ['a request with more to come', ['Trip', 'Work']],
-  ])('a run in flight at Disconnect, during %s, stops and writes nothing', async (_name, titles) => {
+  ])('a run in flight at Disconnect, during %s, stops, keeping the record of what it did', async (_name, titles) => {
     for (const title of titles) await addNotebook(title);
     const release = holdAnswer({ method: 'POST', path: '/upload/drive/v3/files' });
     await page.evaluate(() => {
@@ -760,6 +771,11 @@ describe('failures', () => {
     expect(requestsSince(mark)).toEqual([]);
     expect(driveNotebooks()).toHaveLength(1);
     expect(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('fv:drive:')))).toEqual([]);
+    // The upload that went through is this computer's own at the next connection.
+    const [uploaded] = driveNotebooks();
+    const { state, records } = await readDriveRecords(page, folder().id);
+    expect(state).toBeUndefined();
+    expect(records.files).toEqual({ [uploaded.appProperties.nbId]: uploaded.id });
   });
 });
 
@@ -804,5 +820,155 @@ describe('notebooks brought in', () => {
     expect(await sync()).toEqual(stats());
     expect(await localNotebooks()).toHaveLength(1);
     expect(Number.isFinite(Number(file.appProperties.stamp))).toBe(true);
+  });
+});
+
+describe('two first connections at once', () => {
+  const folders = () =>
+    [...fake.state.files.values()].filter((file) => file.name === FOLDER_NAME).sort((a, b) => a.createdTime - b.createdTime);
+
+  /// Another computer's folder, made while this one's first run waits for
+  /// `request`, holding one notebook of its own.
+  async function otherComputerDuring(request: Omit<FaultRule, 'kind' | 'until'>) {
+    const before = fake.faults.applied.length;
+    const release = holdAnswer(request);
+    const run = hook<Stats>('__folioDrive', 'syncDrive');
+    await waitFor(async () => fake.faults.applied.length > before, 'the held request');
+    const theirs = fake.state.addFolder(FOLDER_NAME);
+    const file = fake.state.addFile(
+      { name: 'Garden.diary', parents: [theirs.id], appProperties: { nbId: 'garden-elsewhere-1', stamp: '5', title: 'Garden' } },
+      diary('garden-elsewhere-1', 'Garden', '<p>roses</p>', 5),
+    );
+    release();
+    expect((await run).ok).toEqual(stats({ uploaded: 1, downloaded: 1 }));
+    return { theirs, file };
+  }
+
+  it.each([
+    ['the other folder is the older: this computer uses it', { method: 'GET', path: '/drive/v3/files?q=name' }],
+    ['the other folder is the younger: what it holds moves', { method: 'POST', path: '/drive/v3/files?' }],
+  ] as const)('%s', async (_name, request) => {
+    const id = await addNotebook('Trip', '<p>Rome</p>');
+    const { file } = await otherComputerDuring(request);
+    const [kept, ...others] = folders();
+    expect([kept.trashed, ...others.map((folder) => folder.trashed)]).toEqual([false, true]);
+    expect(driveFileOf(id).parents).toEqual([kept.id]);
+    expect(file.parents).toEqual([kept.id]);
+    expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Garden', 'Trip']);
+    expect(await sync()).toEqual(stats());
+  });
+});
+
+describe('a Drive file this computer has no record of', () => {
+  it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
+    const { file } = await changedHereAndElsewhere('Journal', '<p>written on the other computer</p>', '<p>written here</p>');
+    await hook('__folioDrive', 'disconnectDrive');
+    const tokens = fake.state.issueTokens();
+    await page.evaluate((token) => (window as any).__folioDrive.storeDriveTokens(token), {
+      ...tokens,
+      expires: Date.now() + 3_500_000,
+    });
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
+      ['Journal', '<p>written here</p>'],
+      ['Journal (1)', '<p>written on the other computer</p>'],
+    ]);
+    expect(file.versions.at(-1)!.toString()).toContain('written here');
+  });
+
+  it.each([
+    ['differs, under an older stamp', '<p>from another account</p>', -60_000, 1],
+    ['differs, under a newer stamp', '<p>from another account</p>', 60_000, 1],
+    ['is the same, under a newer stamp', '<p>same</p>', 60_000, 0],
+  ])('whose content %s: a copy only of what differs', async (_name, html, offset, copies) => {
+    const id = await addNotebook('Journal', '<p>same</p>');
+    const local = (await localNotebooks())[0];
+    // Another account's folder (or records lost) holding this notebook's id.
+    const file = putDriveNotebook(id, 'Journal', html, local.updatedAt + offset);
+    const mark = fake.server.log.length;
+    const outcome = await sync();
+    expect(outcome.downloaded).toBe(copies);
+    const titles = (await localNotebooks()).map((nb) => [nb.title, nb.html]);
+    expect(titles).toEqual([['Journal', '<p>same</p>'], ...(copies ? [['Journal (1)', html]] : [])]);
+    // Read before anything replaced it.
+    const sent = requestsSince(mark);
+    const download = sent.indexOf(`GET /drive/v3/files/${file.id}`);
+    expect(download).toBeGreaterThanOrEqual(0);
+    const replaced = sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`);
+    if (replaced >= 0) expect(replaced).toBeGreaterThan(download);
+    // Neither clock tells which is newer: the copy keeps the other version
+    // here, and the notebook here goes up in the same run.
+    if (copies) expect(file.versions.at(-1)!.toString()).toContain('<p>same</p>');
+    await sync();
+    const again = await sync();
+    expect([again.downloaded, again.uploaded]).toEqual([0, 0]);
+  });
+});
+
+describe('a crash (kill -9) in the middle of a run', () => {
+  /// Resolves the moment the fake receives `request` ("METHOD path"), so that
+  /// a kill lands right after what the app did before sending it.
+  async function whenRequested(request: string, mark: number) {
+    const deadline = Date.now() + 30_000;
+    while (!requestsSince(mark).includes(request)) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${request}`);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    }
+  }
+
+  /// Kills the host as a crash would, starts it again on the same profile and
+  /// waits for its first timed run, which is the next run after the crash.
+  async function crashAndWaitForNextRun() {
+    host.process.kill('SIGKILL');
+    await host.exited;
+    const mark = fake.server.log.length;
+    host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
+    page = host.page!;
+    await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
+    // The connection flag, set moments before, may not have reached the disk:
+    // the tokens did (the keychain), and storing them again sets it.
+    await page.evaluate(async () => {
+      const drive = (window as any).__folioDrive;
+      if (!drive.isDriveConnected()) await drive.storeDriveTokens(await drive.readDriveTokens());
+    });
+    await waitFor(
+      async () => fake.server.log.slice(mark).some((entry) => entry.path.includes('pageSize=')),
+      'the timed run after the restart',
+      60_000,
+    );
+    await page.evaluate(() => (window as any).__folioDrive.waitForDriveSync());
+  }
+
+  it('right after an extra copy makes no second copy', async () => {
+    const { file } = await changedHereAndElsewhere('Trip', '<p>from elsewhere</p>', '<p>edited here</p>');
+    const upload = `PATCH /upload/drive/v3/files/${file.id}`;
+    fake.faults.add({ kind: 'hang', method: 'PATCH', path: `/upload/drive/v3/files/${file.id}` });
+    const mark = fake.server.log.length;
+    // The page goes with the crash, and this call with it.
+    hook('__folioDrive', 'syncDrive').catch(() => undefined);
+    await whenRequested(upload, mark);
+    await crashAndWaitForNextRun();
+    expect(await sync()).toEqual(stats());
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
+      ['Trip', '<p>edited here</p>'],
+      ['Trip (1)', '<p>from elsewhere</p>'],
+    ]);
+    expect(file.versions.at(-1)!.toString()).toContain('edited here');
+    expect(driveNotebooks()).toHaveLength(2);
+  });
+
+  it('right after a bring-in under a new id, brings it in once', async () => {
+    // An id this app cannot keep: the notebook gets a new one.
+    const file = putDriveNotebook('x', 'Letters', '<p>from elsewhere</p>', Date.now() - 60_000);
+    holdAnswer({ method: 'GET', path: '/drive/v3/files/generateIds' });
+    const mark = fake.server.log.length;
+    // The page goes with the crash, and this call with it.
+    hook('__folioDrive', 'syncDrive').catch(() => undefined);
+    await whenRequested('GET /drive/v3/files/generateIds', mark);
+    await crashAndWaitForNextRun();
+    // Its file counts as the one of a notebook no longer here under that id.
+    expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([['Letters', '<p>from elsewhere</p>']]);
+    expect(driveNotebooks().map((f) => f.id)).toEqual([file.id, expect.any(String)]);
   });
 });

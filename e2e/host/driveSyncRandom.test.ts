@@ -8,14 +8,11 @@ import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment }
 // prints its seed and steps; SYNC_SEEDS=<seed>[,<seed>…] replays, and
 // SYNC_VERBOSE=1 prints the steps of passing seeds too (=requests: with
 // every request of each run); SYNC_STEPS sets the
-// steps per seed, SYNC_STALE=1 adds changes elsewhere with old stamps.
+// steps per seed, SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
-// Changes elsewhere with old stamps stay out of CI: after a Disconnect the
-// sync has no record of what it saw, takes its own newer stamp for the newer
-// version and replaces such a change in Drive. A real computer that made it
-// still holds it; the test's changes elsewhere have no such computer behind
-// them.
-const CI_SEEDS = [17, 18, 19, 20, 21, 22, 23];
+// Changes elsewhere with old stamps are on in CI too (SYNC_STALE=0 leaves
+// them out). Seed 1014 is one of the bench's that once lost a change.
+const CI_SEEDS = [17, 22, 23, 1014];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;
@@ -31,7 +28,7 @@ afterAll(async () => {
 it.each(seedsFromEnvironment(CI_SEEDS))(
   'seed %i keeps every notebook and goes quiet',
   async (seed) => {
-    const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment(false) };
+    const options = { steps: STEPS, staleStamps: staleStampsFromEnvironment(true) };
     const result = await runSeed(seed, rig.fake, rig.copies, options);
     if (result.violations.length || process.env.SYNC_VERBOSE) console.log(seedReport(result));
     expect(result.violations, `seed ${seed}: see the steps printed above`).toEqual([]);

@@ -151,7 +151,11 @@ describe('the help and the labels it quotes, in the desktop app', () => {
     await expectLabelsAt('Drive dialog, connected');
     await pressEscape('[role="dialog"][aria-label="Google Drive"]');
     // An automatic run that met a clash leaves it waiting for the user.
-    await page.evaluate(() => localStorage.setItem('fv:drive:needsDecision', JSON.stringify({ 'remote-1': 'Diary' })));
+    await page.evaluate(async () => {
+      const db = (window as any).__folioStore.db;
+      const { folderId } = (await db.bookkeeping.get('drive:state')).value;
+      await db.bookkeeping.put({ key: `drive:records:${folderId}`, value: { needs: { 'remote-1': 'Diary' } } });
+    });
     await menuItem('Google Drive backup…');
     await expectLabelsAt('Drive dialog with a decision waiting');
     await pressEscape('[role="dialog"][aria-label="Google Drive"]');

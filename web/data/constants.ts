@@ -80,10 +80,21 @@ export const HIGHLIGHT_COLORS: readonly NamedColor[] = [
   { name: 'Orange', value: '#ffcc80' },
 ];
 
-/// Local-storage keys of the Drive removal queue that deleting forever feeds.
+/// Local-storage keys: the delete-from-Drive preference, and where the
+/// removal queue was kept before it moved to the bookkeeping table.
 export const STORAGE_KEYS = {
   deleteRemote: 'fv:drive:deleteRemote',
   pendingRemove: 'fv:drive:pendingRemove',
+} as const;
+
+/// Bookkeeping keys of Drive sync: the last run, the records of each Drive
+/// folder (the folder id follows the prefix; none for records taken over
+/// before any run named their folder) and the removal queue.
+export const DRIVE_BOOKKEEPING = {
+  prefix: 'drive:',
+  state: 'drive:state',
+  records: 'drive:records:',
+  pendingRemove: 'drive:pendingRemove',
 } as const;
 
 export const BACKUP_FORMAT = 'folio-verse-backup';

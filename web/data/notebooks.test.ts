@@ -1,6 +1,7 @@
 import { tick, useStoreWithClock } from '../test/fakeIndexedDb';
 import { describe, expect, it, vi } from 'vitest';
 import { db } from './db';
+import { readBookkeeping, writeBookkeeping } from './bookkeeping';
 import {
   cleanTitle,
   computeChangeStamp,
@@ -160,23 +161,23 @@ describe('notebook lifecycle', () => {
 
   it('queues Drive removals only when the preference is on, once per id', async () => {
     await deleteNotebookForever('a1');
-    expect(pendingDriveRemovals()).toEqual([]);
+    expect(await pendingDriveRemovals()).toEqual([]);
     setDeleteFromDrive(true);
     await deleteNotebookForever('b2');
     await deleteNotebookForever('b2');
     await deleteNotebookForever('c3');
-    expect(pendingDriveRemovals()).toEqual(['b2', 'c3']);
-    savePendingDriveRemovals(['x', 'y', 'x']);
-    expect(localStorage.getItem('fv:drive:pendingRemove')).toBe('["x","y"]');
+    expect(await pendingDriveRemovals()).toEqual(['b2', 'c3']);
+    await savePendingDriveRemovals(['x', 'y', 'x']);
+    expect(await readBookkeeping('drive:pendingRemove')).toEqual(['x', 'y']);
   });
 
   it.each([
-    ['{"a":1}', []],
-    ['[1,"a",null,"b"]', ['a', 'b']],
-    ['not json', []],
-  ])('reads a stored pending list %s as %j', (stored, expected) => {
-    localStorage.setItem('fv:drive:pendingRemove', stored);
-    expect(pendingDriveRemovals()).toEqual(expected);
+    [{ a: 1 }, []],
+    [[1, 'a', null, 'b'], ['a', 'b']],
+    ['not a list', []],
+  ])('reads a stored pending list %j as %j', async (stored, expected) => {
+    await writeBookkeeping('drive:pendingRemove', stored);
+    expect(await pendingDriveRemovals()).toEqual(expected);
   });
 
   it('gives the change stamp as the largest updatedAt of notebook and pages', async () => {

@@ -3,6 +3,7 @@
 
 import { DEFAULT_TITLE_PREFIX, MERGE_TOO_FEW, STORAGE_KEYS, TITLE_MAX } from './constants';
 import { db } from './db';
+import { driveBookkeepingReady, queueInTransaction, updatePendingDriveRemovals } from './driveBookkeeping';
 import { insertPage, loadPages, metaVisibility } from './pages';
 import type { Notebook, NotebookChanges, Page } from './types';
 import { newId } from './values';
@@ -142,11 +143,13 @@ export async function emptyTrash(): Promise<void> {
   for (const id of trashed) await deleteNotebookForever(id);
 }
 
-/// Removes the notebook with all its pages in one transaction, after queueing
-/// its Drive copy for removal when the user asked for that.
+/// Removes the notebook with all its pages in one transaction, which also
+/// queues its Drive copy for removal when the user asked for that.
 export async function deleteNotebookForever(id: string): Promise<void> {
-  queueDriveRemoval(id);
-  await db.transaction('rw', db.notebooks, db.pages, async () => {
+  const fromDrive = isDeleteFromDriveOn();
+  await driveBookkeepingReady();
+  await db.transaction('rw', db.notebooks, db.pages, db.bookkeeping, async () => {
+    if (fromDrive) await queueInTransaction(id);
     await db.pages.where('notebookId').equals(id).delete();
     await db.notebooks.delete(id);
   });
@@ -225,7 +228,7 @@ function writeStorage(key: string, value: string): void {
   try {
     localStorage.setItem(key, value);
   } catch {
-    // Storage full or unavailable: the preference and queue are best effort.
+    // Storage full or unavailable: the preference is best effort.
   }
 }
 
@@ -237,20 +240,8 @@ export function setDeleteFromDrive(on: boolean): void {
   writeStorage(STORAGE_KEYS.deleteRemote, on ? '1' : '0');
 }
 
-/// Notebook ids whose Drive copies the next sync moves to the Drive trash.
-export function pendingDriveRemovals(): string[] {
-  try {
-    const parsed: unknown = JSON.parse(readStorage(STORAGE_KEYS.pendingRemove) ?? '[]');
-    return Array.isArray(parsed) ? parsed.filter((id): id is string => typeof id === 'string') : [];
-  } catch {
-    return [];
-  }
-}
+export { pendingDriveRemovals, savePendingDriveRemovals } from './driveBookkeeping';
 
-export function savePendingDriveRemovals(ids: string[]): void {
-  writeStorage(STORAGE_KEYS.pendingRemove, JSON.stringify([...new Set(ids)]));
-}
-
-export function queueDriveRemoval(id: string): void {
-  if (isDeleteFromDriveOn()) savePendingDriveRemovals([...pendingDriveRemovals(), id]);
+export async function queueDriveRemoval(id: string): Promise<void> {
+  if (isDeleteFromDriveOn()) await updatePendingDriveRemovals((ids) => [...ids, id]);
 }

@@ -42,7 +42,10 @@ export const BOUNDARY_PREFIX = 'fv';
 /// The most file ids one generateIds request hands out.
 export const GENERATE_IDS_MAX = 1000;
 
-/// Local-storage keys (JSON values) of the Drive feature.
+/// Local-storage keys (JSON values) of the Drive feature. Only the connection
+/// flag and the storage-full flag are still written there; the others are
+/// where earlier versions kept the sync records, read once to take them
+/// over into the bookkeeping table.
 export const DRIVE_KEYS = {
   connected: 'fv:drive:connected',
   state: 'fv:drive:state',
@@ -56,21 +59,6 @@ export const DRIVE_KEYS = {
   titles: 'fv:drive:titles',
   storageFull: 'fv:drive:storageFull',
 } as const;
-
-/// What disconnecting forgets, in this order; the storage-full flag, the
-/// delete-from-Drive preference and its queue stay.
-export const DISCONNECT_KEYS: readonly string[] = [
-  DRIVE_KEYS.connected,
-  DRIVE_KEYS.state,
-  DRIVE_KEYS.files,
-  DRIVE_KEYS.seen,
-  DRIVE_KEYS.alias,
-  DRIVE_KEYS.skipped,
-  DRIVE_KEYS.needsDecision,
-  DRIVE_KEYS.sent,
-  DRIVE_KEYS.localStamps,
-  DRIVE_KEYS.titles,
-];
 
 export const DRIVE_MESSAGES = {
   notSetUp: 'Google Drive is not set up in this build yet.',

@@ -7,7 +7,6 @@ import { openUrl } from '../shell/shellServices';
 import { codeChallenge, randomBase64Url } from './base64Url';
 import {
   AUTH_PATH,
-  DISCONNECT_KEYS,
   DRIVE_KEYS,
   DRIVE_MESSAGES,
   DRIVE_SCOPE,
@@ -23,6 +22,7 @@ import {
 import { driveFetch } from './driveFetch';
 import { driveSettings } from './driveSettings';
 import { readDriveValue, removeDriveValue, writeDriveValue } from './driveStorage';
+import { forgetDriveState } from '../data/driveBookkeeping';
 
 /// The JSON text of the keychain entry `google-drive-token`.
 export interface DriveToken {
@@ -219,11 +219,17 @@ export function storeDriveTokens(token: DriveToken): Promise<void> {
 }
 
 /// Forgets the connection here first, so that nothing syncs or signs in on
-/// top of it, then asks the provider to revoke the refresh token. Never
-/// rejects.
+/// top of it, then asks the provider to revoke the refresh token. What the
+/// sync saw in each Drive folder stays: a reconnect to the same folder must
+/// still tell a change made elsewhere from its own. Never rejects.
 export async function disconnectDrive(): Promise<void> {
   generation += 1;
-  for (const key of DISCONNECT_KEYS) removeDriveValue(key);
+  removeDriveValue(DRIVE_KEYS.connected);
+  try {
+    await forgetDriveState();
+  } catch {
+    // The next run names its folder again.
+  }
   let refresh = '';
   try {
     refresh = (await readDriveTokens())?.refresh ?? '';

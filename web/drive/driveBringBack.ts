@@ -4,7 +4,7 @@ import { restoreBackup } from '../data/backup';
 import { askNameClash, createClashMemo } from '../data/nameClash';
 import { computeChangeStamp } from '../data/notebooks';
 import { DRIVE_FILE_SUFFIX } from './constants';
-import { downloadDriveFile } from './driveFiles';
+import { downloadDriveFile, ensureDriveFolder } from './driveFiles';
 import { scanDriveFolder } from './driveFolderScan';
 import { storedChangeStamp, waitForDriveSync } from './driveSync';
 import {
@@ -27,8 +27,8 @@ export interface DriveOnlyNotebook {
 /// The folder's notebooks that no notebook here holds, the trash included,
 /// and that no notebook here syncs into; sorted by title.
 export async function listDriveOnlyNotebooks(): Promise<DriveOnlyNotebook[]> {
-  const { files, local } = await scanDriveFolder(connectionGuard());
-  const aliasTargets = new Set(Object.values(readSyncRecords().alias));
+  const { folderId, files, local } = await scanDriveFolder(connectionGuard());
+  const aliasTargets = new Set(Object.values((await readSyncRecords(folderId)).alias));
   const found: DriveOnlyNotebook[] = [];
   for (const file of files) {
     const nbId = driveFileNotebookId(file);
@@ -49,7 +49,9 @@ export async function bringBackFromDrive(
   // Outside the turn: a run waited for inside it would queue behind this one.
   await waitForDriveSync();
   return inDriveTurn(async () => {
-    const records = readSyncRecords();
+    guard();
+    const folderId = await ensureDriveFolder();
+    const records = await readSyncRecords(folderId);
     const memo = createClashMemo();
     let added = 0;
     let skippedCount = 0;
@@ -66,16 +68,20 @@ export async function bringBackFromDrive(
         // The file's stamp, so the next sync does not take the notebook for
         // a change made here and upload it again under a new one.
         updatedAt: item.stamp > 0 ? item.stamp : undefined,
+        // With the notebook, so that a crash cannot keep one without the other.
+        recordWith: async (notebook) => {
+          records.files[notebook.id] = item.fileId;
+          records.files[item.nbId] = item.fileId;
+          records.seen[item.nbId] = item.stamp;
+          // The notebook as it is here now is the one in step with Drive.
+          records.localStamps[notebook.id] = await computeChangeStamp(notebook.id, notebook.updatedAt);
+          records.titles[notebook.id] = notebook.title;
+          delete records.skipped[item.nbId];
+          delete records.needs[item.nbId];
+          await writeSyncRecords(folderId, records);
+        },
       });
       if (restored) {
-        records.files[restored.id] = item.fileId;
-        records.files[item.nbId] = item.fileId;
-        records.seen[item.nbId] = item.stamp;
-        // The notebook as it is here now is the one in step with Drive.
-        records.localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
-        records.titles[restored.id] = restored.title;
-        delete records.skipped[item.nbId];
-        delete records.needs[item.nbId];
         added += 1;
         continue;
       }
@@ -87,11 +93,12 @@ export async function bringBackFromDrive(
         records.seen[existing] = item.stamp;
         const here = await storedChangeStamp(existing);
         if (here !== undefined) records.localStamps[existing] = here;
+        await writeSyncRecords(folderId, records);
       }
       skippedCount += 1;
     }
+    guard();
     onProgress?.(items.length, items.length);
-    writeSyncRecords(records, ['files', 'seen', 'skipped', 'needs', 'alias', 'localStamps', 'titles'], guard);
     return { added, skipped: skippedCount };
   });
 }

@@ -3,7 +3,7 @@
 import { inspectBackupBlob, localFingerprint } from '../data/backup';
 import { db } from '../data/db';
 import { NUMBERED_TITLE_SUFFIX } from './constants';
-import { downloadDriveFile, trashDriveFile } from './driveFiles';
+import { downloadDriveFile, ensureDriveFolder, trashDriveFile } from './driveFiles';
 import { scanDriveFolder } from './driveFolderScan';
 import { waitForDriveSync } from './driveSync';
 import {
@@ -84,16 +84,20 @@ export async function trashDriveFiles(fileIds: string[]): Promise<number> {
   // Outside the turn: a run waited for inside it would queue behind this one.
   await waitForDriveSync();
   return inDriveTurn(async () => {
-    const records = readSyncRecords();
     let count = 0;
     for (const fileId of fileIds) {
       guard();
       await trashDriveFile(fileId);
       count += 1;
     }
+    if (!count) return 0;
+    const folderId = await ensureDriveFolder();
+    const records = await readSyncRecords(folderId);
     const trashed = new Set(fileIds);
     for (const [id, fileId] of Object.entries(records.files)) if (trashed.has(fileId)) delete records.files[id];
-    writeSyncRecords(records, ['files'], guard);
+    await writeSyncRecords(folderId, records);
+    // What was trashed stays recorded; a disconnect meanwhile still ends it.
+    guard();
     return count;
   });
 }

@@ -40,18 +40,46 @@ async function answerId(response: Response): Promise<string> {
   return String(((await response.json()) as { id?: unknown }).id ?? '');
 }
 
-export async function findDriveFolder(name: string): Promise<string | null> {
+/// The ids of the untrashed folders named `name`, oldest first (the first
+/// page of the answer).
+async function findDriveFolders(name: string): Promise<string[]> {
   const q = `name='${name.replace(/'/g, "\\'")}' and mimeType='${FOLDER_MIME_TYPE}' and trashed=false`;
   const response = await driveApi(`/files?q=${enc(q)}&fields=files(id)&spaces=drive&orderBy=createdTime`);
   const { files } = (await response.json()) as { files?: { id: string }[] };
-  return files?.[0]?.id ?? null;
+  return (files ?? []).map((file) => file.id);
+}
+
+export async function findDriveFolder(name: string): Promise<string | null> {
+  return (await findDriveFolders(name))[0] ?? null;
+}
+
+/// Moves a file from one folder into another.
+async function moveDriveFile(fileId: string, from: string, to: string): Promise<void> {
+  const response = await driveApi(`/files/${enc(fileId)}?addParents=${enc(to)}&removeParents=${enc(from)}&fields=id`, {
+    method: 'PATCH',
+    headers: JSON_HEADERS,
+    body: '{}',
+  });
+  await response.body?.cancel();
+}
+
+/// Of several application folders (two computers connected for the first
+/// time at once, each made one), keeps the oldest, which every computer
+/// settles on: what the others hold moves into it, and the emptied
+/// folders go to the Drive trash.
+async function settleDriveFolders([keep, ...others]: string[]): Promise<string> {
+  for (const other of others) {
+    for (const file of await listDriveFolder(other)) await moveDriveFile(file.id, other, keep);
+    await trashDriveFile(other);
+  }
+  return keep;
 }
 
 /// The application folder's id: found by its name, else a legacy folder
 /// renamed to it, else a new one.
 export async function ensureDriveFolder(): Promise<string> {
-  const found = await findDriveFolder(DRIVE_FOLDER_NAME);
-  if (found) return found;
+  const found = await findDriveFolders(DRIVE_FOLDER_NAME);
+  if (found.length) return settleDriveFolders(found);
   for (const legacy of LEGACY_FOLDER_NAMES) {
     const id = await findDriveFolder(legacy);
     if (!id) continue;
@@ -63,6 +91,13 @@ export async function ensureDriveFolder(): Promise<string> {
     await renamed.body?.cancel();
     return id;
   }
+  const created = await createDriveFolder();
+  // Another computer may have made one at the same moment: look again.
+  const now = await findDriveFolders(DRIVE_FOLDER_NAME);
+  return settleDriveFolders(now.length ? now : [created]);
+}
+
+async function createDriveFolder(): Promise<string> {
   // A reserved id, so that the engine sending the creation again after a
   // dropped connection cannot make a second folder that hides the first.
   const [reserved] = await reserveDriveFileIds(1);

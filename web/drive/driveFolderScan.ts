@@ -7,6 +7,7 @@ import { waitForDriveSync } from './driveSync';
 import type { ConnectionGuard } from './syncRecords';
 
 export interface FolderScan {
+  folderId: string;
   files: DriveFile[];
   /// The ids of every notebook here, the trash included.
   local: Set<string>;
@@ -18,5 +19,5 @@ export async function scanDriveFolder(guard: ConnectionGuard): Promise<FolderSca
   const folderId = await ensureDriveFolder();
   guard();
   const files = await listDriveFolder(folderId);
-  return { files, local: new Set(await db.notebooks.toCollection().primaryKeys()) };
+  return { folderId, files, local: new Set(await db.notebooks.toCollection().primaryKeys()) };
 }

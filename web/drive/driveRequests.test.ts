@@ -1,3 +1,4 @@
+import { resetStore } from '../test/fakeIndexedDb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 // The keychain and the host event bus, in memory.
@@ -40,6 +41,7 @@ vi.mock('../shell/host', async (importOriginal) => {
 });
 vi.mock('../shell/shellServices', () => ({ openUrl: vi.fn(async () => undefined) }));
 
+import { readBookkeeping, writeBookkeeping } from '../data/bookkeeping';
 import { openUrl } from '../shell/shellServices';
 import { DriveStorageFullError, driveApi } from './driveApi';
 import {
@@ -286,24 +288,31 @@ describe('tokens', () => {
 });
 
 describe('disconnectDrive', () => {
-  const KEYS = ['connected', 'state', 'files', 'seen', 'alias', 'skipped', 'needsDecision', 'sent', 'localStamps', 'titles'];
-  const KEPT = ['storageFull', 'deleteRemote', 'pendingRemove'];
+  const KEPT = ['storageFull', 'deleteRemote'];
+  const RECORDS = { files: { n1: 'file-1' }, seen: { n1: 42 }, localStamps: { n1: 40 }, titles: { n1: 'Diary' } };
 
-  it('forgets everything here before the revocation is answered, then revokes', async () => {
+  it('forgets the connection and the last run before the revocation is answered, keeping what was seen', async () => {
+    await resetStore();
     storeToken();
-    for (const key of [...KEYS, ...KEPT]) localStorage.setItem(`fv:drive:${key}`, 'true');
-    let seenAtRevoke: string[] = [];
+    for (const key of ['connected', ...KEPT]) localStorage.setItem(`fv:drive:${key}`, 'true');
+    await writeBookkeeping('drive:state', { lastSync: 5, folderId: 'folder-1' });
+    await writeBookkeeping('drive:records:folder-1', RECORDS);
+    await writeBookkeeping('drive:pendingRemove', ['gone-1']);
+    let atRevoke: unknown[] = [];
     answer = (url, init) => {
-      seenAtRevoke = [...host.secrets.keys(), ...KEYS.filter((key) => localStorage.getItem(`fv:drive:${key}`))];
+      atRevoke = [...host.secrets.keys(), localStorage.getItem('fv:drive:connected')];
       expect(url).toBe(`${ORIGIN}/revoke`);
       expect(String(init.body)).toBe('token=r1');
       return hangUntilAborted(init.signal!);
     };
     overrideDriveSettings({ requestTimeout: 30 });
     await disconnectDrive();
-    expect(seenAtRevoke).toEqual([]);
+    expect(atRevoke).toEqual([null]);
     expect(requests).toHaveLength(1);
-    expect(KEPT.map((key) => localStorage.getItem(`fv:drive:${key}`))).toEqual(['true', 'true', 'true']);
+    expect(KEPT.map((key) => localStorage.getItem(`fv:drive:${key}`))).toEqual(['true', 'true']);
+    expect(await readBookkeeping('drive:state')).toBeUndefined();
+    expect(await readBookkeeping('drive:records:folder-1')).toEqual(RECORDS);
+    expect(await readBookkeeping('drive:pendingRemove')).toEqual(['gone-1']);
   });
 
   it('resolves when the keychain and the network fail', async () => {

@@ -1,12 +1,13 @@
 // Two-way sync of the notebooks with the application's Drive folder.
 import Dexie from 'dexie';
 import { db } from '../data/db';
-import { buildBackup } from '../data/backup';
+import { buildBackup, inspectBackupBlob, localFingerprint } from '../data/backup';
 import { createClashMemo, askNameClash } from '../data/nameClash';
-import { computeChangeStamp, pendingDriveRemovals, savePendingDriveRemovals } from '../data/notebooks';
+import { updatePendingDriveRemovals } from '../data/driveBookkeeping';
+import { computeChangeStamp, pendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
 import type { ClashChoice, ClashInfo, Notebook, RestoreOptions } from '../data/types';
-import { DRIVE_KEYS, STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
+import { STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
 import { DriveRequestError, DriveStorageFullError, setDriveStorageFull } from './driveApi';
 import {
   DriveFileTooLargeError,
@@ -22,7 +23,6 @@ import {
   type DriveFileProperties,
 } from './driveFiles';
 import { driveSettings } from './driveSettings';
-import { readDriveValue, writeDriveValue } from './driveStorage';
 import { syncStep } from './syncDecision';
 import {
   connectionGuard,
@@ -30,12 +30,16 @@ import {
   driveFileStamp,
   driveFileTitle,
   inDriveTurn,
+  readDriveState,
   readSyncRecords,
+  writeDriveState,
   writeSyncRecords,
   type ConnectionGuard,
-  type SyncRecordName,
+  type DriveSyncState,
   type SyncRecords,
 } from './syncRecords';
+
+export type { DriveSyncState } from './syncRecords';
 
 export interface DriveSyncStats {
   uploaded: number;
@@ -54,22 +58,6 @@ export interface DriveSyncOptions {
   interactive?: boolean;
   onProgress?: (done: number, total: number) => void;
 }
-
-export interface DriveSyncState {
-  lastSync?: number;
-  folderId?: string;
-}
-
-const RECORD_ORDER: readonly SyncRecordName[] = [
-  'files',
-  'seen',
-  'alias',
-  'skipped',
-  'needs',
-  'sent',
-  'localStamps',
-  'titles',
-];
 
 const has = (record: object, key: string) => Object.hasOwn(record, key);
 
@@ -117,13 +105,14 @@ export async function waitForDriveSync(): Promise<void> {
   while (inFlight) await inFlight.catch(() => undefined);
 }
 
-export function driveSyncStatus(): DriveSyncState {
-  const state = readDriveValue<unknown>(DRIVE_KEYS.state, {});
-  return state && typeof state === 'object' && !Array.isArray(state) ? (state as DriveSyncState) : {};
+export function driveSyncStatus(): Promise<DriveSyncState> {
+  return readDriveState();
 }
 
-export function driveDecisionCount(): number {
-  return Object.keys(readSyncRecords().needs).length;
+/// The clashes left for a decision in the folder of the last run.
+export async function driveDecisionCount(): Promise<number> {
+  const { folderId } = await readDriveState();
+  return Object.keys((await readSyncRecords(folderId ?? '')).needs).length;
 }
 
 function emptyStats(): DriveSyncStats {
@@ -158,6 +147,7 @@ function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
 /// id stays queued until all its files are trashed.
 async function deletionPass(
   records: SyncRecords,
+  save: () => Promise<void>,
   listing: DriveFile[],
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
@@ -166,7 +156,7 @@ async function deletionPass(
   const handled = new Set<string>();
   let trashedAny = false;
   try {
-    for (const id of pendingDriveRemovals()) {
+    for (const id of await pendingDriveRemovals()) {
       const fileIds = new Set(listing.filter((file) => driveFileNotebookId(file) === id).map((file) => file.id));
       if (has(files, id)) fileIds.add(files[id]);
       let refused: string | undefined;
@@ -200,9 +190,9 @@ async function deletionPass(
   } finally {
     // Also when a full Drive ends the pass: what was trashed stays forgotten.
     if (handled.size > 0 || trashedAny) {
-      writeSyncRecords(records, RECORD_ORDER, guard);
+      await save();
       // Ids queued while the pass ran stay queued.
-      savePendingDriveRemovals(pendingDriveRemovals().filter((id) => !handled.has(id)));
+      await updatePendingDriveRemovals((ids) => ids.filter((id) => !handled.has(id)));
     }
   }
 }
@@ -211,23 +201,30 @@ async function deletionPass(
 /// or whose content restore refuses.
 const UNREADABLE = Symbol('unreadable');
 
-/// Restores a downloaded file with the run's options; null when the clash
-/// was skipped. A file that cannot be read answers UNREADABLE, so that one
-/// bad file does not end every run before its uploads; failures of Drive, of
-/// the database or of the connection still end the run.
-async function restoreDriveFile(
-  file: DriveFile,
-  options: RestoreOptions,
-  guard: ConnectionGuard,
-): Promise<Notebook | null | typeof UNREADABLE> {
+/// The file's bytes; UNREADABLE when it is too large to download.
+async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<Blob | typeof UNREADABLE> {
   guard();
-  let blob: Blob;
   try {
-    blob = await downloadDriveFile(file.id);
+    return await downloadDriveFile(file.id);
   } catch (error) {
     if (error instanceof DriveFileTooLargeError) return UNREADABLE;
     throw error;
   }
+}
+
+/// Restores a downloaded file (or the bytes already read from it) with the
+/// run's options; null when the clash was skipped. A file that cannot be
+/// read answers UNREADABLE, so that one bad file does not end every run
+/// before its uploads; failures of Drive, of the database or of the
+/// connection still end the run.
+async function restoreDriveFile(
+  file: DriveFile,
+  options: RestoreOptions,
+  guard: ConnectionGuard,
+  fetched?: Blob,
+): Promise<Notebook | null | typeof UNREADABLE> {
+  const blob = fetched ?? (await fetchDriveFile(file, guard));
+  if (blob === UNREADABLE) return UNREADABLE;
   guard();
   let clashFailed = false;
   const ask = options.clash;
@@ -251,10 +248,17 @@ async function restoreDriveFile(
 
 /// Brings the Drive file's content in as a notebook of its own: a change made
 /// elsewhere that the local notebook is about to replace or has not seen.
+/// `record` notes it in the same transaction, so that it is never made twice.
 /// False when the file could not be read; it is then named in the stats.
-async function addDriveCopy(file: DriveFile, stats: DriveSyncStats, guard: ConnectionGuard): Promise<boolean> {
+async function addDriveCopy(
+  file: DriveFile,
+  stats: DriveSyncStats,
+  guard: ConnectionGuard,
+  record: () => Promise<void>,
+  fetched?: Blob,
+): Promise<boolean> {
   const info = { renamed: false };
-  if ((await restoreDriveFile(file, { info }, guard)) === UNREADABLE) {
+  if ((await restoreDriveFile(file, { info, recordWith: record }, guard, fetched)) === UNREADABLE) {
     stats.unreadable.push(file.name);
     return false;
   }
@@ -295,6 +299,21 @@ async function renameOnTitleChange(
   return file.name !== name;
 }
 
+/// For a Drive file this computer holds no record of (a first connection to
+/// a folder other computers filled): whether its content differs from the
+/// local notebook's, and the bytes read to tell. UNREADABLE when the file
+/// is too large to download.
+async function differsHere(
+  file: DriveFile,
+  notebookId: string,
+  guard: ConnectionGuard,
+): Promise<{ differs: boolean; blob: Blob } | typeof UNREADABLE> {
+  const blob = await fetchDriveFile(file, guard);
+  if (blob === UNREADABLE) return UNREADABLE;
+  const info = await inspectBackupBlob(blob);
+  return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
+}
+
 /// The latest page `updatedAt` of every notebook, in one pass over the
 /// pages, read in batches so that a large library is never held whole.
 async function latestPageStamps(): Promise<Map<string, number>> {
@@ -333,17 +352,24 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   guard();
   const folderId = await ensureDriveFolder();
   guard();
+  const state = await readDriveState();
+  if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
-  const records = readSyncRecords();
+  const records = await readSyncRecords(folderId);
   const { files, seen, alias, skipped, needs, sent, localStamps, titles } = records;
-  const save = () => writeSyncRecords(records, RECORD_ORDER, guard);
+  const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
   guard();
   const byRemote = listingByRemote(listing);
-  for (const remote of Object.keys(needs)) if (!byRemote.has(remote)) delete needs[remote];
+  let noted = false;
+  for (const remote of Object.keys(needs)) {
+    if (byRemote.has(remote)) continue;
+    delete needs[remote];
+    noted = true;
+  }
 
-  await deletionPass(records, listing, byRemote, guard);
+  await deletionPass(records, save, listing, byRemote, guard);
 
   const local = new Set(await db.notebooks.toCollection().primaryKeys());
   const aliasTargets = new Set(Object.values(alias));
@@ -370,12 +396,23 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
           return choice;
         }
       : async (): Promise<ClashChoice> => 'skip';
+    // The notebook and the record of it commit together: a crash right
+    // after cannot leave one without the other and bring the file in again.
+    const record = async (restored: Notebook) => {
+      files[restored.id] = file.id;
+      if (restored.id !== remote) files[remote] = file.id;
+      seen[remote] = stamp;
+      localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
+      titles[restored.id] = restored.title;
+      delete needs[remote];
+      await save();
+    };
     const restored = await restoreDriveFile(
       file,
       // The file's own stamp, so that the notebook does not look changed
       // here and go back up under a new stamp, which other computers would
       // take for an edit and copy.
-      { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined },
+      { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined, recordWith: record },
       guard,
     );
     if (restored === UNREADABLE) {
@@ -383,15 +420,11 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       continue;
     }
     if (restored) {
-      files[restored.id] = file.id;
-      if (restored.id !== remote) files[remote] = file.id;
-      seen[remote] = stamp;
-      localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
-      titles[restored.id] = restored.title;
-      delete needs[remote];
       stats.downloaded += 1;
       if (info.renamed) stats.renamed += 1;
-    } else if (options.interactive) {
+      continue;
+    }
+    if (options.interactive) {
       const existing = report.existingId;
       if (report.identical && existing && !has(files, existing) && !has(alias, existing)) {
         alias[existing] = remote;
@@ -405,13 +438,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       delete needs[remote];
       stats.skipped += 1;
     } else {
+      if (needs[remote] !== driveFileTitle(file)) noted = true;
       needs[remote] = driveFileTitle(file);
       stats.needsDecision += 1;
       continue;
     }
-    save();
+    await save();
   }
   options.onProgress?.(candidates.length, candidates.length);
+  if (noted) await save();
 
   const pageStamps = await latestPageStamps();
   const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
@@ -423,12 +458,24 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     const file = fileOf(id);
     const remote = driveFileStamp(file);
     if (file && has(sent, id) && remote === sent[id]) {
-      // A replacement whose answer never came went through after all: what
-      // Drive holds is this computer's own upload, not a change elsewhere.
+      // An upload whose answer never came, or whose record a crash lost,
+      // went through after all: what Drive holds is this computer's own
+      // upload, not a change elsewhere.
       files[id] = file.id;
       seen[id] = remote;
       localStamps[id] = remote;
       delete sent[id];
+      await save();
+    }
+    let fetched: Blob | undefined;
+    let differs = false;
+    if (file && !has(seen, id) && remote !== stamp) {
+      const compared = await differsHere(file, id, guard);
+      if (compared === UNREADABLE) {
+        stats.unreadable.push(file.name);
+        continue;
+      }
+      ({ differs, blob: fetched } = compared);
     }
     const step = file
       ? syncStep({
@@ -436,34 +483,37 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
           remote,
           seen: has(seen, id) ? seen[id] : undefined,
           stampAtSync: has(localStamps, id) ? localStamps[id] : undefined,
-          known: has(files, id),
+          differs,
         })
       : { copyFirst: false, upload: true };
+    // Notes the Drive version as seen, in the transaction of the copy that
+    // holds it when one is made; a notebook not uploaded is in step with it.
+    const noteSeen = async () => {
+      seen[id] = remote;
+      if (!step.upload) localStamps[id] = stamp;
+      await save();
+    };
 
     if (file && !step.upload) {
+      const before = { file: files[id], title: titles[id] };
       files[id] = file.id;
-      let changed = await renameOnTitleChange(file, notebook, titles, guard);
+      const renamed = await renameOnTitleChange(file, notebook, titles, guard);
       if (step.copyFirst) {
-        if (!(await addDriveCopy(file, stats, guard))) {
-          if (changed) save();
-          continue;
-        }
-        changed = true;
+        if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched)) && renamed) await save();
+        continue;
       }
-      seen[id] = remote;
-      localStamps[id] = stamp;
-      if (changed) save();
+      const changed = before.file !== file.id || before.title !== titles[id];
+      if (changed || renamed || seen[id] !== remote || localStamps[id] !== stamp) await noteSeen();
       continue;
     }
 
     if (file && step.copyFirst) {
-      // Changed here and elsewhere: the other version arrives as a notebook
-      // of its own before the upload replaces it. One that cannot be read is
+      // Changed here and elsewhere, or met here for the first time with
+      // other content: the other version arrives as a notebook of its own
+      // before the upload replaces it, and its record with it, so that a
+      // failed upload does not make it again. One that cannot be read is
       // not replaced.
-      if (!(await addDriveCopy(file, stats, guard))) continue;
-      // The copy holds that version now: a failed upload must not make it again.
-      seen[id] = remote;
-      save();
+      if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched))) continue;
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
     stamp = await computeChangeStamp(id, notebook.updatedAt);
@@ -490,14 +540,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
       },
     };
-    if (file) {
-      sent[id] = stamp;
-      writeSyncRecords(records, ['sent'], guard);
-    } else {
+    if (!file) {
       metadata.parents = [folderId];
       const reserved = await reserveId();
       if (reserved) metadata.id = reserved;
     }
+    // Written ahead: a crash or a lost answer after Drive took the upload
+    // leaves the stamp that tells the next run this version is its own.
+    sent[id] = stamp;
+    await save();
     guard();
     try {
       files[id] = await uploadDriveFile(content, metadata, file?.id);
@@ -507,7 +558,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // known once the notebook is deleted here, instead of coming back.
       if (!file && metadata.id && !(error instanceof DriveRequestError || error instanceof DriveStorageFullError)) {
         files[id] = metadata.id;
-        save();
+        await save();
       }
       throw error;
     }
@@ -516,10 +567,11 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     titles[id] = notebook.title;
     delete sent[id];
     stats.uploaded += 1;
-    save();
+    await save();
   }
 
-  save();
-  writeDriveValue(DRIVE_KEYS.state, { lastSync: Date.now(), folderId } satisfies DriveSyncState);
+  // A run that a disconnect overtook is not a completed one.
+  guard();
+  await writeDriveState({ lastSync: Date.now(), folderId });
   return stats;
 }

@@ -13,8 +13,9 @@ export interface NotebookSyncFacts {
   seen?: number;
   /// The notebook's change stamp at its last sync here, when recorded.
   stampAtSync?: number;
-  /// Whether the records name a Drive file for the notebook.
-  known: boolean;
+  /// For a file never seen here: whether its content differs from the
+  /// notebook's (read only when the stamps differ).
+  differs?: boolean;
 }
 
 export interface SyncStep {
@@ -25,12 +26,14 @@ export interface SyncStep {
 }
 
 export function syncStep(facts: NotebookSyncFacts): SyncStep {
-  const { stamp, remote, seen, stampAtSync, known } = facts;
+  const { stamp, remote, seen, stampAtSync, differs } = facts;
   if (seen === undefined) {
-    // Nothing of the file was ever seen here, so no record tells which side
-    // changed: the stamps are all there is to go by.
-    if (remote >= stamp) return { copyFirst: remote > stamp && !known, upload: false };
-    return { copyFirst: false, upload: true };
+    // Nothing of the file was ever seen here (a first connection to a folder
+    // other computers filled, another account), so no record tells which
+    // side changed and stamps from two clocks tell nothing: the content
+    // does. A version that differs arrives as a copy before the upload.
+    if (differs) return { copyFirst: true, upload: true };
+    return { copyFirst: false, upload: remote === 0 };
   }
   // A stamp that reads as 0 tells nothing and is no change elsewhere; the
   // upload gives the file a readable one again.

@@ -1,10 +1,19 @@
-// The sync records in local storage, read and written as one set, the turns
-// that keep the operations reading and writing them one at a time, and the
-// connection guard that stops an operation once the user disconnected.
-import { DRIVE_FILE_SUFFIX, DRIVE_KEYS, DRIVE_MESSAGES, TITLE_PROPERTY_MAX_UNITS } from './constants';
+// The sync records of each Drive folder, kept in the bookkeeping table and
+// read and written as one set, the turns that keep the operations reading
+// and writing them one at a time, and the connection guard that stops an
+// operation's requests once the user disconnected.
+import { DRIVE_BOOKKEEPING } from '../data/constants';
+import { db } from '../data/db';
+import {
+  driveBookkeepingReady,
+  driveRecordsKey,
+  forgetDriveBookkeeping,
+  readDriveBookkeeping,
+  writeDriveBookkeeping,
+} from '../data/driveBookkeeping';
+import { DRIVE_FILE_SUFFIX, DRIVE_MESSAGES, TITLE_PROPERTY_MAX_UNITS } from './constants';
 import { driveGeneration } from './driveAuth';
 import type { DriveFile } from './driveFiles';
-import { readDriveValue, writeDriveValue } from './driveStorage';
 
 export interface SyncRecords {
   /// Notebook id (or remote id) → Drive file id.
@@ -17,8 +26,9 @@ export interface SyncRecords {
   skipped: Record<string, number>;
   /// Remote id → title, clashes left by an automatic run.
   needs: Record<string, string>;
-  /// Notebook id → the stamp of a replacement sent whose answer never came:
-  /// the Drive file holding that stamp later holds this computer's own upload.
+  /// Notebook id → the stamp of an upload about to be sent, or sent without
+  /// an answer: the Drive file holding that stamp later holds this
+  /// computer's own upload.
   sent: Record<string, number>;
   /// Notebook id → its change stamp here, on this computer's clock, when it
   /// was last uploaded, brought in or found in step with its Drive file.
@@ -29,45 +39,66 @@ export interface SyncRecords {
 
 export type SyncRecordName = keyof SyncRecords;
 
-const STORAGE_KEY: Record<SyncRecordName, string> = {
-  files: DRIVE_KEYS.files,
-  seen: DRIVE_KEYS.seen,
-  alias: DRIVE_KEYS.alias,
-  skipped: DRIVE_KEYS.skipped,
-  needs: DRIVE_KEYS.needsDecision,
-  sent: DRIVE_KEYS.sent,
-  localStamps: DRIVE_KEYS.localStamps,
-  titles: DRIVE_KEYS.titles,
-};
-
-function readRecord<T>(name: SyncRecordName, keep: (value: unknown) => value is T): Record<string, T> {
-  const raw = readDriveValue<unknown>(STORAGE_KEY[name], {});
-  const out: Record<string, T> = {};
-  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return out;
-  for (const [key, value] of Object.entries(raw)) if (keep(value)) out[key] = value;
-  return out;
+export interface DriveSyncState {
+  lastSync?: number;
+  folderId?: string;
 }
 
 const isText = (value: unknown): value is string => typeof value === 'string';
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
-/// The stored records; entries of the wrong type read as absent.
-export function readSyncRecords(): SyncRecords {
-  return {
-    files: readRecord('files', isText),
-    seen: readRecord('seen', isNumber),
-    alias: readRecord('alias', isText),
-    skipped: readRecord('skipped', isNumber),
-    needs: readRecord('needs', isText),
-    sent: readRecord('sent', isNumber),
-    localStamps: readRecord('localStamps', isNumber),
-    titles: readRecord('titles', isText),
-  };
+const RECORD_TYPES: { [name in SyncRecordName]: (value: unknown) => boolean } = {
+  files: isText,
+  seen: isNumber,
+  alias: isText,
+  skipped: isNumber,
+  needs: isText,
+  sent: isNumber,
+  localStamps: isNumber,
+  titles: isText,
+};
+
+function readRecord(raw: unknown, keep: (value: unknown) => boolean): Record<string, never> {
+  const out: Record<string, unknown> = {};
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) return {};
+  for (const [key, value] of Object.entries(raw)) if (keep(value)) out[key] = value;
+  return out as Record<string, never>;
+}
+
+/// The records of the Drive folder `folderId`; entries of the wrong type
+/// read as absent. Records taken over before any run named their folder
+/// belong to the first folder that reads them.
+export async function readSyncRecords(folderId: string): Promise<SyncRecords> {
+  const stored =
+    (await readDriveBookkeeping(driveRecordsKey(folderId))) ?? (await readDriveBookkeeping(driveRecordsKey('')));
+  const raw = (stored && typeof stored === 'object' ? stored : {}) as Record<string, unknown>;
+  const records = {} as Record<SyncRecordName, Record<string, never>>;
+  for (const [name, keep] of Object.entries(RECORD_TYPES)) records[name as SyncRecordName] = readRecord(raw[name], keep);
+  return records as SyncRecords;
+}
+
+/// Stores the folder's records. Called inside a transaction that includes
+/// the bookkeeping table (a restore's), it commits with that transaction.
+export async function writeSyncRecords(folderId: string, records: SyncRecords): Promise<void> {
+  await db.transaction('rw', db.bookkeeping, async () => {
+    await writeDriveBookkeeping(driveRecordsKey(folderId), records);
+    if (folderId) await forgetDriveBookkeeping(driveRecordsKey(''));
+  });
+}
+
+export async function readDriveState(): Promise<DriveSyncState> {
+  const state = await readDriveBookkeeping(DRIVE_BOOKKEEPING.state);
+  return state && typeof state === 'object' && !Array.isArray(state) ? (state as DriveSyncState) : {};
+}
+
+export async function writeDriveState(state: DriveSyncState): Promise<void> {
+  await driveBookkeepingReady();
+  await writeDriveBookkeeping(DRIVE_BOOKKEEPING.state, state);
 }
 
 /// A check taken when an operation starts: it throws "Not connected to Google
-/// Drive." once a disconnect happened since, so that nothing in flight writes
-/// back the records the disconnect forgot, or sends another request.
+/// Drive." once a disconnect happened since, so that nothing in flight sends
+/// another request.
 export type ConnectionGuard = () => void;
 
 export function connectionGuard(): ConnectionGuard {
@@ -75,12 +106,6 @@ export function connectionGuard(): ConnectionGuard {
   return () => {
     if (driveGeneration() !== started) throw new Error(DRIVE_MESSAGES.notConnected);
   };
-}
-
-/// Writes the named records, in the order given, when the guard still holds.
-export function writeSyncRecords(records: SyncRecords, names: readonly SyncRecordName[], guard: ConnectionGuard): void {
-  guard();
-  for (const name of names) writeDriveValue(STORAGE_KEY[name], records[name]);
 }
 
 let tail: Promise<unknown> = Promise.resolve();

@@ -8,11 +8,12 @@ import { db } from '../data/db';
 
 globalThis.Blob = NodeBlob as unknown as typeof Blob;
 
-/// Empties both tables; call before each test.
+/// Empties every table; call before each test.
 export async function resetStore(): Promise<void> {
-  await db.transaction('rw', db.notebooks, db.pages, async () => {
+  await db.transaction('rw', db.notebooks, db.pages, db.bookkeeping, async () => {
     await db.notebooks.clear();
     await db.pages.clear();
+    await db.bookkeeping.clear();
   });
 }
 

@@ -279,6 +279,11 @@ export function driveRoutes(state: FakeGoogleState): FakeRoute[] {
         const refusal = refuseMetadata(metadata, true);
         if (refusal) return sendJson(response, (refusal as { error: { code: number } }).error.code, refusal);
         applyMetadata(file, metadata);
+        // Moving between folders goes through the query, as in Drive.
+        const params = request.url.searchParams;
+        const removed = (params.get('removeParents') ?? '').split(',').filter(Boolean);
+        const added = (params.get('addParents') ?? '').split(',').filter(Boolean);
+        file.parents = [...file.parents.filter((parent) => !removed.includes(parent)), ...added];
         sendJson(response, 200, { id: file.id });
       },
     },

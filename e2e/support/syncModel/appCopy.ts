@@ -21,7 +21,7 @@ export interface LocalNotebook {
 
 export interface LocalSnapshot {
   notebooks: LocalNotebook[];
-  /// `fv:drive:files` and `fv:drive:alias` as stored.
+  /// The `files` and `alias` records of the folder of the last run.
   files: Record<string, string>;
   alias: Record<string, string>;
 }
@@ -65,11 +65,24 @@ export class AppCopy {
     );
   }
 
-  /// Closes the window as a user would, then starts the app again on the
+  /// Kills the app as a crash would (kill -9), then starts it again on the
   /// same profile.
-  async restart(): Promise<void> {
-    await this.host?.close();
+  async crash(): Promise<void> {
+    const host = this.host;
+    if (host) {
+      host.process.kill('SIGKILL');
+      await host.exited;
+      await host.browser?.disconnect().catch(() => undefined);
+    }
     await this.launch();
+    // The connection flag, set moments before the kill, may not have reached
+    // the disk; the tokens did (the keychain), and storing them again sets it.
+    if (this.refreshes.size) {
+      await this.page.evaluate(async () => {
+        const drive = (window as unknown as Hooks).__folioDrive;
+        if (!drive.isDriveConnected()) await drive.storeDriveTokens(await drive.readDriveTokens());
+      });
+    }
   }
 
   async stop(): Promise<void> {
@@ -80,26 +93,29 @@ export class AppCopy {
 
   /// Back to an empty, disconnected app without restarting it.
   async reset(): Promise<void> {
+    this.refreshes.clear();
     await this.page.evaluate(async () => {
       const { __folioStore: store, __folioDrive: drive } = window as unknown as Hooks;
       await drive.waitForDriveSync();
       await drive.disconnectDrive();
-      await store.db.transaction('rw', store.db.notebooks, store.db.pages, async () => {
+      await store.db.transaction('rw', store.db.notebooks, store.db.pages, store.db.bookkeeping, async () => {
         await store.db.notebooks.clear();
         await store.db.pages.clear();
+        await store.db.bookkeeping.clear();
       });
       for (const key of Object.keys(localStorage)) if (key.startsWith('fv:drive:')) localStorage.removeItem(key);
     });
   }
 
-  /// The refresh token of the present connection: every access token the
-  /// fake issues for it, renewed ones too, carries this copy's requests.
-  private refresh = '';
+  /// The refresh tokens of this copy's connections since its reset: every
+  /// access token the fake issues for them, renewed ones too, carries this
+  /// copy's requests.
+  private readonly refreshes = new Set<string>();
 
   /// Signs in with tokens the fake issued, as a completed sign-in stores them.
   async connect(): Promise<void> {
     const tokens = this.fake.state.issueTokens();
-    this.refresh = tokens.refresh;
+    this.refreshes.add(tokens.refresh);
     await this.page.evaluate(
       (t) => (window as unknown as Hooks).__folioDrive.storeDriveTokens({ ...t, expires: Date.now() + 3_000_000 }),
       tokens,
@@ -112,13 +128,19 @@ export class AppCopy {
     return this.holds(this.fake.state.accessTokens.get(access)?.refresh ?? '');
   }
 
-  /// Whether `refresh` is the refresh token of the present connection.
+  /// Whether `refresh` is the refresh token of a connection of this copy.
   holds(refresh: string): boolean {
-    return this.refresh !== '' && refresh === this.refresh;
+    return this.refreshes.has(refresh);
   }
 
   disconnect(): Promise<void> {
     return this.page.evaluate(() => (window as unknown as Hooks).__folioDrive.disconnectDrive());
+  }
+
+  /// Disconnect, then a sign-in to the same account.
+  async reconnect(): Promise<void> {
+    await this.disconnect();
+    await this.connect();
   }
 
   /// Marks the stored access token as expired, so the next request renews it.
@@ -136,13 +158,9 @@ export class AppCopy {
       const notebooks = (await db.notebooks.toArray()) as { id: string; title: string; deletedAt?: number }[];
       const pages = (await db.pages.toArray()) as { notebookId: string; pageNumber: number; contentHTML: string }[];
       pages.sort((a, b) => a.pageNumber - b.pageNumber);
-      const read = (key: string) => {
-        try {
-          return JSON.parse(localStorage.getItem(key) ?? '{}') ?? {};
-        } catch {
-          return {};
-        }
-      };
+      const read = async (key: string) => (await db.bookkeeping.get(key))?.value;
+      const folderId = (await read('drive:state'))?.folderId ?? '';
+      const records = (await read(`drive:records:${folderId}`)) ?? {};
       return {
         notebooks: notebooks.map((nb) => ({
           id: nb.id,
@@ -150,8 +168,8 @@ export class AppCopy {
           trashed: nb.deletedAt !== undefined,
           pages: pages.filter((page) => page.notebookId === nb.id).map((page) => page.contentHTML),
         })),
-        files: read('fv:drive:files'),
-        alias: read('fv:drive:alias'),
+        files: records.files ?? {},
+        alias: records.alias ?? {},
       };
     });
   }

@@ -7,8 +7,11 @@
 //   Drive (or on another computer that will upload it), or in the Drive trash
 //   because someone deleted that notebook for good with the preference on,
 //   unless a user deleted for good a notebook holding it;
-// - no Drive file version is brought into a computer twice (since its last
-//   Disconnect);
+// - every version any computer or Drive held is still in some notebook (on
+//   any computer, its trash included) or current Drive file, unless it went
+//   to the Drive trash by a user's wish or a user deleted for good a
+//   notebook holding it;
+// - no Drive file version is brought into a computer twice;
 // - no notebook has two Drive files.
 import { contentKey, contentTokens, holdsAll } from './content';
 import type { LocalNotebook, LocalSnapshot } from './appCopy';
@@ -46,6 +49,12 @@ export class SyncChecker {
   private readonly trashAllowedFiles = new Set<string>();
   private readonly trashAllowedIds = new Set<string>();
   readonly violations: string[] = [];
+  /// Every version held so far, by its tokens; and the token sets of the
+  /// notebooks deleted for good.
+  private readonly held = new Map<string, { tokens: Set<string>; where: string; step: number }>();
+  private readonly deleted: Set<string>[] = [];
+  private readonly lastSnapshots = new Map<string, LocalSnapshot>();
+  private lastDrive: DriveEntry[] = [];
   arrivals = 0;
   copies = 0;
   step = 0;
@@ -110,12 +119,39 @@ export class SyncChecker {
   /// by the user's wish, here and for every other computer.
   deletedForGood(notebook: LocalNotebook) {
     const held = contentTokens(notebook.pages);
+    this.deleted.push(held);
     for (const model of this.computers.values()) model.owed = model.owed.filter((owed) => !holdsAll(held, owed.tokens));
   }
 
   /// The test moved a Drive file to the trash as another computer would.
   trashedElsewhere(fileId: string) {
     this.trashAllowedFiles.add(fileId);
+  }
+
+  private hold(tokens: Set<string>, where: string) {
+    if (!tokens.size) return;
+    const key = [...tokens].sort().join(' ');
+    if (!this.held.has(key)) this.held.set(key, { tokens, where, step: this.step });
+  }
+
+  /// Each version held so far is still somewhere.
+  private checkEveryVersionKept() {
+    const present: Set<string>[] = [];
+    for (const snapshot of this.lastSnapshots.values()) {
+      for (const notebook of snapshot.notebooks) present.push(contentTokens(notebook.pages));
+    }
+    for (const entry of this.lastDrive) {
+      const allowed = this.trashAllowedFiles.has(entry.id) || this.trashAllowedIds.has(entry.nbId);
+      if (!entry.trashed || allowed) present.push(latest(entry)?.tokens ?? new Set<string>());
+    }
+    for (const version of this.held.values()) {
+      const within = (sets: Set<string>[]) => sets.some((set) => holdsAll(set, version.tokens));
+      if (within(present) || within(this.deleted)) continue;
+      this.fail(
+        `a version held at step ${version.step} by ${version.where} (${[...version.tokens].join(' ')}) ` +
+          'is in no notebook and no current Drive file',
+      );
+    }
   }
 
   /// Drive versions that appeared since the last look: owed to every
@@ -126,6 +162,7 @@ export class SyncChecker {
       const before = this.versionsSeen.get(entry.id) ?? 0;
       for (let index = before; index < entry.versions.length; index++) {
         const version = entry.versions[index];
+        this.hold(version.tokens, `Drive file ${entry.id}`);
         const by = (version.writer && this.writerOf(version.writer)) || writer;
         for (const [name, model] of this.computers) {
           if (name === by) model.used.add(`${entry.id}#${index}`);
@@ -140,6 +177,7 @@ export class SyncChecker {
       }
       this.versionsSeen.set(entry.id, entry.versions.length);
     }
+    this.lastDrive = drive;
   }
 
   /// After a sync run (completed or not) on `name`.
@@ -151,6 +189,10 @@ export class SyncChecker {
       this.checkOwed(name, snapshots, drive);
       for (const entry of drive) this.computer(name).saw.add(entry.id);
     }
+    for (const [other, snapshot] of snapshots) if (other !== name) this.lastSnapshots.set(other, snapshot);
+    // Here every computer and Drive were just read: nothing else the app
+    // does between the test's steps (a timed run) can lose a version unseen.
+    this.checkEveryVersionKept();
     this.checkOneFileEach(drive);
   }
 
@@ -158,6 +200,8 @@ export class SyncChecker {
   // (the app's timer may start one at any time): it is checked as an arrival.
   private compareLocal(name: string, snapshot: LocalSnapshot, drive: DriveEntry[]) {
     const model = this.computer(name);
+    this.lastSnapshots.set(name, snapshot);
+    for (const notebook of snapshot.notebooks) this.hold(contentTokens(notebook.pages), name);
     const present = new Map(snapshot.notebooks.map((nb) => [nb.id, nb]));
     for (const [id, expected] of model.expected) {
       const notebook = present.get(id);

@@ -65,7 +65,7 @@ function weighted<T extends string>(rng: Rng, table: [T, number][]): T {
 }
 
 type LocalChange = 'create' | 'edit' | 'retitle' | 'trash' | 'restore' | 'delete' | 'merge';
-type RunKind = 'plain' | 'faults' | 'renewal' | 'disconnect' | 'close';
+type RunKind = 'plain' | 'faults' | 'renewal' | 'disconnect' | 'reconnect' | 'close' | 'crash';
 
 class SeedRun {
   private readonly rng: Rng;
@@ -194,7 +194,9 @@ class SeedRun {
       ['faults', 7],
       ['renewal', 1.5],
       ['disconnect', 1.5],
+      ['reconnect', 1],
       ['close', 1],
+      ['crash', 1],
     ] as [RunKind, number][]);
   }
 
@@ -324,6 +326,9 @@ class SeedRun {
         from: (authorization) => copy.sends(authorization),
       });
       note = ` rate ${rate.toFixed(2)}`;
+    } else if (kind === 'reconnect') {
+      // Disconnect and Connect again, to the same account, before the run.
+      await copy.reconnect();
     } else if (kind === 'renewal') {
       await copy.expireToken();
       if (this.rng() < 0.5) {
@@ -348,16 +353,20 @@ class SeedRun {
         await copy.disconnect();
         await finishing;
       } else {
+        // The app killed in the middle of the run (kill -9).
         finishing.catch(() => undefined);
-        await copy.restart();
-        outcome = { failed: 'closed', ms: 0 };
+        await copy.crash();
+        outcome = { failed: 'killed', ms: 0 };
       }
       this.count(kind);
     } else {
       outcome = await run.finish();
+      // Killed right after a completed run: whatever it recorded last must
+      // already be on disk.
+      if (kind === 'crash') await copy.crash();
     }
     this.fake.faults.clear();
-    if (kind === 'renewal') this.count('renewal');
+    if (kind === 'renewal' || kind === 'reconnect' || kind === 'crash') this.count(kind);
     for (const fault of this.fake.faults.applied.slice(faultsBefore)) this.count(String(fault.kind));
     const done = outcome!;
     this.result.runs += 1;
@@ -376,13 +385,8 @@ class SeedRun {
       for (const entry of requests) this.log(`  ${entry.method} ${entry.path}`);
     }
     this.checker.afterRun(copy.name, 'ok' in done, await this.snapshots(), this.drive());
-    if (kind === 'disconnect') {
-      // What the run did before it stopped counts as seen before the
-      // Disconnect, which forgets it.
-      this.checker.setConnected(copy.name, false);
-      await copy.connect();
-      this.checker.setConnected(copy.name, true);
-    }
+    // The same account again: what the app saw there stays with it.
+    if (kind === 'disconnect') await copy.connect();
   }
 
   /// Faults and edits stop: each round syncs every computer once; a round

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { isDeleteFromDriveOn, setDeleteFromDrive } from '../../data/notebooks';
 import { Modal } from '../../screens/home/Modal';
 import { isDesktopApp } from '../../shell/appInfo';
@@ -7,7 +7,7 @@ import { DRIVE_MESSAGES, STORAGE_FULL_ERROR_NAME } from '../constants';
 import { DRIVE_DIALOG_TEXTS as T, driveSyncSummary, progressText } from '../dialogTexts';
 import { isDriveStorageFull } from '../driveApi';
 import { connectDrive, disconnectDrive, isDriveConfigured, isDriveConnected } from '../driveAuth';
-import { driveDecisionCount, driveSyncStatus, syncDrive } from '../driveSync';
+import { driveDecisionCount, driveSyncStatus, syncDrive, type DriveSyncState } from '../driveSync';
 import { BringBackDialog } from './BringBackDialog';
 import { FindDuplicatesDialog } from './FindDuplicatesDialog';
 import './DriveDialogs.css';
@@ -24,8 +24,8 @@ function isStorageFull(error: unknown): boolean {
 export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
   const [configured] = useState(isDriveConfigured);
   const [connected, setConnected] = useState(isDriveConnected);
-  const [decisions, setDecisions] = useState(driveDecisionCount);
-  const [status, setStatus] = useState(driveSyncStatus);
+  const [decisions, setDecisions] = useState(0);
+  const [status, setStatus] = useState<DriveSyncState>({});
   const [storageFull, setStorageFull] = useState(isDriveStorageFull);
   const [deleteFromDrive, setDeleteFromDriveShown] = useState(isDeleteFromDriveOn);
   const [confirming, setConfirming] = useState(false);
@@ -35,6 +35,19 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
   const [error, setError] = useState('');
   const [sub, setSub] = useState<SubDialog>('none');
   const available = isDesktopApp && configured;
+
+  // The records are read from the database: shown once they are in.
+  const readRecords = useCallback(async (what: { status?: boolean; decisions?: boolean }) => {
+    try {
+      if (what.status) setStatus(await driveSyncStatus());
+      if (what.decisions) setDecisions(await driveDecisionCount());
+    } catch {
+      // Unreadable records show as none; the next sync writes them again.
+    }
+  }, []);
+  useEffect(() => {
+    void readRecords({ status: true, decisions: true });
+  }, [readRecords]);
 
   async function sync(connectFirst: boolean) {
     setBusy(true);
@@ -49,9 +62,8 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
         interactive: true,
         onProgress: (done, total) => setProgress(total > 0 ? progressText(done, total) : ''),
       });
-      setStatus(driveSyncStatus());
       setStorageFull(false);
-      setDecisions(driveDecisionCount());
+      await readRecords({ status: true, decisions: true });
       setSummary(driveSyncSummary(stats));
     } catch (failure) {
       if (isStorageFull(failure)) setStorageFull(true);
@@ -188,11 +200,11 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
         <BringBackDialog
           onDone={(message) => {
             setSummary(message);
-            setStatus(driveSyncStatus());
+            void readRecords({ status: true });
           }}
           onClose={() => {
             setSub('none');
-            setDecisions(driveDecisionCount());
+            void readRecords({ decisions: true });
           }}
         />
       )}

@@ -27,6 +27,7 @@ vi.mock('../driveDuplicates', () => ({
   trashDriveFiles: vi.fn(),
 }));
 
+import { writeBookkeeping } from '../../data/bookkeeping';
 import { db } from '../../data/db';
 import { createNotebook, isDeleteFromDriveOn } from '../../data/notebooks';
 import { DRIVE_KEYS, DRIVE_MESSAGES } from '../constants';
@@ -67,6 +68,13 @@ beforeEach(async () => {
 });
 
 const connectHere = () => localStorage.setItem(DRIVE_KEYS.connected, 'true');
+/// The last run, in folder f1, as the sync records it.
+const storeState = (state: object) => writeBookkeeping('drive:state', { folderId: 'f1', ...state });
+/// Clashes left for a decision in the folder of the last run.
+async function storeDecisions(needs: Record<string, string>) {
+  await storeState({});
+  await writeBookkeeping('drive:records:f1', { needs });
+}
 const onClose = () => (closed += 1);
 
 const show = (element: ReactElement) => view.render(element);
@@ -101,10 +109,11 @@ describe('DriveBackupDialog', () => {
     expect(view.container.querySelector('fieldset.drive-delete') !== null).toBe(actions.length > 1);
   });
 
-  it('connected, shows the last sync and every action', () => {
+  it('connected, shows the last sync and every action', async () => {
     connectHere();
-    localStorage.setItem(DRIVE_KEYS.state, JSON.stringify({ lastSync: LAST_SYNC, folderId: 'f1' }));
+    await storeState({ lastSync: LAST_SYNC });
     show(<DriveBackupDialog onClose={onClose} />);
+    await until(() => texts('.modal > p').length === 2);
     expect(texts('.modal > p')).toEqual([T.connected, `Last synced ${new Date(LAST_SYNC).toLocaleString()}.`]);
     expect(buttons()).toEqual(['Close', 'Bring back from Drive…', 'Find duplicates…', 'Disconnect', 'Sync now']);
     expect(texts('legend')).toEqual(['When I delete a notebook forever']);
@@ -114,8 +123,9 @@ describe('DriveBackupDialog', () => {
 
   it('asks about a clash left by a background run through an interactive run', async () => {
     connectHere();
-    localStorage.setItem(DRIVE_KEYS.needsDecision, JSON.stringify({ 'remote-1': 'Trip' }));
+    await storeDecisions({ 'remote-1': 'Trip' });
     show(<DriveBackupDialog onClose={onClose} />);
+    await until(() => view.container.querySelector('[role="status"]'));
     const line = view.container.querySelector('[role="status"]')!;
     expect(line.querySelector('strong')?.textContent).toBe(
       '1 notebook in Drive has the same name as one on this computer and needs your decision.',
@@ -124,20 +134,21 @@ describe('DriveBackupDialog', () => {
       '1 notebook in Drive has the same name as one on this computer and needs your decision. Review now',
     );
     sync.mockImplementation(async () => {
-      localStorage.removeItem(DRIVE_KEYS.needsDecision);
+      await storeDecisions({});
       return { ...STATS, downloaded: 1 };
     });
     await click(button('Review now'));
     expect(connectDrive).not.toHaveBeenCalled();
     expect(sync).toHaveBeenCalledWith(expect.objectContaining({ interactive: true }));
-    expect(view.container.querySelector('[role="status"]')).toBeNull();
+    await until(() => view.container.querySelector('[role="status"]') === null);
     expect(texts('.modal > p.dim').at(-1)).toBe('Synced. 1 notebook brought from Drive, 1 backed up.');
   });
 
-  it('names the decisions in the plural', () => {
+  it('names the decisions in the plural', async () => {
     connectHere();
-    localStorage.setItem(DRIVE_KEYS.needsDecision, JSON.stringify({ a: 'Trip', b: 'Diary' }));
+    await storeDecisions({ a: 'Trip', b: 'Diary' });
     show(<DriveBackupDialog onClose={onClose} />);
+    await until(() => view.container.querySelector('[role="status"] strong'));
     expect(view.container.querySelector('[role="status"] strong')?.textContent).toBe(
       '2 notebooks in Drive have the same name as ones on this computer and need your decision.',
     );
@@ -146,12 +157,13 @@ describe('DriveBackupDialog', () => {
   it('connects, then syncs, and shows the summary', async () => {
     vi.mocked(connectDrive).mockImplementation(async () => connectHere());
     sync.mockImplementation(async () => {
-      localStorage.setItem(DRIVE_KEYS.state, JSON.stringify({ lastSync: LAST_SYNC }));
+      await storeState({ lastSync: LAST_SYNC });
       return STATS;
     });
     show(<DriveBackupDialog onClose={onClose} />);
     await click(button('Connect Google Drive'));
     expect(connectDrive).toHaveBeenCalledTimes(1);
+    await until(() => texts('.modal > p').includes(SUMMARY));
     expect(texts('.modal > p')).toEqual([
       T.connected,
       `Last synced ${new Date(LAST_SYNC).toLocaleString()}.`,
@@ -255,8 +267,9 @@ describe('DriveBackupDialog', () => {
 
   it('"Disconnect" shows its summary at once, while the revocation is still under way', async () => {
     connectHere();
-    localStorage.setItem(DRIVE_KEYS.needsDecision, JSON.stringify({ 'remote-1': 'Trip' }));
+    await storeDecisions({ 'remote-1': 'Trip' });
     show(<DriveBackupDialog onClose={onClose} />);
+    await until(() => view.container.querySelector('[role="status"]'));
     await click(button('Disconnect'));
     expect(disconnectDrive).toHaveBeenCalledTimes(1);
     expect(texts('.modal > p')).toEqual([T.notConnected, 'Disconnected. Copies already in Drive are kept.']);
@@ -278,7 +291,7 @@ describe('DriveBackupDialog', () => {
     connectHere();
     vi.mocked(listDriveOnlyNotebooks).mockResolvedValue([{ fileId: 'f1', nbId: 'n1', title: 'Trip', stamp: 0 }]);
     vi.mocked(bringBackFromDrive).mockImplementation(async () => {
-      localStorage.setItem(DRIVE_KEYS.needsDecision, JSON.stringify({ n1: 'Trip' }));
+      await storeDecisions({ n1: 'Trip' });
       return { added: 0, skipped: 1 };
     });
     show(<DriveBackupDialog onClose={onClose} />);
@@ -286,8 +299,9 @@ describe('DriveBackupDialog', () => {
     await until(() => view.container.querySelector('.drive-list'));
     expect(view.container.querySelectorAll('.modal-backdrop')).toHaveLength(2);
     await click(button('Bring back everything (1)'));
-    expect(view.container.querySelectorAll('.modal-backdrop')).toHaveLength(1);
+    await until(() => view.container.querySelectorAll('.modal-backdrop').length === 1);
     expect(texts('.modal > p.dim').at(-1)).toBe('Brought back 0 notebooks from Drive, skipped 1 as you chose.');
+    await until(() => view.container.querySelector('[role="status"] strong'));
     expect(view.container.querySelector('[role="status"] strong')?.textContent).toMatch(/^1 notebook in Drive has/);
     expect(closed).toBe(0);
   });
