@@ -152,7 +152,9 @@ describe('single instance and deep links', () => {
         const ids = copy.process.exitCode === null ? visibleWindowsOf(display, copy.process.pid!) : [];
         return Promise.resolve(ids.length > 0 && ids);
       }, 'the message box', 60_000);
-      expect(copy.output()).toContain(`${TITLE} is already running but does not answer; close it and try again.\n`);
+      // The line on standard error may reach us a moment after the box shows.
+      const sentence = `${TITLE} is already running but does not answer; close it and try again.\n`;
+      await waitFor(() => Promise.resolve(copy.output().includes(sentence)), 'the sentence on standard error');
       expect(xdotool(display, ['getwindowname', box])).toBe(TITLE);
       expect(copy.process.exitCode).toBeNull();
       xdotool(display, ['windowactivate', '--sync', box]);

@@ -19,7 +19,8 @@ export interface JobStatus {
 }
 
 export function StatusLine({ status }: { status: JobStatus | null }) {
-  return <div role="status">{status && <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>}</div>;
+  if (!status) return null;
+  return <p className={status.failed ? 'error-text' : 'dim'}>{status.text}</p>;
 }
 
 export const failure = (error: unknown): JobStatus => ({ text: errorMessage(error, T.SOMETHING_WENT_WRONG), failed: true });
