@@ -29,8 +29,11 @@ export async function spreadShown(page: Page, k: number) {
       page.evaluate((spread) => {
         const v = window.__folioNotebookView;
         if (!v || v.turning() || v.spread() !== spread) return false;
+        // The view is up before its page list is loaded: an empty list is
+        // not a shown spread.
         const list = v.pages();
-        return [list[2 * spread], list[2 * spread + 1]].every((p) => !p || v.editor(p.id));
+        const left = list[2 * spread];
+        return !!left && [left, list[2 * spread + 1]].every((p) => !p || v.editor(p.id));
       }, k),
     `spread ${k}`,
   );

@@ -84,8 +84,10 @@ export async function openNotebook(
     await page.waitForFunction((spread) => {
       const v = window.__folioNotebookView;
       if (!v || v.turning() || v.spread() !== spread) return false;
+      // An empty list is a view still loading its pages, not a shown spread.
       const pages = v.pages();
-      return [pages[2 * spread], pages[2 * spread + 1]].every((p) => !p || v.editor(p.id));
+      const left = pages[2 * spread];
+      return !!left && [left, pages[2 * spread + 1]].every((p) => !p || v.editor(p.id));
     }, k);
   };
   const open = async () => {
