@@ -90,6 +90,20 @@ export const STORAGE_KEYS = {
 /// Bookkeeping keys of Drive sync: the last run, the records of each Drive
 /// folder (the folder id follows the prefix; none for records taken over
 /// before any run named their folder) and the removal queue.
+/// Local-storage keys (JSON values) where earlier versions kept the Drive
+/// sync's records, read once to take them over into the bookkeeping table.
+export const LEGACY_DRIVE_KEYS = {
+  state: 'fv:drive:state',
+  files: 'fv:drive:files',
+  seen: 'fv:drive:seen',
+  alias: 'fv:drive:alias',
+  skipped: 'fv:drive:skipped',
+  needsDecision: 'fv:drive:needsDecision',
+  sent: 'fv:drive:sent',
+  localStamps: 'fv:drive:localStamps',
+  titles: 'fv:drive:titles',
+} as const;
+
 export const DRIVE_BOOKKEEPING = {
   prefix: 'drive:',
   state: 'drive:state',

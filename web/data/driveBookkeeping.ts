@@ -2,23 +2,22 @@
 // the notebooks, so that a notebook brought in and the record of it commit
 // together. Earlier versions kept these in local storage, which the engine
 // writes to disk lazily; they are taken over once.
-import { DRIVE_KEYS } from '../drive/constants';
-import { DRIVE_BOOKKEEPING, STORAGE_KEYS } from './constants';
+import { DRIVE_BOOKKEEPING, LEGACY_DRIVE_KEYS, STORAGE_KEYS } from './constants';
 import { db } from './db';
 import { forgetBookkeeping, readBookkeeping, writeBookkeeping } from './bookkeeping';
 
 /** The local-storage keys whose values moved, as record fields. */
 const LEGACY_RECORDS: Record<string, string> = {
-  files: DRIVE_KEYS.files,
-  seen: DRIVE_KEYS.seen,
-  alias: DRIVE_KEYS.alias,
-  skipped: DRIVE_KEYS.skipped,
-  needs: DRIVE_KEYS.needsDecision,
-  sent: DRIVE_KEYS.sent,
-  localStamps: DRIVE_KEYS.localStamps,
-  titles: DRIVE_KEYS.titles,
+  files: LEGACY_DRIVE_KEYS.files,
+  seen: LEGACY_DRIVE_KEYS.seen,
+  alias: LEGACY_DRIVE_KEYS.alias,
+  skipped: LEGACY_DRIVE_KEYS.skipped,
+  needs: LEGACY_DRIVE_KEYS.needsDecision,
+  sent: LEGACY_DRIVE_KEYS.sent,
+  localStamps: LEGACY_DRIVE_KEYS.localStamps,
+  titles: LEGACY_DRIVE_KEYS.titles,
 };
-const LEGACY_KEYS = [DRIVE_KEYS.state, ...Object.values(LEGACY_RECORDS), STORAGE_KEYS.pendingRemove];
+const LEGACY_KEYS = [LEGACY_DRIVE_KEYS.state, ...Object.values(LEGACY_RECORDS), STORAGE_KEYS.pendingRemove];
 
 function readLegacy(key: string): unknown {
   try {
@@ -53,7 +52,7 @@ async function takeOver(): Promise<void> {
     const value = readLegacy(key);
     if (value !== undefined) records[field] = value;
   }
-  const state = readLegacy(DRIVE_KEYS.state);
+  const state = readLegacy(LEGACY_DRIVE_KEYS.state);
   const pending = readLegacy(STORAGE_KEYS.pendingRemove);
   if (!Object.keys(records).length && state === undefined && pending === undefined) return;
   await db.transaction('rw', db.bookkeeping, async () => {

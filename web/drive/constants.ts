@@ -42,21 +42,11 @@ export const BOUNDARY_PREFIX = 'fv';
 /// The most file ids one generateIds request hands out.
 export const GENERATE_IDS_MAX = 1000;
 
-/// Local-storage keys (JSON values) of the Drive feature. Only the connection
-/// flag and the storage-full flag are still written there; the others are
-/// where earlier versions kept the sync records, read once to take them
-/// over into the bookkeeping table.
+/// Local-storage keys (JSON values) of the Drive feature: the connection
+/// flag and the storage-full flag. The sync's records are in the
+/// bookkeeping table.
 export const DRIVE_KEYS = {
   connected: 'fv:drive:connected',
-  state: 'fv:drive:state',
-  files: 'fv:drive:files',
-  seen: 'fv:drive:seen',
-  alias: 'fv:drive:alias',
-  skipped: 'fv:drive:skipped',
-  needsDecision: 'fv:drive:needsDecision',
-  sent: 'fv:drive:sent',
-  localStamps: 'fv:drive:localStamps',
-  titles: 'fv:drive:titles',
   storageFull: 'fv:drive:storageFull',
 } as const;
 

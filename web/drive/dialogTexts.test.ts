@@ -1,18 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { driveSyncSummary, progressText } from './dialogTexts';
-import type { DriveSyncStats } from './driveSync';
+import { driveSyncStats } from './syncStats';
 
-const run = (counts: Partial<DriveSyncStats>): DriveSyncStats => ({
-  uploaded: 0,
-  downloaded: 0,
-  renamed: 0,
-  skipped: 0,
-  needsDecision: 0,
-  keptInDrive: 0,
-  unreadable: [],
-  tooLarge: [],
-  ...counts,
-});
+const run = driveSyncStats;
 
 describe('driveSyncSummary', () => {
   it.each([

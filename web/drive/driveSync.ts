@@ -23,6 +23,7 @@ import {
   type DriveFileProperties,
 } from './driveFiles';
 import { driveSettings } from './driveSettings';
+import { driveSyncStats, type DriveSyncStats } from './syncStats';
 import { syncStep } from './syncDecision';
 import {
   connectionGuard,
@@ -40,19 +41,7 @@ import {
 } from './syncRecords';
 
 export type { DriveSyncState } from './syncRecords';
-
-export interface DriveSyncStats {
-  uploaded: number;
-  downloaded: number;
-  renamed: number;
-  skipped: number;
-  needsDecision: number;
-  keptInDrive: number;
-  /// Names of the Drive files that could not be read or restored, left for this run.
-  unreadable: string[];
-  /// Titles of the notebooks not uploaded because they are too large to download again.
-  tooLarge: string[];
-}
+export type { DriveSyncStats } from './syncStats';
 
 export interface DriveSyncOptions {
   interactive?: boolean;
@@ -113,19 +102,6 @@ export function driveSyncStatus(): Promise<DriveSyncState> {
 export async function driveDecisionCount(): Promise<number> {
   const { folderId } = await readDriveState();
   return Object.keys((await readSyncRecords(folderId ?? '')).needs).length;
-}
-
-function emptyStats(): DriveSyncStats {
-  return {
-    uploaded: 0,
-    downloaded: 0,
-    renamed: 0,
-    skipped: 0,
-    needsDecision: 0,
-    keptInDrive: 0,
-    unreadable: [],
-    tooLarge: [],
-  };
 }
 
 /// The Drive listing by remote id; files without one take no part, and of
@@ -348,7 +324,7 @@ function fileIdReserve(guard: ConnectionGuard, creates: number): () => Promise<s
 }
 
 async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): Promise<DriveSyncStats> {
-  const stats = emptyStats();
+  const stats = driveSyncStats();
   guard();
   const folderId = await ensureDriveFolder();
   guard();

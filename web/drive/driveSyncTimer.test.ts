@@ -13,6 +13,7 @@ vi.mock('./driveSync', async (importOriginal) => ({
 }));
 
 import { DRIVE_KEYS } from './constants';
+import { driveSyncStats } from './syncStats';
 import { syncDrive } from './driveSync';
 import { startDriveSyncTimer } from './driveSyncTimer';
 
@@ -25,7 +26,7 @@ beforeEach(() => {
   env.desktop = true;
   connect(true);
   sync.mockReset();
-  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0, unreadable: [], tooLarge: [] });
+  sync.mockResolvedValue(driveSyncStats());
 });
 
 afterEach(() => {

@@ -37,21 +37,13 @@ import { connectDrive, disconnectDrive } from '../driveAuth';
 import { bringBackFromDrive, listDriveOnlyNotebooks, type DriveOnlyNotebook } from '../driveBringBack';
 import { findDriveDuplicates, findLocalDuplicates, trashDriveFiles, type DriveDuplicateCopy } from '../driveDuplicates';
 import { syncDrive, type DriveSyncOptions, type DriveSyncStats } from '../driveSync';
+import { driveSyncStats } from '../syncStats';
 import { BringBackDialog } from './BringBackDialog';
 import { DriveBackupDialog } from './DriveBackupDialog';
 import { FindDuplicatesDialog } from './FindDuplicatesDialog';
 
 const sync = vi.mocked(syncDrive);
-const STATS: DriveSyncStats = {
-  uploaded: 1,
-  downloaded: 0,
-  renamed: 0,
-  skipped: 0,
-  needsDecision: 0,
-  keptInDrive: 0,
-  unreadable: [],
-  tooLarge: [],
-};
+const STATS: DriveSyncStats = driveSyncStats({ uploaded: 1 });
 const SUMMARY = 'Synced. 0 notebooks brought from Drive, 1 backed up.';
 
 const view = useTestRoot();

@@ -13,6 +13,7 @@ vi.mock('../../drive/driveSync', async (importOriginal) => ({
 import { db } from '../../data/db';
 import { createNotebook, setDeleteFromDrive, trashNotebook } from '../../data/notebooks';
 import { DRIVE_KEYS } from '../../drive/constants';
+import { driveSyncStats } from '../../drive/syncStats';
 import { syncDrive } from '../../drive/driveSync';
 import { AppProvider } from '../../shell/AppContext';
 import { HomeScreen } from './HomeScreen';
@@ -24,7 +25,7 @@ beforeEach(async () => {
   await resetStore();
   localStorage.clear();
   sync.mockReset();
-  sync.mockResolvedValue({ uploaded: 0, downloaded: 0, renamed: 0, skipped: 0, needsDecision: 0, keptInDrive: 0, unreadable: [], tooLarge: [] });
+  sync.mockResolvedValue(driveSyncStats());
 });
 
 async function showHome() {
