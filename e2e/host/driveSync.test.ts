@@ -7,7 +7,7 @@ import { addStoreNotebook, editStoreNotebook } from '../support/hostStore';
 import type { FakeGoogle } from '../support/fakeServer/google';
 import type { FaultRule } from '../support/fakeServer/faults';
 import type { FakeFile } from '../support/fakeServer/googleState';
-import type { DriveSyncStats } from '../../web/drive/driveSync';
+import { driveSyncStats, type DriveSyncStats } from '../../web/drive/syncStats';
 import { readDriveRecords, setDriveRecords, type StoredRecords } from '../support/driveRecords';
 
 // Two-way sync in the real host (its IndexedDB, its keychain on a private
@@ -101,17 +101,7 @@ async function sync(options: { interactive?: boolean } = {}): Promise<Stats> {
   return ok!;
 }
 
-const stats = (counts: Partial<Stats> = {}): Stats => ({
-  uploaded: 0,
-  downloaded: 0,
-  renamed: 0,
-  skipped: 0,
-  needsDecision: 0,
-  keptInDrive: 0,
-  unreadable: [],
-  tooLarge: [],
-  ...counts,
-});
+const stats = driveSyncStats;
 
 const addNotebook = (title: string, html?: string) => addStoreNotebook(page, title, html);
 const editNotebook = (id: string, html: string) => editStoreNotebook(page, id, html);
@@ -905,40 +895,48 @@ describe('a Drive file this computer has no record of', () => {
   });
 });
 
-describe('a crash (kill -9) in the middle of a run', () => {
-  /// Resolves the moment the fake receives `request` ("METHOD path"), so that
-  /// a kill lands right after what the app did before sending it.
-  async function whenRequested(request: string, mark: number) {
-    const deadline = Date.now() + 30_000;
-    while (!requestsSince(mark).includes(request)) {
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${request}`);
-      await new Promise((resolve) => setTimeout(resolve, 1));
-    }
+/// Resolves the moment the fake receives `request` ("METHOD path"), so that
+/// a kill lands right after what the app did before sending it.
+async function whenRequested(request: string, mark: number) {
+  const deadline = Date.now() + 30_000;
+  while (!requestsSince(mark).includes(request)) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${request}`);
+    await new Promise((resolve) => setTimeout(resolve, 1));
   }
+}
 
-  /// Kills the host as a crash would, starts it again on the same profile and
-  /// waits for its first timed run, which is the next run after the crash.
-  async function crashAndWaitForNextRun() {
+/// Kills the host as a crash would (or, `closed`, closes it as the user
+/// does), starts it again on the same profile and waits for its first timed
+/// run, which is the next run after the restart; answers the requests that
+/// run made.
+async function crashAndWaitForNextRun(closed = false): Promise<string[]> {
+  if (closed) {
+    await host.close();
+  } else {
     host.process.kill('SIGKILL');
     await host.exited;
-    const mark = fake.server.log.length;
-    host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
-    page = host.page!;
-    await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
-    // The connection flag, set moments before, may not have reached the disk:
-    // the tokens did (the keychain), and storing them again sets it.
-    await page.evaluate(async () => {
-      const drive = (window as any).__folioDrive;
-      if (!drive.isDriveConnected()) await drive.storeDriveTokens(await drive.readDriveTokens());
-    });
-    await waitFor(
-      async () => fake.server.log.slice(mark).some((entry) => entry.path.includes('pageSize=')),
-      'the timed run after the restart',
-      60_000,
-    );
-    await page.evaluate(() => (window as any).__folioDrive.waitForDriveSync());
   }
+  const mark = fake.server.log.length;
+  host = await launchHost({ home, display, env: { ...keyring.env, FOLIO_TEST_SERVICE_ORIGIN: fake.server.origin } });
+  page = host.page!;
+  await waitFor(() => page.evaluate(() => '__folioDrive' in window && '__folioStore' in window), 'the test hooks');
+  // The connection flag, set moments before, may not have reached the disk:
+  // the tokens did (the keychain), and storing them again sets it.
+  await page.evaluate(async () => {
+    const drive = (window as any).__folioDrive;
+    if (!drive.isDriveConnected()) await drive.storeDriveTokens(await drive.readDriveTokens());
+  });
+  await waitFor(
+    async () => fake.server.log.slice(mark).some((entry) => entry.path.includes('pageSize=')),
+    'the timed run after the restart',
+    60_000,
+  );
+  await page.evaluate(() => (window as any).__folioDrive.waitForDriveSync());
+  return requestsSince(mark);
+}
 
+
+describe('a crash (kill -9) in the middle of a run', () => {
   it('right after an extra copy makes no second copy', async () => {
     const { file } = await changedHereAndElsewhere('Trip', '<p>from elsewhere</p>', '<p>edited here</p>');
     const upload = `PATCH /upload/drive/v3/files/${file.id}`;
@@ -970,5 +968,53 @@ describe('a crash (kill -9) in the middle of a run', () => {
     expect(await sync()).toEqual(stats({ keptInDrive: 1 }));
     expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([['Letters', '<p>from elsewhere</p>']]);
     expect(driveNotebooks().map((f) => f.id)).toEqual([file.id, expect.any(String)]);
+  });
+});
+
+describe('a run with nothing to change', () => {
+  /// Notebooks synced, one of them edited and synced again, another given
+  /// a second page.
+  async function syncedLibrary() {
+    const ids = [await addNotebook('Trip'), await addNotebook('Work'), await addNotebook('Diary')];
+    await page.evaluate((id) => (window as any).__folioStore.insertPage(id), ids[2]);
+    await sync();
+    await tick();
+    await editNotebook(ids[0], '<p>edited here</p>');
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+  }
+
+  const uploads = (requests: string[]) => requests.filter((request) => request.includes('/upload/'));
+
+  it.each([
+    ['closed', true],
+    ['killed', false],
+  ])('after the app is %s and started again, uploads nothing', async (_name, closed) => {
+    await syncedLibrary();
+    expect(uploads(await crashAndWaitForNextRun(closed))).toEqual([]);
+    expect(await sync()).toEqual(stats());
+  });
+
+  it('after records an earlier version kept in local storage are taken over, uploads nothing', async () => {
+    await syncedLibrary();
+    const { state, records } = await readDriveRecords(page);
+    // As the earliest version left them: no stamps here, no titles.
+    await page.evaluate(
+      async (legacy) => {
+        const db = (window as any).__folioStore.db;
+        await db.bookkeeping.clear();
+        for (const [key, value] of Object.entries(legacy)) localStorage.setItem(key, JSON.stringify(value));
+      },
+      {
+        'fv:drive:state': state,
+        'fv:drive:files': records.files,
+        'fv:drive:seen': records.seen,
+        'fv:drive:alias': records.alias,
+        'fv:drive:skipped': records.skipped,
+        'fv:drive:needsDecision': records.needs,
+      },
+    );
+    expect(uploads(await crashAndWaitForNextRun(true))).toEqual([]);
+    expect(await sync()).toEqual(stats());
+    expect(Object.keys((await recorded()).files).sort()).toEqual(Object.keys(records.files).sort());
   });
 });
