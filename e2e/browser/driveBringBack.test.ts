@@ -14,7 +14,7 @@ const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
 const NOT_CONNECTED = 'Not connected to Google Drive.';
 
 type Records = SyncRecords;
-const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, titles: {} };
+const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, localMarks: {}, titles: {} };
 
 let browser: Browser;
 let fake: FakeGoogle;
@@ -178,6 +178,7 @@ describe('notebooks only in Drive', () => {
       files: { [gone.id]: file.id },
       seen: { [gone.id]: stamp },
       localStamps: { [gone.id]: stamp },
+      localMarks: { [gone.id]: expect.any(String) },
       titles: { [gone.id]: 'Diary (1)' },
     });
     expect(driveRequestsSince(start).filter((request) => !request.startsWith('GET'))).toEqual([]);
@@ -210,8 +211,13 @@ describe('notebooks only in Drive', () => {
       { title: 'Trip', identical: localText === '<p>Rome</p>', remaining: 1 },
     ]);
     const link = linked
-      ? { alias: { [local.id]: 'remote-trip-01' }, seen: { [local.id]: 40 }, localStamps: { [local.id]: expect.any(Number) } }
-      : { alias: {}, seen: {}, localStamps: {} };
+      ? {
+          alias: { [local.id]: 'remote-trip-01' },
+          seen: { [local.id]: 40 },
+          localStamps: { [local.id]: expect.any(Number) },
+          localMarks: { [local.id]: expect.any(String) },
+        }
+      : { alias: {}, seen: {}, localStamps: {}, localMarks: {} };
     expect(await records()).toEqual({
       ...NO_RECORDS,
       ...prior,
@@ -219,6 +225,7 @@ describe('notebooks only in Drive', () => {
       seen: { ...link.seen, [garden.id]: 50 },
       alias: { ...prior.alias, ...link.alias },
       localStamps: { ...link.localStamps, [garden.id]: expect.any(Number) },
+      localMarks: { ...link.localMarks, [garden.id]: expect.any(String) },
       titles: { [garden.id]: 'Garden' },
     });
     const listed = await drive<{ nbId: string }[]>('listDriveOnlyNotebooks');
@@ -334,8 +341,9 @@ describe('a failure midway', () => {
       const seen = broughtBack ? { [made[0].id]: 9 } : {};
       // The notebook brought back is in step with its Drive file.
       const localStamps = broughtBack ? { [made[0].id]: expect.any(Number) } : {};
+      const localMarks = broughtBack ? { [made[0].id]: expect.any(String) } : {};
       const titles = broughtBack ? { [made[0].id]: 'First' } : {};
-      expect(await records()).toEqual({ ...NO_RECORDS, files: before, seen, localStamps, titles });
+      expect(await records()).toEqual({ ...NO_RECORDS, files: before, seen, localStamps, localMarks, titles });
     },
   );
 });

@@ -115,3 +115,28 @@ describe('two computers with clocks apart', () => {
     for (const page of [first, second]) expect(new Set(await firstPages(page))).toEqual(everyVersion);
   });
 });
+
+describe('a clock put right', () => {
+  it.each([
+    ['an edit of the notebook made while the clock was ahead', 'edit'],
+    ['an edit of its other page', 'second page'],
+  ])('after the clock is set back two hours, %s goes up', async (_name, what) => {
+    const page = await computer(TWO_HOURS);
+    const id = await addNotebook(page, 'Journal', '<p>ahead</p>');
+    await page.evaluate((nb) => (window as any).__folioStore.insertPage(nb), id);
+    expect(await sync(page)).toMatchObject({ uploaded: 1 });
+    await page.clock.setSystemTime(Date.now());
+    if (what === 'edit') {
+      await edit(page, id, '<p>after the clock was put right</p>');
+    } else {
+      await page.evaluate(async (nb) => {
+        const store = (window as any).__folioStore;
+        const pages = await store.loadPages(nb);
+        await store.updatePage(pages[1].id, { contentHTML: '<p>after the clock was put right</p>' });
+      }, id);
+    }
+    expect(await sync(page)).toMatchObject({ uploaded: 1 });
+    expect(inDrive(id)).toContain('after the clock was put right');
+    expect(await sync(page)).toMatchObject({ uploaded: 0, downloaded: 0 });
+  });
+});

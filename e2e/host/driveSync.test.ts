@@ -361,7 +361,7 @@ describe('records kept by an earlier version, without the stamps here', () => {
       editElsewhere(file, '<p>from a clock ahead</p>', ahead);
       await setRecords({ seen: { [id]: ahead } });
     }
-    await setRecords({ localStamps: {}, titles: {} });
+    await setRecords({ localStamps: {}, localMarks: {}, titles: {} });
     await tick();
     if (start !== 'none') await editNotebook(id, '<p>edited here</p>');
     expect(await sync()).toEqual(expected);
@@ -850,6 +850,25 @@ describe('two first connections at once', () => {
 });
 
 describe('a Drive file this computer has no record of', () => {
+  it('made elsewhere for a notebook whose file went to the Drive trash: it arrives as a copy and the version here goes up', async () => {
+    const id = await addNotebook('Diary', '<p>here</p>');
+    await sync();
+    driveFileOf(id).trashed = true;
+    // Another computer's version, which never held what this one holds.
+    const made = putDriveNotebook(id, 'Diary', '<p>from elsewhere</p>', Date.now());
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect(made.versions.at(-1)!.toString()).toContain('<p>here</p>');
+    // The copy goes up as a file of its own; then nothing changes.
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(await sync()).toEqual(stats());
+    const inDrive = driveNotebooks().map((file) => JSON.parse(file.versions.at(-1)!.toString()).pages[0].contentHTML);
+    expect(inDrive.sort()).toEqual(['<p>from elsewhere</p>', '<p>here</p>']);
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
+      ['Diary', '<p>here</p>'],
+      ['Diary (1)', '<p>from elsewhere</p>'],
+    ]);
+  });
+
   it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
     const { file } = await changedHereAndElsewhere('Journal', '<p>written on the other computer</p>', '<p>written here</p>');
     await hook('__folioDrive', 'disconnectDrive');

@@ -22,7 +22,7 @@ export function readDriveRecords(page: Page, folderId?: string): Promise<StoredB
     const state = await read('drive:state');
     const stored = (await read(`drive:records:${folder ?? state?.folderId ?? ''}`)) ?? {};
     const records: Record<string, unknown> = {};
-    for (const name of ['files', 'seen', 'alias', 'skipped', 'needs', 'sent', 'localStamps', 'titles']) records[name] = stored[name] ?? {};
+    for (const name of ['files', 'seen', 'alias', 'skipped', 'needs', 'sent', 'localStamps', 'localMarks', 'titles']) records[name] = stored[name] ?? {};
     return { state, records: records as any, pendingRemove: (await read('drive:pendingRemove')) ?? [] };
   }, folderId ?? null);
 }

@@ -17,6 +17,9 @@ export const DB_SCHEMA_V2 = {
   bookkeeping: 'key',
 } as const;
 
+/** Page times are summed modulo this in a notebook's change mark. */
+export const CHANGE_MARK_MODULUS = 2 ** 32;
+
 /// Longest title before a numbering suffix, in UTF-16 code units.
 export const TITLE_MAX = 100;
 export const DEFAULT_TITLE_PREFIX = 'Notebook #';

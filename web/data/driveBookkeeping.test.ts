@@ -49,6 +49,7 @@ describe('taking over the sync records of local storage', () => {
       needs: { r4: 'Trip' },
       sent: { n1: 43 },
       localStamps: { n1: 41 },
+      localMarks: {},
       titles: { n1: 'Diary' },
     });
     expect(await m.readDriveState()).toEqual({ lastSync: 5, folderId: 'folder-1' });

@@ -1,7 +1,7 @@
 // Store operations on whole notebooks: titles, the shelf and the trash,
 // merging, and the change stamp that the folder mirror and Drive sync compare.
 
-import { DEFAULT_TITLE_PREFIX, MERGE_TOO_FEW, STORAGE_KEYS, TITLE_MAX } from './constants';
+import { CHANGE_MARK_MODULUS, DEFAULT_TITLE_PREFIX, MERGE_TOO_FEW, STORAGE_KEYS, TITLE_MAX } from './constants';
 import { db } from './db';
 import { driveBookkeepingReady, queueInTransaction, updatePendingDriveRemovals } from './driveBookkeeping';
 import { insertPage, loadPages, metaVisibility } from './pages';
@@ -201,6 +201,46 @@ export async function mergeNotebooks(ids: string[], title: string): Promise<Note
     await db.pages.bulkAdd(pages);
   });
   return notebook;
+}
+
+/** The times of one notebook's pages, gathered for its change stamp and
+ *  its change mark. */
+export class PageTimes {
+  latest = -Infinity;
+  private count = 0;
+  private sum = 0;
+
+  add(updatedAt: number): void {
+    if (updatedAt > this.latest) this.latest = updatedAt;
+    this.count += 1;
+    // Kept exact in a double whatever the number of pages.
+    this.sum = (this.sum + (updatedAt % CHANGE_MARK_MODULUS)) % CHANGE_MARK_MODULUS;
+  }
+
+  /** The change stamp: the largest of `since` and every page time. */
+  stamp(since: number): number {
+    return Math.max(since, this.latest);
+  }
+
+  /** Differs whenever the notebook's own time, a page's time or the number
+   *  of pages changed, also when the new time is older than the stamp (a
+   *  clock set back), which the stamp alone would hide. */
+  mark(notebookUpdatedAt: number): string {
+    return `${notebookUpdatedAt}:${this.count}:${this.sum}`;
+  }
+}
+
+/** The notebook's change stamp and change mark as stored now. */
+export async function computeChangeState(
+  notebookId: string,
+  notebookUpdatedAt: number,
+): Promise<{ stamp: number; mark: string }> {
+  const times = new PageTimes();
+  await db.pages
+    .where('notebookId')
+    .equals(notebookId)
+    .each((page) => times.add(page.updatedAt));
+  return { stamp: times.stamp(notebookUpdatedAt), mark: times.mark(notebookUpdatedAt) };
 }
 
 /// The largest of `since` and the `updatedAt` of the notebook's pages; with

@@ -2,11 +2,11 @@
 // bringing chosen ones back.
 import { restoreBackup } from '../data/backup';
 import { askNameClash, createClashMemo } from '../data/nameClash';
-import { computeChangeStamp } from '../data/notebooks';
+import { computeChangeState } from '../data/notebooks';
 import { DRIVE_FILE_SUFFIX } from './constants';
 import { downloadDriveFile, ensureDriveFolder } from './driveFiles';
 import { scanDriveFolder } from './driveFolderScan';
-import { storedChangeStamp, waitForDriveSync } from './driveSync';
+import { noteInStep, waitForDriveSync } from './driveSync';
 import {
   connectionGuard,
   driveFileNotebookId,
@@ -74,7 +74,8 @@ export async function bringBackFromDrive(
           records.files[item.nbId] = item.fileId;
           records.seen[item.nbId] = item.stamp;
           // The notebook as it is here now is the one in step with Drive.
-          records.localStamps[notebook.id] = await computeChangeStamp(notebook.id, notebook.updatedAt);
+          ({ stamp: records.localStamps[notebook.id], mark: records.localMarks[notebook.id] } =
+            await computeChangeState(notebook.id, notebook.updatedAt));
           records.titles[notebook.id] = notebook.title;
           delete records.skipped[item.nbId];
           delete records.needs[item.nbId];
@@ -91,8 +92,7 @@ export async function bringBackFromDrive(
         // Seen at this stamp: otherwise the next sync would bring in, as an
         // extra copy, the very notebook the user just declined.
         records.seen[existing] = item.stamp;
-        const here = await storedChangeStamp(existing);
-        if (here !== undefined) records.localStamps[existing] = here;
+        await noteInStep(records, existing);
         await writeSyncRecords(folderId, records);
       }
       skippedCount += 1;

@@ -4,7 +4,7 @@ import { db } from '../data/db';
 import { buildBackup, inspectBackupBlob, localFingerprint } from '../data/backup';
 import { createClashMemo, askNameClash } from '../data/nameClash';
 import { updatePendingDriveRemovals } from '../data/driveBookkeeping';
-import { computeChangeStamp, pendingDriveRemovals } from '../data/notebooks';
+import { computeChangeState, PageTimes, pendingDriveRemovals } from '../data/notebooks';
 import { restoreBackup } from '../data/restore';
 import type { ClashChoice, ClashInfo, Notebook, RestoreOptions } from '../data/types';
 import { STAMP_PAGE_BATCH, TITLE_PROPERTY_MAX_UNITS } from './constants';
@@ -128,7 +128,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent, localStamps, titles } = records;
+  const { files, seen, alias, sent, localStamps, localMarks, titles } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -160,6 +160,7 @@ async function deletionPass(
       delete alias[id];
       delete sent[id];
       delete localStamps[id];
+      delete localMarks[id];
       delete titles[id];
       handled.add(id);
     }
@@ -243,10 +244,13 @@ async function addDriveCopy(
   return true;
 }
 
-/// The notebook's change stamp as it is stored now.
-export async function storedChangeStamp(id: string): Promise<number | undefined> {
+/// Records the notebook as it is stored now as the one in step with Drive.
+export async function noteInStep(records: SyncRecords, id: string): Promise<void> {
   const notebook = await db.notebooks.get(id);
-  return notebook && computeChangeStamp(id, notebook.updatedAt);
+  if (!notebook) return;
+  const { stamp, mark } = await computeChangeState(id, notebook.updatedAt);
+  records.localStamps[id] = stamp;
+  records.localMarks[id] = mark;
 }
 
 /// Renames the Drive file when the title here changed since the last sync
@@ -290,19 +294,20 @@ async function differsHere(
   return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
 }
 
-/// The latest page `updatedAt` of every notebook, in one pass over the
-/// pages, read in batches so that a large library is never held whole.
-async function latestPageStamps(): Promise<Map<string, number>> {
-  const latest = new Map<string, number>();
+/// The page times of every notebook, in one pass over the pages, read in
+/// batches so that a large library is never held whole.
+async function pageTimesOfAll(): Promise<Map<string, PageTimes>> {
+  const times = new Map<string, PageTimes>();
   let after: string | undefined;
   for (;;) {
     const from = after === undefined ? db.pages.orderBy(':id') : db.pages.where(':id').above(after);
     const batch = await from.limit(STAMP_PAGE_BATCH).toArray();
     for (const page of batch) {
-      const known = latest.get(page.notebookId);
-      if (known === undefined || page.updatedAt > known) latest.set(page.notebookId, page.updatedAt);
+      let own = times.get(page.notebookId);
+      if (!own) times.set(page.notebookId, (own = new PageTimes()));
+      own.add(page.updatedAt);
     }
-    if (batch.length < STAMP_PAGE_BATCH) return latest;
+    if (batch.length < STAMP_PAGE_BATCH) return times;
     after = batch[batch.length - 1].id;
   }
 }
@@ -332,7 +337,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = await readSyncRecords(folderId);
-  const { files, seen, alias, skipped, needs, sent, localStamps, titles } = records;
+  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles } = records;
   const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
@@ -378,7 +383,10 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       files[restored.id] = file.id;
       if (restored.id !== remote) files[remote] = file.id;
       seen[remote] = stamp;
-      localStamps[restored.id] = await computeChangeStamp(restored.id, restored.updatedAt);
+      ({ stamp: localStamps[restored.id], mark: localMarks[restored.id] } = await computeChangeState(
+        restored.id,
+        restored.updatedAt,
+      ));
       titles[restored.id] = restored.title;
       delete needs[remote];
       await save();
@@ -406,8 +414,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         alias[existing] = remote;
         // Seen at this stamp: a later stamp is then a change, not the copy the user declined.
         seen[existing] = stamp;
-        const here = await storedChangeStamp(existing);
-        if (here !== undefined) localStamps[existing] = here;
+        await noteInStep(records, existing);
       } else {
         skipped[remote] = stamp;
       }
@@ -424,13 +431,16 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   options.onProgress?.(candidates.length, candidates.length);
   if (noted) await save();
 
-  const pageStamps = await latestPageStamps();
+  const pageTimes = await pageTimesOfAll();
   const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
   const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
   const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
+  const listed = new Set(listing.map((file) => file.id));
   for (const notebook of notebooks) {
     const { id } = notebook;
-    let stamp = Math.max(notebook.updatedAt, pageStamps.get(id) ?? notebook.updatedAt);
+    const times = pageTimes.get(id) ?? new PageTimes();
+    let stamp = times.stamp(notebook.updatedAt);
+    let mark = times.mark(notebook.updatedAt);
     const file = fileOf(id);
     const remote = driveFileStamp(file);
     if (file && has(sent, id) && remote === sent[id]) {
@@ -440,12 +450,21 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       files[id] = file.id;
       seen[id] = remote;
       localStamps[id] = remote;
+      // The mark of that upload is this one unless the notebook changed since.
+      if (stamp === remote) localMarks[id] = mark;
+      else delete localMarks[id];
       delete sent[id];
       await save();
     }
+    // The file this notebook synced with is gone (moved to the Drive trash
+    // elsewhere) and another computer made a new one for it, from a version
+    // that may never have held what this one holds: nothing of that file
+    // was seen here.
+    const replaced = file !== undefined && has(files, id) && files[id] !== file.id && !listed.has(files[id]);
+    const seenHere = has(seen, id) && !replaced ? seen[id] : undefined;
     let fetched: Blob | undefined;
     let differs = false;
-    if (file && !has(seen, id) && remote !== stamp) {
+    if (file && seenHere === undefined && remote !== stamp) {
       const compared = await differsHere(file, id, guard);
       if (compared === UNREADABLE) {
         stats.unreadable.push(file.name);
@@ -457,8 +476,10 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       ? syncStep({
           stamp,
           remote,
-          seen: has(seen, id) ? seen[id] : undefined,
+          seen: seenHere,
           stampAtSync: has(localStamps, id) ? localStamps[id] : undefined,
+          mark,
+          markAtSync: has(localMarks, id) ? localMarks[id] : undefined,
           differs,
         })
       : { copyFirst: false, upload: true };
@@ -466,7 +487,10 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     // holds it when one is made; a notebook not uploaded is in step with it.
     const noteSeen = async () => {
       seen[id] = remote;
-      if (!step.upload) localStamps[id] = stamp;
+      if (!step.upload) {
+        localStamps[id] = stamp;
+        localMarks[id] = mark;
+      }
       await save();
     };
 
@@ -479,7 +503,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         continue;
       }
       const changed = before.file !== file.id || before.title !== titles[id];
-      if (changed || renamed || seen[id] !== remote || localStamps[id] !== stamp) await noteSeen();
+      const inStep = seen[id] === remote && localStamps[id] === stamp && localMarks[id] === mark;
+      if (changed || renamed || !inStep) await noteSeen();
       continue;
     }
 
@@ -492,7 +517,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched))) continue;
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
-    stamp = await computeChangeStamp(id, notebook.updatedAt);
+    ({ stamp, mark } = await computeChangeState(id, notebook.updatedAt));
     const limit = driveSettings().downloadLimit;
     const refused = tooLargeAt.get(id);
     if (refused?.stamp === stamp && refused.limit === limit) {
@@ -540,6 +565,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     }
     seen[id] = stamp;
     localStamps[id] = stamp;
+    localMarks[id] = mark;
     titles[id] = notebook.title;
     delete sent[id];
     stats.uploaded += 1;

@@ -13,6 +13,9 @@ export interface NotebookSyncFacts {
   seen?: number;
   /// The notebook's change stamp at its last sync here, when recorded.
   stampAtSync?: number;
+  /// The notebook's change mark now, and at its last sync here when recorded.
+  mark?: string;
+  markAtSync?: string;
   /// For a file never seen here: whether its content differs from the
   /// notebook's (read only when the stamps differ).
   differs?: boolean;
@@ -26,7 +29,7 @@ export interface SyncStep {
 }
 
 export function syncStep(facts: NotebookSyncFacts): SyncStep {
-  const { stamp, remote, seen, stampAtSync, differs } = facts;
+  const { stamp, remote, seen, stampAtSync, mark, markAtSync, differs } = facts;
   if (seen === undefined) {
     // Nothing of the file was ever seen here (a first connection to a folder
     // other computers filled, another account), so no record tells which
@@ -42,6 +45,6 @@ export function syncStep(facts: NotebookSyncFacts): SyncStep {
   // stamp, the same as the stamp here when this computer uploaded last. Any
   // other stamp counts as a change once: an upload too many costs a copy
   // elsewhere, an edit held back by another computer's clock could be lost.
-  const changedHere = stamp !== (stampAtSync ?? seen);
+  const changedHere = stamp !== (stampAtSync ?? seen) || (markAtSync !== undefined && mark !== markAtSync);
   return { copyFirst: changedElsewhere, upload: changedHere || remote === 0 };
 }
