@@ -32,6 +32,8 @@ export interface LoggedRequest {
   method: string;
   path: string;
   at: number;
+  /// The Authorization header, '' when none was sent.
+  authorization: string;
 }
 
 export interface FakeServerOptions {
@@ -113,7 +115,7 @@ export async function startFakeServer(routes: FakeRoute[], options: FakeServerOp
     const url = new URL(request.url ?? '/', 'http://127.0.0.1');
     const method = request.method ?? 'GET';
     const path = url.pathname + url.search;
-    log.push({ method, path, at: Date.now() });
+    log.push({ method, path, at: Date.now(), authorization: String(request.headers.authorization ?? '') });
     allowCors(request, response);
     if (method === 'OPTIONS') {
       response.writeHead(204).end();

@@ -34,6 +34,8 @@ export class AppCopy {
   home = '';
   private keyring: SessionKeyring | null = null;
   private host: HostSession | null = null;
+  /// How far this computer's clock runs from the real one, in ms.
+  private clockOffset = 0;
 
   constructor(
     readonly name: string,
@@ -63,6 +65,37 @@ export class AppCopy {
       'the test hooks',
       60_000,
     );
+    if (this.clockOffset) await this.applyClock();
+  }
+
+  /// Sets this computer's clock `offsetMs` from the real one, as a clock set
+  /// wrong (or put right) would be: every later reading of the time in the
+  /// page, the app's stamps and token expiry included, is that far off. It
+  /// stays set across a crash.
+  async setClock(offsetMs: number): Promise<void> {
+    this.clockOffset = offsetMs;
+    await this.applyClock();
+  }
+
+  get clock(): number {
+    return this.clockOffset;
+  }
+
+  private applyClock(): Promise<void> {
+    return this.page.evaluate((offset) => {
+      const hooks = window as unknown as { __realDate?: DateConstructor };
+      const Real = (hooks.__realDate ??= Date);
+      class Shifted extends Real {
+        constructor(...args: unknown[]) {
+          if (args.length === 0) super(Real.now() + offset);
+          else super(...(args as [number]));
+        }
+        static now(): number {
+          return Real.now() + offset;
+        }
+      }
+      (window as unknown as { Date: DateConstructor }).Date = (offset ? Shifted : Real) as DateConstructor;
+    }, this.clockOffset);
   }
 
   /// Kills the app as a crash would (kill -9), then starts it again on the
@@ -94,6 +127,7 @@ export class AppCopy {
   /// Back to an empty, disconnected app without restarting it.
   async reset(): Promise<void> {
     this.refreshes.clear();
+    await this.setClock(0);
     await this.page.evaluate(async () => {
       const { __folioStore: store, __folioDrive: drive } = window as unknown as Hooks;
       await drive.waitForDriveSync();
@@ -116,6 +150,7 @@ export class AppCopy {
   async connect(): Promise<void> {
     const tokens = this.fake.state.issueTokens();
     this.refreshes.add(tokens.refresh);
+    // Its expiry on this computer's clock, as a sign-in here reckons it.
     await this.page.evaluate(
       (t) => (window as unknown as Hooks).__folioDrive.storeDriveTokens({ ...t, expires: Date.now() + 3_000_000 }),
       tokens,
@@ -131,6 +166,11 @@ export class AppCopy {
   /// Whether `refresh` is the refresh token of a connection of this copy.
   holds(refresh: string): boolean {
     return this.refreshes.has(refresh);
+  }
+
+  /// Waits until no sync run is in flight here (a timed one included).
+  settled(): Promise<void> {
+    return this.page.evaluate(() => (window as unknown as Hooks).__folioDrive.waitForDriveSync());
   }
 
   disconnect(): Promise<void> {

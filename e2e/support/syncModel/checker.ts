@@ -12,7 +12,9 @@
 //   to the Drive trash by a user's wish or a user deleted for good a
 //   notebook holding it;
 // - no Drive file version is brought into a computer twice;
-// - no notebook has two Drive files.
+// - no notebook has two Drive files;
+// - once the computers went quiet, what every notebook on their shelves
+//   holds is in some current Drive file.
 import { contentKey, contentTokens, holdsAll } from './content';
 import type { LocalNotebook, LocalSnapshot } from './appCopy';
 import { latest, type DriveEntry } from './driveView';
@@ -273,6 +275,22 @@ export class SyncChecker {
       );
     }
     model.owed = kept;
+  }
+
+  /// After the quiet rounds: every notebook on the shelf of each computer is
+  /// backed up: what it holds is in the latest version of some Drive file
+  /// not in the trash (a later version there may hold more).
+  checkBackedUp(snapshots: Map<string, LocalSnapshot>, drive: DriveEntry[]) {
+    const inDrive = drive.filter((entry) => !entry.trashed).map((entry) => latest(entry)?.tokens ?? new Set<string>());
+    for (const [name, snapshot] of snapshots) {
+      for (const notebook of snapshot.notebooks) {
+        const tokens = contentTokens(notebook.pages);
+        if (notebook.trashed || inDrive.some((held) => holdsAll(held, tokens))) continue;
+        this.fail(
+          `${name}: notebook ${notebook.id} "${notebook.title}" (${[...tokens].join(' ')}) is not backed up in Drive`,
+        );
+      }
+    }
   }
 
   checkOneFileEach(drive: DriveEntry[]) {

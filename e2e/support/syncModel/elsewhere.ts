@@ -1,6 +1,7 @@
 // Drive changes made "elsewhere" by the test itself, straight into the fake's
 // state: new notebooks (title clashes included), newer and stale versions,
-// copies of a notebook's content under a new id, and files moved to the trash.
+// copies of a notebook's content under a new id, files moved to the trash,
+// and files no run can read: no backup, or too large to download.
 import { randomUUID } from 'node:crypto';
 import type { FakeFile, FakeGoogleState } from '../fakeServer/googleState';
 import { diaryDocument, readDiary, tokenHtml, type Content } from './content';
@@ -35,6 +36,31 @@ export function addNotebookFile(state: FakeGoogleState, title: string, pages: Co
     },
     diaryDocument({ id: nbId, title, pages, updatedAt: stamp }),
   );
+}
+
+/// A file in the folder that is no backup: a notebook's name and, when
+/// `withId`, a notebook id of its own, as a file a user put there by hand or
+/// a version of another program would be.
+export function addForeignFile(state: FakeGoogleState, title: string, withId: boolean, text: string): FakeFile {
+  return state.addFile(
+    {
+      name: `${title}.diary`,
+      parents: [folderId(state)],
+      appProperties: withId ? { nbId: randomUUID(), stamp: String(Date.now()), title } : {},
+    },
+    Buffer.from(text),
+  );
+}
+
+/// A notebook file of `size` bytes (made up as it is sent), with the length
+/// declared in the answer or not.
+export function addOversizeFile(state: FakeGoogleState, title: string, size: number, declareLength: boolean): FakeFile {
+  return state.addFile({
+    name: `${title}.diary`,
+    parents: [folderId(state)],
+    appProperties: { nbId: randomUUID(), stamp: String(Date.now()), title },
+    generated: { size, declareLength },
+  });
 }
 
 /// A new version of `file` with one more paragraph, under `stamp`.

@@ -10,7 +10,15 @@ import { FAULT_TIMEOUT_MS, type AppCopy, type LocalNotebook, type LocalSnapshot,
 import { ELSEWHERE, SyncChecker } from './checker';
 import { TokenSource, tokenHtml } from './content';
 import { driveView } from './driveView';
-import { addNotebookFile, editNotebookFile, notebookFiles, type ElsewhereChange } from './elsewhere';
+import {
+  addForeignFile,
+  addNotebookFile,
+  addOversizeFile,
+  editNotebookFile,
+  notebookFiles,
+  type ElsewhereChange,
+} from './elsewhere';
+import { DRIVE_DOWNLOAD_LIMIT } from '../../../web/drive/constants';
 
 const TITLES = ['Diary', 'Trip', 'Garden', 'Recipes', 'diary', 'Letters'];
 const FAULT_KINDS: FaultKind[] = [
@@ -27,6 +35,13 @@ const FAULT_KINDS: FaultKind[] = [
 ];
 const DRIVE_PATHS = /^\/(drive|upload)\//;
 const QUIET_ROUNDS = 5;
+const HOUR = 3_600_000;
+/// The share of steps that a clock change or an unreadable file precedes,
+/// and the offset of the seed of their stream.
+const ODDITY_SHARE = 0.12;
+const ODDITY_STREAM = 0x5eed;
+/// What a file in the folder that is no backup may hold.
+const FOREIGN_TEXTS = ['Shopping list: eggs, flour', '{"format":"something-else","pages":[]}', '{"format":'];
 
 export interface SeedOptions {
   steps: number;
@@ -69,6 +84,8 @@ type RunKind = 'plain' | 'faults' | 'renewal' | 'disconnect' | 'reconnect' | 'cl
 
 class SeedRun {
   private readonly rng: Rng;
+  /// The stream of the clocks and unreadable files.
+  private readonly odd: Rng;
   private readonly tokens: TokenSource;
   private readonly checker: SyncChecker;
   private readonly active: AppCopy[];
@@ -82,6 +99,7 @@ class SeedRun {
     private readonly options: SeedOptions,
   ) {
     this.rng = seededRandom(seed);
+    this.odd = seededRandom(seed + ODDITY_STREAM);
     this.tokens = new TokenSource(seed);
     this.checker = new SyncChecker(
       copies.map((copy) => copy.name),
@@ -102,6 +120,20 @@ class SeedRun {
       copies: 0,
       runTimes: [],
     };
+  }
+
+  /// The length of the fake's request log when the last step ended.
+  private requestMark = 0;
+
+  /// Requests that came between the test's steps: the app's own timed runs
+  /// (after a start, and every ten minutes), which may overlap the next step.
+  private noteRequestsBetweenSteps() {
+    const between = this.fake.server.log.slice(this.requestMark).filter((entry) => entry.method !== 'OPTIONS');
+    this.requestMark = this.fake.server.log.length;
+    for (const copy of this.active) {
+      const own = between.filter((entry) => copy.sends(entry.authorization));
+      if (own.length) this.log(`${copy.name} timed run between steps (${own.length} requests so far)`);
+    }
   }
 
   private log(text: string) {
@@ -141,11 +173,14 @@ class SeedRun {
     this.fake.state.files.clear();
     this.fake.state.quotaBytes = Number.POSITIVE_INFINITY;
     for (const copy of this.copies) await copy.reset();
+    // Half the seeds with two computers start with their clocks hours apart.
+    if (this.active.length > 1 && this.odd() < 0.5) await this.setClock(this.active[1], this.drawClock());
     for (const copy of this.active) {
       await copy.connect();
       this.checker.setConnected(copy.name, true);
     }
     for (const copy of this.active) for (let i = 0; i < 2; i++) await this.localChange(copy, 'create');
+    this.requestMark = this.fake.server.log.length;
     for (this.step = 1; this.step <= this.options.steps; this.step++) {
       this.checker.step = this.step;
       const what = weighted(this.rng, [
@@ -154,16 +189,80 @@ class SeedRun {
         ['sync', 45],
       ] as ['local' | 'elsewhere' | 'sync', number][]);
       const copy = pick(this.rng, this.active);
+      this.noteRequestsBetweenSteps();
+      await this.maybeOddity();
       if (what === 'local') await this.localChange(copy, this.drawLocalChange());
       else if (what === 'elsewhere') await this.elsewhereChange(this.drawElsewhereChange());
       else await this.sync(copy, this.drawRunKind());
+      this.requestMark = this.fake.server.log.length;
     }
     this.result.steps = this.options.steps;
     await this.quiet();
+    this.checker.checkBackedUp(
+      new Map(await Promise.all(this.active.map(async (copy) => [copy.name, await copy.snapshot()] as const))),
+      this.drive(),
+    );
     this.result.arrivals = this.checker.arrivals;
     this.result.copies = this.checker.copies;
     this.result.violations = [...new Set(this.checker.violations)];
     return this.result;
+  }
+
+  /// Now and then, before a step: a computer's clock set apart (or right
+  /// again), or a file in Drive that no run can read. Drawn from a stream
+  /// of their own, so that the other steps of a seed stay as they were
+  /// before these came in.
+  private async maybeOddity() {
+    if (this.odd() >= ODDITY_SHARE) return;
+    const what = weighted(this.odd, [
+      ['clock', 2],
+      ['foreign', 1],
+      ['oversize', 1],
+    ] as ['clock' | 'foreign' | 'oversize', number][]);
+    if (what === 'clock') {
+      await this.setClock(pick(this.odd, this.active), this.drawClock());
+    } else {
+      await this.noRunInFlight();
+      this.unreadableFile(what);
+    }
+  }
+
+  /// A file in the folder that is no backup, or one too large to download.
+  private unreadableFile(change: 'foreign' | 'oversize') {
+    const state = this.fake.state;
+    let detail = '';
+    switch (change) {
+      case 'foreign': {
+        const title = pick(this.odd, TITLES);
+        const withId = this.odd() < 0.7;
+        const file = addForeignFile(state, title, withId, pick(this.odd, FOREIGN_TEXTS));
+        detail = `${file.id} "${title}"${withId ? ' with a notebook id' : ''}`;
+        break;
+      }
+      case 'oversize': {
+        const title = pick(this.odd, TITLES);
+        // Mostly declared, as Drive does; else counted as it arrives.
+        const declared = this.odd() < 0.7;
+        const file = addOversizeFile(state, title, DRIVE_DOWNLOAD_LIMIT + 1, declared);
+        detail = `${file.id} "${title}" ${declared ? 'declared' : 'undeclared'}`;
+        break;
+      }
+    }
+    this.log(`elsewhere ${change} ${detail}`);
+    this.checker.noteDriveWrites(ELSEWHERE, this.drive());
+  }
+
+  /// A clock up to three hours either way, or right again.
+  private drawClock(): number {
+    if (this.odd() < 0.25) return 0;
+    return Math.round((this.odd() * 2 - 1) * 3 * HOUR);
+  }
+
+  private async setClock(copy: AppCopy, offset: number) {
+    const before = copy.clock;
+    await copy.setClock(offset);
+    this.count('clock');
+    this.log(`${copy.name} clock ${formatOffset(before)} → ${formatOffset(offset)}`);
   }
 
   private drawLocalChange(): LocalChange {
@@ -266,7 +365,16 @@ class SeedRun {
     this.checker.afterLocalChange(copy.name, await copy.snapshot(), touched, this.drive());
   }
 
+  /// Another computer's upload never lands inside a run here: an upload
+  /// that listed Drive before it would replace it, and that computer would
+  /// still hold the version, but the test holds none. So the app's own
+  /// timed runs (after a start, every ten minutes) finish first.
+  private async noRunInFlight() {
+    for (const copy of this.active) await copy.settled();
+  }
+
   private async elsewhereChange(change: ElsewhereChange): Promise<void> {
+    await this.noRunInFlight();
     const state = this.fake.state;
     const files = notebookFiles(state);
     if (!files.length && change !== 'identical') change = 'new';
@@ -424,6 +532,10 @@ class SeedRun {
   }
 }
 
+function formatOffset(ms: number): string {
+  return `${ms < 0 ? '-' : '+'}${(Math.abs(ms) / 60_000).toFixed(0)} min`;
+}
+
 function describe(notebook: LocalNotebook): string {
   return `${notebook.id.slice(0, 8)} "${notebook.title}"`;
 }
@@ -449,6 +561,7 @@ const VIOLATION_KINDS: [string, RegExp][] = [
   ['brought in twice', /brought in a Drive version twice|found in no Drive version/],
   ['two Drive files', / Drive files: /],
   ['not quiet', /not quiet|quiet round/],
+  ['not backed up', /not backed up/],
 ];
 
 /// The kind of a violation, for the figures.
