@@ -3,16 +3,19 @@ import { startSyncRig, type SyncRig } from '../support/syncModel/rig';
 import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment } from '../support/syncModel/scenario';
 
 // Randomized fault injection against the fake Drive: each seed mixes local
-// edits on one or two copies of the app, changes made elsewhere, faults and
-// sync runs, and checks the sync's invariants after every step. A failure
+// edits on one or two copies of the app, changes made elsewhere, files in
+// Drive that no run can read, clocks set apart, faults and sync runs, and
+// checks the sync's invariants after every step. A failure
 // prints its seed and steps; SYNC_SEEDS=<seed>[,<seed>…] replays, and
 // SYNC_VERBOSE=1 prints the steps of passing seeds too (=requests: with
 // every request of each run); SYNC_STEPS sets the
 // steps per seed, SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
 // Changes elsewhere with old stamps are on in CI too (SYNC_STALE=0 leaves
-// them out). Seed 1014 is one of the bench's that once lost a change.
-const CI_SEEDS = [17, 22, 23, 1014];
+// them out). Seed 1014 is one of the bench's that once lost a change; 214
+// left a notebook un-backed-up after its Drive file was trashed elsewhere
+// and made again by the other computer.
+const CI_SEEDS = [17, 22, 23, 1014, 214];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;
