@@ -172,6 +172,20 @@ describe('writing notebooks', () => {
     expect(await db.notebooks.count()).toBe(1);
   });
 
+  it('rewrites a notebook edited after the clock was set back', async () => {
+    const diary = await notebook('Diary');
+    const [first] = await db.pages.where('notebookId').equals(diary.id).toArray();
+    await syncNotebooksFolder();
+    // The edit's time lies two hours below the notebook's change stamp.
+    clock -= 2 * 3_600_000;
+    vi.setSystemTime(clock);
+    await updatePage(first.id, { contentHTML: '<p>after the clock was put right</p>' });
+    expect((await syncNotebooksFolder()).written).toBe(1);
+    expect(fakeHost.text(DIR, 'Diary.diary')).toContain('after the clock was put right');
+    expect((await syncNotebooksFolder()).written).toBe(0);
+    clock += 2 * 3_600_000;
+  });
+
   it('lists a notebook whose file cannot be written as failed and tries again next pass', async () => {
     await notebook('Trip');
     fakeHost.failWhen((command) => (command === 'write_file_at' ? 'Could not write: No space left on device (os error 28)' : undefined));

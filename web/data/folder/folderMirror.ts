@@ -8,7 +8,7 @@ import { openDialog } from '../../shell/shellServices';
 import { errorMessage } from '../../shell/errors';
 import { buildBackup, restoreBackup } from '../backup';
 import { db } from '../db';
-import { computeChangeStamp } from '../notebooks';
+import { computeChangeState } from '../notebooks';
 import type { Notebook } from '../types';
 import {
   FOLDER_PASS_DELAY_MS,
@@ -233,7 +233,7 @@ async function takeInForeignFiles(
         if (id === unsureOf) {
           // Its write went through: the file is its own, to be written again
           // when the notebook is (its stamp is still the earlier one).
-          const confirmed = withOld({ name: owner.name, stamp: owner.stamp }, owner.old ?? []);
+          const confirmed = withOld({ name: owner.name, stamp: owner.stamp, mark: owner.mark }, owner.old ?? []);
           await storeEntry(unsureOf, confirmed, start);
           manifest.files[unsureOf] = confirmed;
           continue;
@@ -245,7 +245,7 @@ async function takeInForeignFiles(
         preserveId: true,
         info: { renamed: false },
         recordWith: async (notebook) => {
-          const entry = { name, stamp: await computeChangeStamp(notebook.id, notebook.updatedAt) };
+          const entry = { name, ...(await computeChangeState(notebook.id, notebook.updatedAt)) };
           await storeEntry(notebook.id, entry, start);
           manifest.files[notebook.id] = entry;
         },
@@ -299,12 +299,14 @@ async function writeChangedNotebooks(
     const entry = Object.hasOwn(manifest.files, notebook.id) ? manifest.files[notebook.id] : undefined;
     const entryName = entry ? lower(entry.name) : '';
     const hasFile = entry !== undefined && listed.has(entryName) && !disowned.has(notebook.id);
-    const stamp = await computeChangeStamp(notebook.id, notebook.updatedAt);
-    if (entry && hasFile && !entry.unconfirmed && entry.stamp >= stamp) {
+    const { stamp, mark } = await computeChangeState(notebook.id, notebook.updatedAt);
+    // Entries of earlier versions have no mark: their stamp alone tells.
+    const unchanged = entry !== undefined && entry.stamp >= stamp && (entry.mark === undefined || entry.mark === mark);
+    if (entry && hasFile && !entry.unconfirmed && unchanged) {
       if (entry.old) {
         const left = await removeOldFiles(folder, entry.old, listed);
         if (left.length < entry.old.length) {
-          const tidied = withOld({ name: entry.name, stamp: entry.stamp }, left);
+          const tidied = withOld({ name: entry.name, stamp: entry.stamp, mark: entry.mark }, left);
           await storeEntry(notebook.id, tidied, start);
           manifest.files[notebook.id] = tidied;
         }
@@ -344,7 +346,7 @@ async function writeChangedNotebooks(
     if (entry?.name !== name) {
       // Write-ahead: a stop between the write and its record finds the file
       // named as this notebook's, and writes that name again.
-      const ahead = withOld({ name, stamp: entry?.stamp ?? 0, unconfirmed: true }, old);
+      const ahead = withOld({ name, stamp: entry?.stamp ?? 0, mark: entry?.mark, unconfirmed: true }, old);
       await storeEntry(notebook.id, ahead, start);
       manifest.files[notebook.id] = ahead;
     }
@@ -356,7 +358,7 @@ async function writeChangedNotebooks(
     }
     writtenNames.add(lower(name));
     result.written += 1;
-    const done = withOld({ name, stamp }, await removeOldFiles(folder, old, listed));
+    const done = withOld({ name, stamp, mark }, await removeOldFiles(folder, old, listed));
     await storeEntry(notebook.id, done, start);
     manifest.files[notebook.id] = done;
   }

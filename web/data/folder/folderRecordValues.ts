@@ -6,6 +6,9 @@ export interface FolderManifestEntry {
   name: string;
   /** The notebook's change stamp when that file was last written or taken in. */
   stamp: number;
+  /** The notebook's change mark at the same moment: an edit made after the
+   *  clock was set back changes it where the stamp stays. */
+  mark?: string;
   /** Set from just before the mirror writes the notebook under the new name
    *  `name` until that write is done: the file may not exist yet, or may be
    *  another's that arrived meanwhile. */
@@ -37,6 +40,7 @@ export function emptyManifest(): FolderManifest {
 export function parseEntry(value: unknown): FolderManifestEntry | null {
   if (!isRecord(value) || typeof value.name !== 'string' || typeof value.stamp !== 'number') return null;
   const entry: FolderManifestEntry = { name: value.name, stamp: value.stamp };
+  if (typeof value.mark === 'string') entry.mark = value.mark;
   if (value.unconfirmed === true) entry.unconfirmed = true;
   if (Array.isArray(value.old)) {
     const old = value.old.filter((name): name is string => typeof name === 'string');
