@@ -241,8 +241,9 @@ class SeedRun {
       }
       case 'oversize': {
         const title = pick(this.odd, TITLES);
-        // Mostly declared, as Drive does; else counted as it arrives.
-        const declared = this.odd() < 0.7;
+        // Declared, as Drive does; now and then counted as it arrives, which
+        // costs every run that meets it the whole 200 MiB.
+        const declared = this.odd() < 0.9;
         const file = addOversizeFile(state, title, DRIVE_DOWNLOAD_LIMIT + 1, declared);
         detail = `${file.id} "${title}" ${declared ? 'declared' : 'undeclared'}`;
         break;
