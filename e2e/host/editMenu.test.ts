@@ -24,7 +24,7 @@ describe('the Edit menu', () => {
         const { listen } = (window as unknown as { __folioTest: { host: typeof import('../../web/shell/host') } })
           .__folioTest.host;
         const heard: string[] = ((window as unknown as { heard: string[] }).heard = []);
-        for (const name of ['qh-undo', 'qh-redo']) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));
+        for (const name of ['qh-undo', 'qh-redo'] as const) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));
       });
       const heard = () => page.evaluate(() => (window as unknown as { heard: string[] }).heard);
       await chooseMenuItem(display, TITLE, 0, ITEM.undo);

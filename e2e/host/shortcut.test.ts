@@ -32,7 +32,7 @@ describe('desktop shortcuts', () => {
       const page = host.page!;
       await recordNewUrls(page);
       const path = await page.evaluate(() =>
-        (globalThis as TestWindow).__folioTest.host.invoke<string>('create_shortcut', {
+        (globalThis as TestWindow).__folioTest.host.invoke('create_shortcut', {
           id: '5b1f-77aa',
           title: 'Trip: 2024/25?',
         }),
@@ -77,7 +77,7 @@ describe('desktop shortcuts', () => {
       const create = () =>
         page.evaluate(() =>
           (globalThis as TestWindow).__folioTest.host
-            .invoke<string>('create_shortcut', { id: 'n-1', title: 'Diary' })
+            .invoke('create_shortcut', { id: 'n-1', title: 'Diary' })
             .catch((error: unknown) => ({ error })),
         );
 
