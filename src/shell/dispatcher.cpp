@@ -1,15 +1,15 @@
 #include "shell/dispatcher.h"
 
+#include "base/buildsettings.h"
 #include "bridge/bridgenames.h"
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
-#include "commands/secrets.h"
 #include "commands/printing.h"
+#include "commands/secrets.h"
 #include "commands/shortcut.h"
 #include "commands/signin.h"
 #include "commands/updatebackups.h"
 #include "shell/appfolders.h"
-#include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"

@@ -1,8 +1,8 @@
 #include "shell/mainwindow.h"
 
+#include "base/buildsettings.h"
 #include "bridge/bridgenames.h"
 #include "shell/bridge.h"
-#include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #include "shell/printcontroller.h"
 #include "shell/shellservices.h"

@@ -1,14 +1,14 @@
 #include "shell/shellservices.h"
 
+#include "base/buildsettings.h"
 #include "bridge/bridgenames.h"
-#include "shell/buildsettings.h"
 #include "shell/deeplinks.h"
-#include "shell/mainwindow.h"
 #include "shell/hostevents.h"
+#include "shell/mainwindow.h"
 #include "shell/opener.h"
 #include "shell/programpath.h"
-#include "shell/updater.h"
-#include "shell/updateurl.h"
+#include "update/updater.h"
+#include "update/updateurl.h"
 
 #include <QFile>
 #include <QFileDialog>
