@@ -27,7 +27,7 @@ beforeAll(async () => {
 });
 afterAll(() => display?.stop());
 
-/// A host started with `args`, once its first screen or notice shows.
+/** A host started with `args`, once its first screen or notice shows. */
 function withShownHost(args: string[], run: (host: HostSession, home: string) => Promise<void>) {
   return withHost({ display, args }, async (host, home) => {
     await host.page!.waitForSelector('[data-testid="home-screen"], [data-testid="cover-screen"], .notice-bar');

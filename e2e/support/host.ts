@@ -154,15 +154,15 @@ export async function launchHost(options: LaunchOptions): Promise<HostSession> {
 }
 
 export interface WithHostOptions extends Omit<LaunchOptions, 'home'> {
-  /// A home prepared beforehand; by default a fresh one.
+  /** A home prepared beforehand; by default a fresh one. */
   home?: string;
-  /// The exit code the host must end with when it closes.
+  /** The exit code the host must end with when it closes. */
   exitCode?: number;
 }
 
-/// Runs `test` against a host started on its own home, then closes the host
-/// and removes the home, whether the test passed or not. A failed test keeps
-/// its own error rather than the exit code's.
+/** Runs `test` against a host started on its own home, then closes the host
+ * and removes the home, whether the test passed or not. A failed test keeps
+ * its own error rather than the exit code's. */
 export async function withHost<T>(
   options: WithHostOptions,
   test: (host: HostSession, home: string) => Promise<T>,

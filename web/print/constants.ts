@@ -28,7 +28,7 @@ export const BOOKLET_PAPER = {
 export const NO_PAGES_SELECTED = 'No pages selected';
 export const COULD_NOT_RENDER = 'Could not render a page';
 
-/// A sheet's image is rendered at twice its CSS size.
+/** A sheet's image is rendered at twice its CSS size. */
 export const RENDER_SCALE = 2;
 export const JPEG_QUALITY = 0.92;
 

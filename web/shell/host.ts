@@ -89,8 +89,8 @@ export function encodeHeaders(headers: Record<string, string> | undefined): Reco
   );
 }
 
-/// The arguments after a command's name: its arguments (none, a byte array or
-/// named values), then the options, required where the command needs headers.
+/** The arguments after a command's name: its arguments (none, a byte array or
+ * named values), then the options, required where the command needs headers. */
 export type InvokeParams<Name extends CommandName> = HostCommands[Name] extends { headers: infer Headers }
   ? [args: CommandArgs<Name>, options: { headers: Headers }]
   : CommandArgs<Name> extends undefined
