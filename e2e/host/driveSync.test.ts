@@ -924,10 +924,10 @@ async function whenRequested(request: string, mark: number) {
   }
 }
 
-/// Kills the host as a crash would (or, `closed`, closes it as the user
-/// does), starts it again on the same profile and waits for its first timed
-/// run, which is the next run after the restart; answers the requests that
-/// run made.
+/** Kills the host as a crash would (or, `closed`, closes it as the user
+ *  does), starts it again on the same profile and waits for its first timed
+ *  run, which is the next run after the restart; answers the requests that
+ *  run made. */
 async function crashAndWaitForNextRun(closed = false): Promise<string[]> {
   if (closed) {
     await host.close();
@@ -991,8 +991,8 @@ describe('a crash (kill -9) in the middle of a run', () => {
 });
 
 describe('a run with nothing to change', () => {
-  /// Notebooks synced, one of them edited and synced again, another given
-  /// a second page.
+  /** Notebooks synced, one of them edited and synced again, another given
+   *  a second page. */
   async function syncedLibrary() {
     const ids = [await addNotebook('Trip'), await addNotebook('Work'), await addNotebook('Diary')];
     await page.evaluate((id) => (window as any).__folioStore.insertPage(id), ids[2]);

@@ -244,7 +244,7 @@ async function addDriveCopy(
   return true;
 }
 
-/// Records the notebook as it is stored now as the one in step with Drive.
+/** Records the notebook as it is stored now as the one in step with Drive. */
 export async function noteInStep(records: SyncRecords, id: string): Promise<void> {
   const notebook = await db.notebooks.get(id);
   if (!notebook) return;
@@ -294,8 +294,8 @@ async function differsHere(
   return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
 }
 
-/// The page times of every notebook, in one pass over the pages, read in
-/// batches so that a large library is never held whole.
+/** The page times of every notebook, in one pass over the pages, read in
+ *  batches so that a large library is never held whole. */
 async function pageTimesOfAll(): Promise<Map<string, PageTimes>> {
   const times = new Map<string, PageTimes>();
   let after: string | undefined;

@@ -13,7 +13,7 @@ export interface NotebookSyncFacts {
   seen?: number;
   /// The notebook's change stamp at its last sync here, when recorded.
   stampAtSync?: number;
-  /// The notebook's change mark now, and at its last sync here when recorded.
+  /** The notebook's change mark now, and at its last sync here when recorded. */
   mark?: string;
   markAtSync?: string;
   /// For a file never seen here: whether its content differs from the

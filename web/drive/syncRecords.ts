@@ -33,8 +33,8 @@ export interface SyncRecords {
   /// Notebook id → its change stamp here, on this computer's clock, when it
   /// was last uploaded, brought in or found in step with its Drive file.
   localStamps: Record<string, number>;
-  /// Notebook id → its change mark here at the same moments: an edit made
-  /// after this computer's clock was set back leaves the stamp as it was.
+  /** Notebook id → its change mark here at the same moments: an edit made
+   *  after this computer's clock was set back leaves the stamp as it was. */
   localMarks: Record<string, string>;
   /// Notebook id → its title when it was last synced.
   titles: Record<string, string>;

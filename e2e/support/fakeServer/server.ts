@@ -32,7 +32,7 @@ export interface LoggedRequest {
   method: string;
   path: string;
   at: number;
-  /// The Authorization header, '' when none was sent.
+  /** The Authorization header, '' when none was sent. */
   authorization: string;
 }
 

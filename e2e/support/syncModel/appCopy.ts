@@ -34,7 +34,7 @@ export class AppCopy {
   home = '';
   private keyring: SessionKeyring | null = null;
   private host: HostSession | null = null;
-  /// How far this computer's clock runs from the real one, in ms.
+  /** How far this computer's clock runs from the real one, in ms. */
   private clockOffset = 0;
 
   constructor(
@@ -68,10 +68,10 @@ export class AppCopy {
     if (this.clockOffset) await this.applyClock();
   }
 
-  /// Sets this computer's clock `offsetMs` from the real one, as a clock set
-  /// wrong (or put right) would be: every later reading of the time in the
-  /// page, the app's stamps and token expiry included, is that far off. It
-  /// stays set across a crash.
+  /** Sets this computer's clock `offsetMs` from the real one, as a clock set
+   *  wrong (or put right) would be: every later reading of the time in the
+   *  page, the app's stamps and token expiry included, is that far off. It
+   *  stays set across a crash. */
   async setClock(offsetMs: number): Promise<void> {
     this.clockOffset = offsetMs;
     await this.applyClock();
@@ -168,7 +168,7 @@ export class AppCopy {
     return this.refreshes.has(refresh);
   }
 
-  /// Waits until no sync run is in flight here (a timed one included).
+  /** Waits until no sync run is in flight here (a timed one included). */
   settled(): Promise<void> {
     return this.page.evaluate(() => (window as unknown as Hooks).__folioDrive.waitForDriveSync());
   }

@@ -277,9 +277,9 @@ export class SyncChecker {
     model.owed = kept;
   }
 
-  /// After the quiet rounds: every notebook on the shelf of each computer is
-  /// backed up: what it holds is in the latest version of some Drive file
-  /// not in the trash (a later version there may hold more).
+  /** After the quiet rounds: every notebook on the shelf of each computer is
+   *  backed up: what it holds is in the latest version of some Drive file
+   *  not in the trash (a later version there may hold more). */
   checkBackedUp(snapshots: Map<string, LocalSnapshot>, drive: DriveEntry[]) {
     const inDrive = drive.filter((entry) => !entry.trashed).map((entry) => latest(entry)?.tokens ?? new Set<string>());
     for (const [name, snapshot] of snapshots) {

@@ -38,9 +38,9 @@ export function addNotebookFile(state: FakeGoogleState, title: string, pages: Co
   );
 }
 
-/// A file in the folder that is no backup: a notebook's name and, when
-/// `withId`, a notebook id of its own, as a file a user put there by hand or
-/// a version of another program would be.
+/** A file in the folder that is no backup: a notebook's name and, when
+ *  `withId`, a notebook id of its own, as a file a user put there by hand or
+ *  a version of another program would be. */
 export function addForeignFile(state: FakeGoogleState, title: string, withId: boolean, text: string): FakeFile {
   return state.addFile(
     {
@@ -52,8 +52,8 @@ export function addForeignFile(state: FakeGoogleState, title: string, withId: bo
   );
 }
 
-/// A notebook file of `size` bytes (made up as it is sent), with the length
-/// declared in the answer or not.
+/** A notebook file of `size` bytes (made up as it is sent), with the length
+ *  declared in the answer or not. */
 export function addOversizeFile(state: FakeGoogleState, title: string, size: number, declareLength: boolean): FakeFile {
   return state.addFile({
     name: `${title}.diary`,

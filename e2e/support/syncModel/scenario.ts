@@ -36,11 +36,11 @@ const FAULT_KINDS: FaultKind[] = [
 const DRIVE_PATHS = /^\/(drive|upload)\//;
 const QUIET_ROUNDS = 5;
 const HOUR = 3_600_000;
-/// The share of steps that a clock change or an unreadable file precedes,
-/// and the offset of the seed of their stream.
+/** The share of steps that a clock change or an unreadable file precedes,
+ *  and the offset of the seed of their stream. */
 const ODDITY_SHARE = 0.12;
 const ODDITY_STREAM = 0x5eed;
-/// What a file in the folder that is no backup may hold.
+/** What a file in the folder that is no backup may hold. */
 const FOREIGN_TEXTS = ['Shopping list: eggs, flour', '{"format":"something-else","pages":[]}', '{"format":'];
 
 export interface SeedOptions {
@@ -84,7 +84,7 @@ type RunKind = 'plain' | 'faults' | 'renewal' | 'disconnect' | 'reconnect' | 'cl
 
 class SeedRun {
   private readonly rng: Rng;
-  /// The stream of the clocks and unreadable files.
+  /** The stream of the clocks and unreadable files. */
   private readonly odd: Rng;
   private readonly tokens: TokenSource;
   private readonly checker: SyncChecker;
@@ -122,11 +122,11 @@ class SeedRun {
     };
   }
 
-  /// The length of the fake's request log when the last step ended.
+  /** The length of the fake's request log when the last step ended. */
   private requestMark = 0;
 
-  /// Requests that came between the test's steps: the app's own timed runs
-  /// (after a start, and every ten minutes), which may overlap the next step.
+  /** Requests that came between the test's steps: the app's own timed runs
+   *  (after a start, and every ten minutes), which may overlap the next step. */
   private noteRequestsBetweenSteps() {
     const between = this.fake.server.log.slice(this.requestMark).filter((entry) => entry.method !== 'OPTIONS');
     this.requestMark = this.fake.server.log.length;
@@ -208,10 +208,10 @@ class SeedRun {
     return this.result;
   }
 
-  /// Now and then, before a step: a computer's clock set apart (or right
-  /// again), or a file in Drive that no run can read. Drawn from a stream
-  /// of their own, so that the other steps of a seed stay as they were
-  /// before these came in.
+  /** Now and then, before a step: a computer's clock set apart (or right
+   *  again), or a file in Drive that no run can read. Drawn from a stream
+   *  of their own, so that the other steps of a seed stay as they were
+   *  before these came in. */
   private async maybeOddity() {
     if (this.odd() >= ODDITY_SHARE) return;
     const what = weighted(this.odd, [
@@ -227,7 +227,7 @@ class SeedRun {
     }
   }
 
-  /// A file in the folder that is no backup, or one too large to download.
+  /** A file in the folder that is no backup, or one too large to download. */
   private unreadableFile(change: 'foreign' | 'oversize') {
     const state = this.fake.state;
     let detail = '';
@@ -253,7 +253,7 @@ class SeedRun {
     this.checker.noteDriveWrites(ELSEWHERE, this.drive());
   }
 
-  /// A clock up to three hours either way, or right again.
+  /** A clock up to three hours either way, or right again. */
   private drawClock(): number {
     if (this.odd() < 0.25) return 0;
     return Math.round((this.odd() * 2 - 1) * 3 * HOUR);
@@ -366,10 +366,10 @@ class SeedRun {
     this.checker.afterLocalChange(copy.name, await copy.snapshot(), touched, this.drive());
   }
 
-  /// Another computer's upload never lands inside a run here: an upload
-  /// that listed Drive before it would replace it, and that computer would
-  /// still hold the version, but the test holds none. So the app's own
-  /// timed runs (after a start, every ten minutes) finish first.
+  /** Another computer's upload never lands inside a run here: an upload
+   *  that listed Drive before it would replace it, and that computer would
+   *  still hold the version, but the test holds none. So the app's own
+   *  timed runs (after a start, every ten minutes) finish first. */
   private async noRunInFlight() {
     for (const copy of this.active) await copy.settled();
   }
