@@ -36,6 +36,7 @@ import { NOTEBOOKS_NAME, PDF_SAVED, SOMETHING_WENT_WRONG } from '../../print/tex
 import { loadPages } from '../../data/pages';
 import { NewNotebookDialog } from './NewNotebookDialog';
 import { RenameDialog } from './RenameDialog';
+import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
 import { SelectBar } from './SelectBar';
 import { ShelfItem, type ShelfActions } from './ShelfItem';
 import { readHomeSort, shelfList, storeHomeSort, type HomeSort } from './shelfList';
@@ -75,6 +76,8 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [busy, setBusy] = useState(false);
   const [printSet, setPrintSet] = useState<PrintSet[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const screen = useRef<HTMLElement>(null);
+  useFocusOnArrival(screen);
 
   const show = useCallback((message: BannerNote | null) => {
     if (message) setBanner(message.text ? bannerMessage(message.kind, message.text) : null);
@@ -241,7 +244,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   }
 
   return (
-    <main className="home" data-testid="home-screen">
+    <main ref={screen} className="home" data-testid="home-screen">
       <HomeMenu
         open={menuOpen}
         onToggle={() => {
