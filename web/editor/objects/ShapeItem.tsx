@@ -7,7 +7,7 @@ import type { DragMode } from './geometry';
 import type { NoteChanges } from './noteEdits';
 import { NoteText } from './NoteText';
 import { ObjectHandles } from './ObjectHandles';
-import { objectToFocus } from './objectToFocus';
+import { objectsToFocus } from './objectsToFocus';
 
 export interface ShapeItemProps {
   sh: Shape;
@@ -26,10 +26,12 @@ export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelec
   const handles = selected && interactive;
   const box = useRef<HTMLDivElement>(null);
 
-  // A note takes the focus into its text (NoteText); a shape into its box.
+  // A note takes the focus into its text (NoteText); a shape into its box,
+  // unless a note is being written: a note and a shape added back to back
+  // leave the typing in the note.
   useEffect(() => {
-    if (note || !interactive || objectToFocus.id !== sh.id) return;
-    objectToFocus.id = null;
+    if (note || !interactive || !objectsToFocus.delete(sh.id)) return;
+    if (document.activeElement?.closest('.placed-note')) return;
     box.current?.focus({ preventScroll: true });
     // Only when the shape mounts.
   }, []);

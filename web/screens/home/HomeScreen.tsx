@@ -18,6 +18,7 @@ import { todayUtc } from '../../data/values';
 import { bannerMessage, type BannerMessage } from '../../shell/banner';
 import { errorMessage } from '../../shell/errors';
 import { TopBanner } from '../../shell/TopBanner';
+import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
 import {
@@ -36,7 +37,6 @@ import { NOTEBOOKS_NAME, PDF_SAVED, SOMETHING_WENT_WRONG } from '../../print/tex
 import { loadPages } from '../../data/pages';
 import { NewNotebookDialog } from './NewNotebookDialog';
 import { RenameDialog } from './RenameDialog';
-import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
 import { SelectBar } from './SelectBar';
 import { ShelfItem, type ShelfActions } from './ShelfItem';
 import { readHomeSort, shelfList, storeHomeSort, type HomeSort } from './shelfList';
