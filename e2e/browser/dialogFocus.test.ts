@@ -90,6 +90,13 @@ async function fromHomeMenu(page: Page, item: string) {
   await page.keyboard.press('Enter');
 }
 
+/** Picks both notebooks of the shelf in selection mode and presses `action` of the selection bar by keyboard. */
+async function fromSelectBar(page: Page, action: string) {
+  await page.getByRole('button', { name: 'Select', exact: true }).click();
+  for (const title of ['Trip', 'Work']) await page.getByTitle(`Select ${title}`, { exact: true }).click();
+  await pressOn(page, page.getByRole('toolbar', { name: 'Selected notebooks' }).getByRole('button', { name: action, exact: true }));
+}
+
 const closeButton = (dialog: Locator) => dialog.getByRole('button', { name: 'Close', exact: true }).first();
 const navButton = (page: Page, name: string) => page.locator('.bottom-bar').getByRole('button', { name, exact: true });
 
@@ -126,6 +133,14 @@ describe('dialogs of the home screen hold the focus', () => {
       open: (page) => pressOn(page, shelfButton(page, 'Delete')),
       first: (d) => d.getByRole('button', { name: 'Cancel' }),
     },
+    { name: 'Merge notebooks', open: (page) => fromSelectBar(page, 'Merge…'), first: (d) => d.getByLabel('Name of the merged notebook') },
+    { name: 'Print notebooks', open: (page) => fromSelectBar(page, 'Print…'), first: (d) => d.getByRole('button', { name: 'Close' }) },
+    {
+      name: 'Delete notebooks',
+      role: 'alertdialog',
+      open: (page) => fromSelectBar(page, 'Delete'),
+      first: (d) => d.getByRole('button', { name: 'Cancel' }),
+    },
     { name: 'Trash', open: (page) => fromHomeMenu(page, 'Trash'), first: closeButton },
     { name: 'Help and tutorial', open: (page) => fromHomeMenu(page, 'Help & tutorial'), first: closeButton },
     { name: 'Notebooks folder', open: (page) => fromHomeMenu(page, 'Notebooks folder…'), first: closeButton },
@@ -134,7 +149,7 @@ describe('dialogs of the home screen hold the focus', () => {
   ];
   it.each(cases.map((c) => [c.name, c] as const))('%s', async (_name, c) => {
     const { context, page, errors } = await openApp(browser);
-    await addNotebooks(page, [{ title: 'Trip' }]);
+    await addNotebooks(page, [{ title: 'Trip' }, { title: 'Work' }]);
     await page.getByTitle('Open Trip', { exact: true }).waitFor();
     await checkHoldsFocus(page, c);
     expect(errors).toEqual([]);
