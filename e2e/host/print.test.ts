@@ -1,15 +1,15 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 import { openHostNotebook } from '../support/hostNotebook';
-import { pdfImages, pdfInfo, qpdfCheck, renderPages } from '../../web/test/pdfTools';
+import { pdfImages, pdfInfo, pdfPageTexts, qpdfCheck, renderPages } from '../../web/test/pdfTools';
 
 // Print and export on the host's own engine: PDFs saved through the save
-// dialog's test hook, and printing through the print hook, which prints to
-// a PDF file instead of asking for a printer.
+// dialog's test hook, and printing through the print hook, which chooses
+// "Print to file" (and a page range) instead of asking.
 
 let display: Display;
 beforeAll(async () => {
@@ -42,6 +42,10 @@ async function wholePdf(path: string) {
   }, path, 60_000);
   return bytes;
 }
+
+/// Which of `words` each page's text holds, as whole words.
+const wordsPerPage = (texts: string[], words: string[]) =>
+  texts.map((text) => words.filter((word) => new RegExp(`\\b${word}\\b`).test(text)));
 
 describe('print and export in the host', () => {
   it('exports, saves a booklet in two parts, stops at a cancel, and prints four whole sheets', async () => {
@@ -97,6 +101,8 @@ describe('print and export in the host', () => {
       await click(page, dialogButton('Print…'));
       const printed = await wholePdf(at('printed.pdf'));
       expect((await pdfInfo(printed)).Pages).toBe('4');
+      // The sheets' text stays text: rendered once, not redrawn as images.
+      expect(wordsPerPage(await pdfPageTexts(printed), ['one', 'two', 'three', 'four'])).toEqual([['one'], ['two'], ['three'], ['four']]);
       const paper = 0.299 * 0xfa + 0.587 * 0xf3 + 0.114 * 0xe2; // classic paper in grey
       for (const render of await renderPages(printed, 20)) {
         const grey = (fx: number, fy: number) => render.pixels[Math.floor(fy * render.height) * render.width + Math.floor(fx * render.width)];
@@ -106,6 +112,32 @@ describe('print and export in the host', () => {
         expect(grey(0.02, 0.5)).toBeGreaterThan(250);
         expect(grey(0.5, 0.99)).toBeGreaterThan(250);
       }
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('prints the chosen page range, one sheet to a page in order, to a file named through ".."', async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-print-'));
+    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood', 'Elm'];
+    const host = await launchHost({
+      home,
+      display,
+      env: { FOLIO_TEST_PRINT_TO: join(folder, 'elsewhere', '..', 'range.pdf'), FOLIO_TEST_PRINT_PAGES: '2-4' },
+    });
+    try {
+      const page = host.page!;
+      await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
+      await click(page, '//button[text()="Print / PDF"]');
+      await click(page, label(`Entire notebook (`));
+      await click(page, dialogButton('Print…'));
+      const printed = await wholePdf(join(folder, 'range.pdf'));
+      expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual([['Birch'], ['Cedar'], ['Dogwood']]);
+      // Nothing but the printed file is left beside it.
+      expect(readdirSync(folder)).toEqual(['range.pdf']);
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);
