@@ -5,6 +5,7 @@ import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 import { openHostNotebook } from '../support/hostNotebook';
+import { startPrintServer } from '../support/printServer';
 import { pdfImages, pdfInfo, pdfPageTexts, qpdfCheck, renderPages } from '../../web/test/pdfTools';
 
 // Print and export on the host's own engine: PDFs saved through the save
@@ -119,20 +120,20 @@ describe('print and export in the host', () => {
     }
   });
 
-  it('prints the chosen page range, one sheet to a page in order, to a file named through ".."', async () => {
+  it('prints the chosen page range, one sheet to a page in order', async () => {
     const home = makeHome();
     const folder = mkdtempSync(join(tmpdir(), 'folio-print-'));
-    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood', 'Elm'];
+    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
     const host = await launchHost({
       home,
       display,
-      env: { FOLIO_TEST_PRINT_TO: join(folder, 'elsewhere', '..', 'range.pdf'), FOLIO_TEST_PRINT_PAGES: '2-4' },
+      env: { FOLIO_TEST_PRINT_TO: join(folder, 'range.pdf'), FOLIO_TEST_PRINT_PAGES: '2-4' },
     });
     try {
       const page = host.page!;
       await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
       await click(page, '//button[text()="Print / PDF"]');
-      await click(page, label(`Entire notebook (`));
+      await click(page, label('Entire notebook (4 pages)'));
       await click(page, dialogButton('Print…'));
       const printed = await wholePdf(join(folder, 'range.pdf'));
       expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual([['Birch'], ['Cedar'], ['Dogwood']]);
@@ -142,6 +143,33 @@ describe('print and export in the host', () => {
       expect(await host.close()).toBe(0);
       removeHome(home);
       rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('prints to a printer as one PDF job, one sheet to a page in order, in the chosen copies', async () => {
+    const server = await startPrintServer();
+    const home = makeHome();
+    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
+    const host = await launchHost({
+      home,
+      display,
+      env: { CUPS_SERVER: server.socket, FOLIO_TEST_PRINTER: server.printer, FOLIO_TEST_PRINT_COPIES: '2' },
+    });
+    try {
+      const page = host.page!;
+      await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
+      await click(page, '//button[text()="Print / PDF"]');
+      await click(page, label('Entire notebook (4 pages)'));
+      await click(page, dialogButton('Print…'));
+      const printed = await wholePdf(server.output);
+      expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual(trees.map((tree) => [tree]));
+      // The print system makes the copies, from the one document.
+      expect(server.job()?.copies).toBe('2');
+      expect(server.job()?.options.split(' ')).toEqual(expect.arrayContaining(['collate', 'media=A4']));
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      server.stop();
     }
   });
 

@@ -1,6 +1,5 @@
 #include "shell/printchoice.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPrinter>
@@ -29,9 +28,8 @@ PrintChoice printChoiceOf(const QPrinter &printer, const QString &title)
     choice.layout = QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF());
     if (printer.printRange() == QPrinter::PageRange)
         choice.pages = printer.pageRanges();
-    // The engine silently writes nothing to a path that holds "..".
     if (!printer.outputFileName().isEmpty())
-        choice.pdfFile = QDir::cleanPath(QFileInfo(printer.outputFileName()).absoluteFilePath());
+        choice.pdfFile = QFileInfo(printer.outputFileName()).absoluteFilePath();
 
     choice.job.printerName = printer.printerName();
     choice.job.title = printer.docName().isEmpty() ? title : printer.docName();

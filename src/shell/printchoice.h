@@ -19,7 +19,7 @@ struct PrintChoice {
     QPageLayout layout;
     /// The pages to render; empty for all of them.
     QPageRanges pages;
-    /// The absolute, cleaned path of the PDF file to write; empty when the
+    /// The absolute path of the PDF file to write; empty when the
     /// document goes to a printer.
     QString pdfFile;
     PrintJobSettings job;

@@ -36,7 +36,8 @@ PrintController::~PrintController()
 PrintController::Preset PrintController::preset()
 {
 #if FOLIO_TEST_BUILD
-    return {qEnvironmentVariable("FOLIO_TEST_PRINT_TO"), qEnvironmentVariable("FOLIO_TEST_PRINT_PAGES")};
+    return {qEnvironmentVariable("FOLIO_TEST_PRINT_TO"), qEnvironmentVariable("FOLIO_TEST_PRINTER"),
+            qEnvironmentVariable("FOLIO_TEST_PRINT_PAGES"), qEnvironmentVariableIntValue("FOLIO_TEST_PRINT_COPIES")};
 #else
     return {};
 #endif
@@ -53,14 +54,20 @@ void PrintController::handlePrintRequested()
     printer->setFullPage(true);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
-    if (const Preset chosen = preset(); !chosen.pdfFile.isEmpty()) {
-        // As if "Print to file" had been chosen in the dialog.
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(chosen.pdfFile);
+    if (const Preset chosen = preset(); !chosen.pdfFile.isEmpty() || !chosen.printer.isEmpty()) {
+        // As if "Print to file" or that printer had been chosen in the dialog.
+        if (chosen.pdfFile.isEmpty()) {
+            printer->setPrinterName(chosen.printer);
+        } else {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(chosen.pdfFile);
+        }
         if (!chosen.pages.isEmpty()) {
             printer->setPrintRange(QPrinter::PageRange);
             printer->setPageRanges(QPageRanges::fromString(chosen.pages));
         }
+        if (chosen.copies > 0)
+            printer->setCopyCount(chosen.copies);
         print(printChoiceOf(*printer, m_view->title()));
         return;
     }

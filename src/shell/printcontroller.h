@@ -28,12 +28,15 @@ private:
     void print(const PrintChoice &choice);
     void handlePdfReady(const PrintChoice &choice, const QByteArray &pdf);
     void finish(const QString &failure = {});
-    /// Test builds print to the PDF file FOLIO_TEST_PRINT_TO names instead
-    /// of asking, the pages FOLIO_TEST_PRINT_PAGES lists or else all; both
-    /// empty otherwise.
+    /// Test builds print without asking: to the PDF file FOLIO_TEST_PRINT_TO
+    /// names or else to the printer FOLIO_TEST_PRINTER names, the pages
+    /// FOLIO_TEST_PRINT_PAGES lists (else all) in FOLIO_TEST_PRINT_COPIES
+    /// copies (else one). All empty otherwise.
     struct Preset {
         QString pdfFile;
+        QString printer;
         QString pages;
+        int copies = 0;
     };
     static Preset preset();
 
