@@ -65,7 +65,8 @@ std::expected<void, QString> submitPdfJob(const PrintJobSettings &settings, cons
     if (!dest)
         return std::unexpected(u"The printer %1 is not available"_s.arg(settings.printerName));
 
-    // An instance's saved options first, then the dialog's choices over them.
+    // As lp does: the destination's saved options (an instance's, the
+    // user's lpoptions) under the dialog's choices.
     Options options;
     for (int i = 0; i < dest->num_options; ++i)
         options.set(dest->options[i].name, dest->options[i].value);
