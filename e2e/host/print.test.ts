@@ -169,7 +169,7 @@ describe('print and export in the host', () => {
     } finally {
       expect(await host.close()).toBe(0);
       removeHome(home);
-      server.stop();
+      await server.stop();
     }
   });
 

@@ -15,7 +15,9 @@ export interface PrintServer {
   output: string;
   /// The copies and the options of the last job, as the filter saw them.
   job(): { copies: string; options: string } | null;
-  stop(): void;
+  /// Ends the scheduler, then removes its folders (it writes them until it
+  /// has gone).
+  stop(): Promise<void>;
 }
 
 const PRINTER = 'folio-pdf';
@@ -88,8 +90,21 @@ export async function startPrintServer(): Promise<PrintServer> {
   writeFileSync(at('conf', 'ppd', `${PRINTER}.ppd`), ppd(filter));
 
   const daemon: ChildProcess = spawn('cupsd', ['-f', '-c', at('conf', 'cupsd.conf'), '-s', at('cups-files.conf')], { stdio: 'ignore' });
-  const stop = () => {
-    daemon.kill('SIGTERM');
+  let running = true;
+  const exited = new Promise<void>((resolve) => {
+    const gone = () => {
+      running = false;
+      resolve();
+    };
+    daemon.once('exit', gone);
+    // Not installed: no exit follows.
+    daemon.once('error', gone);
+  });
+  const stop = async () => {
+    if (running) {
+      daemon.kill('SIGTERM');
+      await exited;
+    }
     rmSync(root, { recursive: true, force: true });
   };
   try {
@@ -101,7 +116,7 @@ export async function startPrintServer(): Promise<PrintServer> {
       'the print server',
     );
   } catch (error) {
-    stop();
+    await stop();
     throw error;
   }
   const jobFile = at('out', 'job.txt');
