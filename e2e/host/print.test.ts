@@ -48,6 +48,15 @@ async function wholePdf(path: string) {
 const wordsPerPage = (texts: string[], words: string[]) =>
   texts.map((text) => words.filter((word) => new RegExp(`\\b${word}\\b`).test(text)));
 
+/// Prints a notebook of one tree name to a page, every page.
+const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
+async function printTrees(page: Page) {
+  await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
+  await click(page, '//button[text()="Print / PDF"]');
+  await click(page, label('Entire notebook (4 pages)'));
+  await click(page, dialogButton('Print…'));
+}
+
 describe('print and export in the host', () => {
   it('exports, saves a booklet in two parts, stops at a cancel, and prints four whole sheets', async () => {
     const home = makeHome();
@@ -123,18 +132,13 @@ describe('print and export in the host', () => {
   it('prints the chosen page range, one sheet to a page in order', async () => {
     const home = makeHome();
     const folder = mkdtempSync(join(tmpdir(), 'folio-print-'));
-    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
     const host = await launchHost({
       home,
       display,
       env: { FOLIO_TEST_PRINT_TO: join(folder, 'range.pdf'), FOLIO_TEST_PRINT_PAGES: '2-4' },
     });
     try {
-      const page = host.page!;
-      await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
-      await click(page, '//button[text()="Print / PDF"]');
-      await click(page, label('Entire notebook (4 pages)'));
-      await click(page, dialogButton('Print…'));
+      await printTrees(host.page!);
       const printed = await wholePdf(join(folder, 'range.pdf'));
       expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual([['Birch'], ['Cedar'], ['Dogwood']]);
       // Nothing but the printed file is left beside it.
@@ -149,18 +153,13 @@ describe('print and export in the host', () => {
   it('prints to a printer as one PDF job, one sheet to a page in order, in the chosen copies', async () => {
     const server = await startPrintServer();
     const home = makeHome();
-    const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
     const host = await launchHost({
       home,
       display,
       env: { CUPS_SERVER: server.socket, FOLIO_TEST_PRINTER: server.printer, FOLIO_TEST_PRINT_COPIES: '2' },
     });
     try {
-      const page = host.page!;
-      await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
-      await click(page, '//button[text()="Print / PDF"]');
-      await click(page, label('Entire notebook (4 pages)'));
-      await click(page, dialogButton('Print…'));
+      await printTrees(host.page!);
       const printed = await wholePdf(server.output);
       expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual(trees.map((tree) => [tree]));
       // The print system makes the copies, from the one document.
