@@ -44,11 +44,11 @@ async function wholePdf(path: string) {
   return bytes;
 }
 
-/// Which of `words` each page's text holds, as whole words.
+/** Which of `words` each page's text holds, as whole words. */
 const wordsPerPage = (texts: string[], words: string[]) =>
   texts.map((text) => words.filter((word) => new RegExp(`\\b${word}\\b`).test(text)));
 
-/// Prints a notebook of one tree name to a page, every page.
+/** Prints a notebook of one tree name to a page, every page. */
 const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
 async function printTrees(page: Page) {
   await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));

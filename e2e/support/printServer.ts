@@ -8,15 +8,14 @@ import { join } from 'node:path';
 import { waitFor } from './host';
 
 export interface PrintServer {
-  /// For CUPS_SERVER: the scheduler's socket.
+  /** For CUPS_SERVER: the scheduler's socket. */
   socket: string;
   printer: string;
-  /// Where the printed document lands, byte for byte as the queue got it.
+  /** Where the printed document lands, byte for byte as the queue got it. */
   output: string;
-  /// The copies and the options of the last job, as the filter saw them.
+  /** The copies and the options of the last job, as the filter saw them. */
   job(): { copies: string; options: string } | null;
-  /// Ends the scheduler, then removes its folders (it writes them until it
-  /// has gone).
+  /** Ends the scheduler, then removes its folders (it writes them until it has gone). */
   stop(): Promise<void>;
 }
 

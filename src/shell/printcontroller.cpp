@@ -1,9 +1,9 @@
 #include "shell/printcontroller.h"
 
 #include "base/atomicwrite.h"
+#include "base/buildsettings.h"
 #include "base/oserror.h"
 #include "platform/printqueue.h"
-#include "shell/buildsettings.h"
 #include "shell/printchoice.h"
 
 #include <QFile>

@@ -52,7 +52,7 @@ export function pdfInfo(pdf: Uint8Array): Promise<Record<string, string>> {
   });
 }
 
-/// The text of each page as pdftotext reads it, in page order.
+/** The text of each page as pdftotext reads it, in page order. */
 export function pdfPageTexts(pdf: Uint8Array): Promise<string[]> {
   return withFile(pdf, async (path) => {
     // pdftotext ends every page with a form feed.
