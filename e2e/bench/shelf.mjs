@@ -179,11 +179,16 @@ async function launchOnce(executable, home, display, prepare) {
       await browser.disconnect();
       return null;
     }
+    // As in the browser: the frame whose covers fill the window, or hold all.
     const shelf = await page.evaluate((items) => {
-      if (document.querySelectorAll('.shelf .shelf-item').length >= items) return null;
+      const filled = () => {
+        const shown = document.querySelectorAll('.shelf .shelf-item');
+        return shown.length >= items || (shown.length > 1 && shown[shown.length - 1].getBoundingClientRect().top >= innerHeight);
+      };
+      if (filled()) return null;
       return new Promise((done) => {
         const observer = new MutationObserver(() => {
-          if (document.querySelectorAll('.shelf .shelf-item').length < items) return;
+          if (!filled()) return;
           observer.disconnect();
           requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));
         });
