@@ -41,6 +41,7 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
   const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const upload = { drive: [] as number[], bare: [] as number[] };
   const download = { drive: [] as number[], bare: [] as number[] };
+  const counted = { drive: [] as number[], bare: [] as number[] };
   let fileId = '';
   for (let run = 0; run < RUNS; run++) {
     const figures = await page.evaluate(
@@ -73,11 +74,27 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
           await fetch(`${base}/drive/v3/files/${fileId}?alt=media`, { headers: { Authorization: `Bearer ${access}` } })
         ).blob();
         const downloadBare = performance.now() - t;
+        // The least a download that counts its bytes as they come does: the
+        // body read piece by piece in the page, then made a blob.
+        t = performance.now();
+        const reader = (
+          await fetch(`${base}/drive/v3/files/${fileId}?alt=media`, { headers: { Authorization: `Bearer ${access}` } })
+        ).body!.getReader();
+        const pieces: Uint8Array[] = [];
+        let counted = 0;
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          counted += value.byteLength;
+          pieces.push(value);
+        }
+        const read = new Blob(pieces as BlobPart[]);
+        const downloadCounted = performance.now() - t;
         t = performance.now();
         const blob: Blob = await drive.downloadDriveFile(fileId);
         const downloadDrive = performance.now() - t;
-        if (blob.size !== size || bare.size !== size) throw new Error('short download');
-        return { fileId, uploadDrive, uploadBare, downloadDrive, downloadBare };
+        if (blob.size !== size || bare.size !== size || read.size !== size || counted !== size) throw new Error('short download');
+        return { fileId, uploadDrive, uploadBare, downloadDrive, downloadBare, downloadCounted };
       },
       SIZE_MIB * 1024 * 1024,
       fileId,
@@ -90,6 +107,8 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
     upload.bare.push(figures.uploadBare);
     download.drive.push(figures.downloadDrive);
     download.bare.push(figures.downloadBare);
+    counted.drive.push(figures.downloadDrive);
+    counted.bare.push(figures.downloadCounted);
   }
   const keychain = await page.evaluate(async () => {
     const drive = (window as any).__folioDrive;
@@ -101,12 +120,15 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
     }
     return times;
   });
-  const line = (name: string, figures: { drive: number[]; bare: number[] }) =>
+  const line = (name: string, figures: { drive: number[]; bare: number[] }, floor = 'bare fetch') =>
     console.log(
-      `drive: ${name} ${SIZE_MIB} MiB: ${median(figures.drive).toFixed(0)} ms, bare fetch ${median(figures.bare).toFixed(0)} ms, ` +
+      `drive: ${name} ${SIZE_MIB} MiB: ${median(figures.drive).toFixed(0)} ms, ${floor} ${median(figures.bare).toFixed(0)} ms, ` +
         `ratio ${(median(figures.drive) / median(figures.bare)).toFixed(2)}x (target 1.3x or less; median of ${RUNS})`,
     );
   line('upload', upload);
   line('download', download);
+  // The bare fetch hands its body to the engine's blob store unseen; the
+  // download limit is counted as the bytes come, so they pass the page.
+  line('download', counted, 'bare fetch read and counted piece by piece');
   console.log(`drive: keychain read per Drive request: ${median(keychain).toFixed(1)} ms (median of 20)`);
 });

@@ -134,6 +134,21 @@ export default async function run() {
         await page.locator('.home-menu').waitFor();
       },
     });
+    // The first opening cannot be quicker than loading the help's own code:
+    // its chunk imported alone, after the same reload, rendering nothing.
+    const helpScript = readdirSync(join(dist, 'assets')).find((name) => /^HelpDialog-.*\.js$/.test(name));
+    const loads = [];
+    for (let run = 0; run < RELOADS; run++) {
+      await page.goto(server.url);
+      await page.locator('main.home').waitFor();
+      loads.push(
+        await page.evaluate(async (src) => {
+          const start = performance.now();
+          await import(src);
+          return performance.now() - start;
+        }, `/assets/${helpScript}`),
+      );
+    }
     const panel = await openings(page, `${server.url}?harness`, {
       kind: 'panel',
       painted: '[role="dialog"][aria-label="Empty"]',
@@ -143,6 +158,11 @@ export default async function run() {
       `help: click to painted, first opening ${help.first.toFixed(1)} ms (empty panel dialog ${panel.first.toFixed(1)} ms), ` +
         `second opening ${help.again.toFixed(1)} ms (empty panel dialog ${panel.again.toFixed(1)} ms), ` +
         `ratio ${(help.first / panel.first).toFixed(2)}x and ${(help.again / panel.again).toFixed(2)}x (medians of ${RELOADS} and ${RELOADS * REOPENINGS})`,
+    );
+    const floor = median(loads) + panel.first;
+    console.log(
+      `help: first opening ${help.first.toFixed(1)} ms against its floor, loading the help's chunk ${median(loads).toFixed(1)} ms ` +
+        `and an empty panel dialog's first opening ${panel.first.toFixed(1)} ms: ${floor.toFixed(1)} ms, ratio ${(help.first / floor).toFixed(2)}x (medians of ${RELOADS})`,
     );
   } finally {
     await browser.close();

@@ -61,24 +61,43 @@ async function saveTimes(browser, url) {
   const origin = await box(0);
   const saves = [];
   const bare = [];
+  const stored = [];
   for (let i = 0; i < 12; i++) {
     await strokeAt(page, origin, 80 + i * 50);
     await page.waitForFunction((n) => window.__saves.length >= n, i + 1);
-    bare.push(
-      await page.evaluate(async () => {
-        const copy = document.createElement('canvas');
-        copy.width = 1120;
-        copy.height = 1520;
-        copy.getContext('2d').drawImage(document.querySelector('canvas.ink-layer'), 0, 0);
-        const start = performance.now();
-        await new Promise((ok) => copy.toBlob(ok, 'image/png'));
-        return performance.now() - start;
-      }),
-    );
+    const floor = await page.evaluate(async () => {
+      const copy = document.createElement('canvas');
+      copy.width = 1120;
+      copy.height = 1520;
+      copy.getContext('2d').drawImage(document.querySelector('canvas.ink-layer'), 0, 0);
+      const start = performance.now();
+      const blob = await new Promise((ok) => copy.toBlob(ok, 'image/png'));
+      const encoded = performance.now() - start;
+      // The same PNG put into a bare IndexedDB store, one transaction to
+      // its commit: what storing the drawing costs at the least.
+      const db = await new Promise((ok, fail) => {
+        const open = indexedDB.open('bench-ink-floor', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('ink');
+        open.onsuccess = () => ok(open.result);
+        open.onerror = () => fail(open.error);
+      });
+      const putStart = performance.now();
+      await new Promise((ok, fail) => {
+        const tx = db.transaction('ink', 'readwrite');
+        tx.objectStore('ink').put(blob, 'page');
+        tx.oncomplete = ok;
+        tx.onerror = () => fail(tx.error);
+      });
+      const put = performance.now() - putStart;
+      db.close();
+      return { encoded, put };
+    });
+    bare.push(floor.encoded);
+    stored.push(floor.encoded + floor.put);
   }
   saves.push(...(await page.evaluate(() => window.__saves)));
   await page.close();
-  return { saves: median(saves), bare: median(bare) };
+  return { saves: median(saves), bare: median(bare), stored: median(stored) };
 }
 
 // Time from each pointer move to the first task after the frame showing it.
@@ -176,6 +195,8 @@ export default async function run() {
   try {
     const save = await saveTimes(browser, server.url);
     console.log(`ink: stroke end to stored PNG, median ${save.saves.toFixed(1)} ms; bare toBlob of 1120x1520 ${save.bare.toFixed(1)} ms; ratio ${(save.saves / save.bare).toFixed(2)}x`);
+    // Storing is part of the figure: its floor encodes and stores.
+    console.log(`ink: stroke end to stored PNG ${save.saves.toFixed(1)} ms against a bare toBlob and a bare IndexedDB put of it ${save.stored.toFixed(1)} ms; ratio ${(save.saves / save.stored).toFixed(2)}x (target 1.5x)`);
     const { ink, plain } = await moveTimes(browser, server.url);
     console.log(`ink: pointer move to paint while drawing, p50/p95 of ${MOVES} moves: ink layer ${ink.p50.toFixed(1)}/${ink.p95.toFixed(1)} ms, bare canvas ${plain.p50.toFixed(1)}/${plain.p95.toFixed(1)} ms; p50 ratio ${(ink.p50 / plain.p50).toFixed(2)}x`);
     const growth = await memoryGrowth(browser, server.url);

@@ -50,17 +50,25 @@ async function addNotebooks({ count, pictures }) {
   await store.db.notebooks.bulkAdd(records);
 }
 
-// Runs in the page before the app: the moments the home screen mounts and
-// its shelf shows `items` covers, each taken after the frame that shows it.
+// Runs in the page before the app: the moments the home screen mounts, its
+// shelf first shows notebooks (whether they fill the window or are all
+// there, so that a shelf shown in stages is timed by the frame the user
+// sees) and it holds all `items` covers, each taken after the frame that
+// shows it.
 function watchShelf(items) {
   const marks = {};
   window.__shelfMarks = marks;
   const afterFrame = (name) => requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now()), 0));
   const observer = new MutationObserver(() => {
     if (marks.mount === undefined && document.querySelector('main.home')) marks.mount = performance.now();
-    if (document.querySelectorAll('.shelf .shelf-item').length >= items) {
-      observer.disconnect();
+    const shown = document.querySelectorAll('.shelf .shelf-item');
+    if (marks.filled === undefined && shown.length > 1) {
+      marks.filled = shown.length >= items || shown[shown.length - 1].getBoundingClientRect().top >= innerHeight;
       afterFrame('shelf');
+    }
+    if (shown.length >= items) {
+      observer.disconnect();
+      afterFrame('whole');
     }
   });
   observer.observe(document, { childList: true, subtree: true });
@@ -101,12 +109,15 @@ async function browserFigures() {
     await page.evaluate(addNotebooks, { count: SHELF_NOTEBOOKS, pictures: WITH_PICTURES });
     await page.addInitScript(watchShelf, SHELF_NOTEBOOKS + 1);
     const shelf = [];
+    const whole = [];
     const read = [];
     for (let run = 0; run < BROWSER_RUNS; run++) {
       await page.reload();
-      await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
+      await page.waitForFunction(() => window.__shelfMarks?.whole !== undefined, null, { timeout: 60_000 });
       const marks = await page.evaluate(() => window.__shelfMarks);
+      if (!marks.filled) throw new Error('the shelf first showed fewer covers than fill the window');
       shelf.push(marks.shelf - marks.mount);
+      whole.push(marks.whole - marks.mount);
       // The shelf's time from mount includes opening the database: so does
       // the floor. The page reloads before the next run.
       read.push(
@@ -121,7 +132,7 @@ async function browserFigures() {
       );
     }
     await page.reload();
-    await page.waitForFunction(() => window.__shelfMarks?.shelf !== undefined, null, { timeout: 60_000 });
+    await page.waitForFunction(() => window.__shelfMarks?.whole !== undefined, null, { timeout: 60_000 });
     const search = await keystrokes(page, '.home-search input');
     await page.evaluate(() => {
       const bare = document.createElement('input');
@@ -130,7 +141,7 @@ async function browserFigures() {
       document.body.append(bare);
     });
     const bare = await keystrokes(page, '#bare');
-    return { shelf: median(shelf), read: median(read), search, bare };
+    return { shelf: median(shelf), whole: median(whole), read: median(read), search, bare };
   } finally {
     await browser.close();
     await served.close();
@@ -168,11 +179,16 @@ async function launchOnce(executable, home, display, prepare) {
       await browser.disconnect();
       return null;
     }
+    // As in the browser: the frame whose covers fill the window, or hold all.
     const shelf = await page.evaluate((items) => {
-      if (document.querySelectorAll('.shelf .shelf-item').length >= items) return null;
+      const filled = () => {
+        const shown = document.querySelectorAll('.shelf .shelf-item');
+        return shown.length >= items || (shown.length > 1 && shown[shown.length - 1].getBoundingClientRect().top >= innerHeight);
+      };
+      if (filled()) return null;
       return new Promise((done) => {
         const observer = new MutationObserver(() => {
-          if (document.querySelectorAll('.shelf .shelf-item').length < items) return;
+          if (!filled()) return;
           observer.disconnect();
           requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now()), 0));
         });
@@ -220,6 +236,7 @@ export default async function run() {
   console.log(
     `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) from mount ${b.shelf.toFixed(0)} ms against opening the database and reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (median of ${BROWSER_RUNS})`,
   );
+  console.log(`shelf: all ${SHELF_NOTEBOOKS} covers laid in from mount ${b.whole.toFixed(0)} ms (median of ${BROWSER_RUNS})`);
   console.log(
     `shelf: search keystroke to paint over ${SHELF_NOTEBOOKS} notebooks ${b.search.toFixed(1)} ms against a bare input ${b.bare.toFixed(1)} ms = ${ratio(b.search, b.bare)} (median of ${KEYS.length * 2} keys)`,
   );

@@ -244,6 +244,38 @@ describe('shelf cover titles', () => {
       ]);
     await context.close();
   });
+
+  it('on a long shelf opened afresh, shows every cover in order, and the last one fitted with its picture once scrolled to', async () => {
+    const { context, page } = await openApp(browser);
+    const long = 'A very long notebook title that goes on and on about the summer by the sea in 2024';
+    const titles = await page.evaluate(async (lastTitle) => {
+      const canvas = new OffscreenCanvas(300, 200);
+      canvas.getContext('2d')!.fillRect(0, 0, 300, 200);
+      const picture = await canvas.convertToBlob({ type: 'image/png' });
+      const now = Date.now();
+      const records = Array.from({ length: 80 }, (_, i) => ({
+        id: crypto.randomUUID(),
+        title: i === 79 ? lastTitle : `Shelf ${i + 1}`,
+        owner: 'Anna Smith',
+        startDate: '2024-03-05',
+        theme: 'classic',
+        createdAt: now - i * 1000,
+        updatedAt: now - i * 1000,
+        coverImage: picture,
+      }));
+      await window.__folioStore.db.notebooks.bulkAdd(records);
+      return records.map((record) => record.title);
+    }, long);
+    await page.reload();
+    await waitForShelf(page, titles);
+    const last = page.locator('.shelf .shelf-item').last();
+    await last.scrollIntoViewIfNeeded();
+    await last.locator('.mini-cover-photo').waitFor();
+    await expect
+      .poll(async () => (await titleLines(page)).filter((lines) => lines.title === long))
+      .toEqual([{ title: long, whole: 4, cut: 0, hidden: expect.any(Number) }]);
+    await context.close();
+  });
 });
 
 describe('restoring backup files', () => {

@@ -48,8 +48,15 @@ function drawing(placement: PdfPlacement, index: number): string {
   return `q ${a} 0 0 ${d} ${e} ${f} cm /Im${index} Do Q`;
 }
 
-/// The bytes of a PDF file with one page per layout. Rejects an empty list.
+/// A PDF file with one page per layout. Rejects an empty list.
 export function writePdf(layouts: readonly PdfPageLayout[]): Blob {
+  return new Blob(writePdfParts(layouts) as BlobPart[], { type: PDF_MEDIA_TYPE });
+}
+
+/// The bytes of a PDF file with one page per layout, in pieces to be written
+/// one after another: the pictures' bytes are pieces of their own, not
+/// copied. Rejects an empty list.
+export function writePdfParts(layouts: readonly PdfPageLayout[]): Uint8Array[] {
   if (layouts.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
   const encoder = new TextEncoder();
   const parts: Uint8Array[] = [HEADER];
@@ -111,5 +118,5 @@ export function writePdf(layouts: readonly PdfPageLayout[]): Blob {
   const entries = offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
   text(`xref\n0 ${size}\n0000000000 65535 f \n${entries}`);
   text(`trailer\n<< /Size ${size} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
-  return new Blob(parts as BlobPart[], { type: PDF_MEDIA_TYPE });
+  return parts;
 }

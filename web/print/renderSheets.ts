@@ -11,7 +11,7 @@ import {
   RENDER_SCALE,
   SETTLE_MS,
 } from './constants';
-import { writePdf, type PdfPageLayout, type RenderedSheet } from './pdfWriter';
+import { writePdfParts, type PdfPageLayout, type RenderedSheet } from './pdfWriter';
 
 const SHEET_PICTURES = 'img.page-image, img.ink-static';
 
@@ -109,13 +109,14 @@ export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
 }
 
 /// One A4 portrait page per sheet, the sheet at the page's full width and
-/// centred from top to bottom.
-export function singlePagePdf(sheets: readonly RenderedSheet[]): Blob {
+/// centred from top to bottom: the file's bytes in pieces, which go to the
+/// file as they are (a long export holds its pictures once, not thrice).
+export function singlePagePdf(sheets: readonly RenderedSheet[]): Uint8Array[] {
   if (sheets.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
   const { width, height } = A4_PORTRAIT;
   const layouts: PdfPageLayout[] = sheets.map((img) => {
     const h = (width * img.height) / img.width;
     return { width, height, placements: [{ img, x: 0, y: Math.max(0, (height - h) / 2), w: width, h, rotate: false }] };
   });
-  return writePdf(layouts);
+  return writePdfParts(layouts);
 }

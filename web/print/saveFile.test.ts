@@ -85,6 +85,13 @@ describe('saveFile in the desktop app', () => {
     expect(fakeHost.text(DIR, 'Chosen.pdf')).toBe('pdf');
   });
 
+  it('writes a file given in pieces as the pieces one after another', async () => {
+    saveAnswer = async () => `${DIR}/Pieces.pdf`;
+    const pieces = ['%PDF', '', '-1.4 ', 'é'].map((text) => new TextEncoder().encode(text));
+    expect(await saveFile(pieces, 'Pieces.pdf', 'pdf')).toBe(true);
+    expect(fakeHost.text(DIR, 'Pieces.pdf')).toBe('%PDF-1.4 é');
+  });
+
   it('cancelled: false and nothing written', async () => {
     saveAnswer = async () => null;
     expect(await saveFile(blob('x'), 'Trip.diary', 'diary')).toBe(false);

@@ -16,9 +16,14 @@ export interface FileToSave {
   blob: Blob;
 }
 
-async function writeFileAt(path: string, blob: Blob): Promise<void> {
+/// What a saved file holds: a blob, or its bytes in pieces written one
+/// after another.
+export type FileBody = Blob | readonly Uint8Array[];
+
+async function writeFileAt(path: string, body: FileBody): Promise<void> {
+  const bytes = body instanceof Blob ? new Uint8Array(await body.arrayBuffer()) : body;
   // The transport percent-encodes headers itself: the path goes as it is.
-  await invoke('write_file_at', new Uint8Array(await blob.arrayBuffer()), { headers: { 'x-path': path } });
+  await invoke('write_file_at', bytes, { headers: { 'x-path': path } });
 }
 
 function download(blob: Blob, name: string): void {
@@ -34,10 +39,10 @@ function download(blob: Blob, name: string): void {
 
 /// Saves one file where the user chooses; false when the dialog was
 /// cancelled. A refused write rejects with the host's message.
-export async function saveFile(blob: Blob, suggestedName: string, extension: string): Promise<boolean> {
+export async function saveFile(body: FileBody, suggestedName: string, extension: string): Promise<boolean> {
   const name = safeFileName(suggestedName);
   if (!isDesktopApp) {
-    download(blob, name);
+    download(body instanceof Blob ? body : new Blob([...body] as BlobPart[]), name);
     return true;
   }
   let path: string | null;
@@ -47,7 +52,7 @@ export async function saveFile(blob: Blob, suggestedName: string, extension: str
     throw new Error(SAVE_DIALOG_FAILED + errorMessage(error, String(error)));
   }
   if (!path) return false;
-  await writeFileAt(path, blob);
+  await writeFileAt(path, body);
   return true;
 }
 

@@ -13,11 +13,11 @@ export type ShellServiceName = keyof Names['services'];
 /** Every event the host emits to the page. */
 export type HostEventName = keyof Names['events'];
 
-/** What one command takes and answers. `args` is a byte array for a command
- * that takes a raw body, `undefined` for one that takes nothing; `headers`
- * are the headers it requires. */
+/** What one command takes and answers. `args` is a byte array (or byte arrays
+ * that go as one body) for a command that takes a raw body, `undefined` for
+ * one that takes nothing; `headers` are the headers it requires. */
 interface Signature {
-  args: Record<string, unknown> | Uint8Array | undefined;
+  args: Record<string, unknown> | Uint8Array | readonly Uint8Array[] | undefined;
   answer: unknown;
   headers?: Record<string, string>;
 }
@@ -33,7 +33,7 @@ export type HostCommands = ExactlyFor<
     /** File names with their modification times in whole seconds. */
     list_diaries: { args: { dir: string }; answer: [string, number][] };
     remove_diary: { args: { dir: string; name: string }; answer: null };
-    write_file_at: { args: Uint8Array; answer: null; headers: { 'x-path': string } };
+    write_file_at: { args: Uint8Array | readonly Uint8Array[]; answer: null; headers: { 'x-path': string } };
     /** The bookmark's data; empty where the platform needs none. */
     folder_bookmark_create: { args: { path: string }; answer: string };
     folder_bookmark_open: {

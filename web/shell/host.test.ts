@@ -16,6 +16,23 @@ describe('raw bodies', () => {
     expect(new Uint8Array(joined)).toEqual(bytes);
   });
 
+  it.each([
+    [[2, 2, 2], 3, 2],
+    [[0, 7, 0], 3, 3],
+    [[1, 1, 1, 1], 3, 2],
+    [[6, 4, 5], 3, 5],
+    [[10, 20], 9, 4],
+  ])('a body in parts of %j bytes, in pieces of %i, makes %i whole base64 pieces that join to its bytes', (sizes, chunk, pieces) => {
+    let n = 0;
+    const parts = sizes.map((size) => Uint8Array.from({ length: size }, () => (n++ * 53) & 0xff));
+    const chunks = [...base64Chunks(parts, chunk)];
+    expect(chunks).toHaveLength(pieces);
+    const joined = Buffer.concat(chunks.map((c) => Buffer.from(c, 'base64')));
+    expect(new Uint8Array(joined)).toEqual(new Uint8Array(Buffer.concat(parts)));
+    // Each piece but the last is whole, so that the host can decode it alone.
+    for (const c of chunks.slice(0, -1)) expect(Buffer.from(c, 'base64')).toHaveLength(chunk);
+  });
+
   it('encodes base64 as the standard form, padding included', () => {
     for (const size of [0, 1, 2, 3, 4, 5, 300]) {
       const bytes = Uint8Array.from({ length: size }, (_, i) => 255 - ((i * 91) & 0xff));

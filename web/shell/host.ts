@@ -74,11 +74,34 @@ export function toBase64(bytes: Uint8Array): string {
   return ascii.decode(out);
 }
 
-/// Base64 pieces of `bytes`, made one at a time as the transport asks.
-export function* base64Chunks(bytes: Uint8Array, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
-  for (let start = 0; start < bytes.length; start += chunkBytes) {
-    yield toBase64(bytes.subarray(start, start + chunkBytes));
+/// A command's raw body: bytes, or bytes in pieces that go as one body.
+export type RawBody = Uint8Array | readonly Uint8Array[];
+
+/// Base64 pieces of the body, made one at a time as the transport asks; only
+/// the bytes of a piece that spans two parts are copied.
+export function* base64Chunks(body: RawBody, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
+  let piece: Uint8Array | null = null;
+  let held = 0;
+  for (const part of body instanceof Uint8Array ? [body] : body) {
+    let at = 0;
+    while (at < part.length) {
+      if (held === 0 && part.length - at >= chunkBytes) {
+        yield toBase64(part.subarray(at, at + chunkBytes));
+        at += chunkBytes;
+        continue;
+      }
+      piece ??= new Uint8Array(chunkBytes);
+      const take = Math.min(chunkBytes - held, part.length - at);
+      piece.set(part.subarray(at, at + take), held);
+      held += take;
+      at += take;
+      if (held === chunkBytes) {
+        yield toBase64(piece);
+        held = 0;
+      }
+    }
   }
+  if (piece && held > 0) yield toBase64(piece.subarray(0, held));
 }
 
 /// Header names in lower case, values percent-encoded as URI components.
@@ -98,15 +121,16 @@ export type InvokeParams<Name extends CommandName> = HostCommands[Name] extends 
     : [args: CommandArgs<Name>, options?: InvokeOptions];
 
 /// Runs a host command: resolves with its parsed JSON result, rejects with its
-/// plain error text. A byte array is sent as the command's raw body.
+/// plain error text. Bytes, whole or in pieces, are sent as the command's raw
+/// body.
 export function invoke<Name extends CommandName>(name: Name, ...params: InvokeParams<Name>): Promise<CommandAnswer<Name>> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
-  const [args = {}, options] = params as [Record<string, unknown> | Uint8Array | undefined, InvokeOptions | undefined];
+  const [args = {}, options] = params as [Record<string, unknown> | RawBody | undefined, InvokeOptions | undefined];
   const headers = encodeHeaders(options?.headers);
   const answer =
-    args instanceof Uint8Array
-      ? transport.invokeRaw(name, base64Chunks(args), headers)
-      : transport.invoke(name, args, headers);
+    args instanceof Uint8Array || Array.isArray(args)
+      ? transport.invokeRaw(name, base64Chunks(args as RawBody), headers)
+      : transport.invoke(name, args as Record<string, unknown>, headers);
   return answer as Promise<CommandAnswer<Name>>;
 }
 

@@ -2,7 +2,7 @@
 // memory, answering with the same results and error texts as the real
 // commands, files stamped with the (fake) clock's whole second.
 
-import type { InvokeOptions } from '../shell/host';
+import type { InvokeOptions, RawBody } from '../shell/host';
 
 interface FakeFile {
   bytes: Uint8Array;
@@ -106,9 +106,13 @@ export class FakeFolderHost {
 
   invoke = async (
     command: string,
-    args: Record<string, unknown> | Uint8Array = {},
+    given: Record<string, unknown> | RawBody = {},
     options?: InvokeOptions,
   ): Promise<unknown> => {
+    // A body in pieces arrives as one, as the host joins it.
+    const args = Array.isArray(given)
+      ? new Uint8Array(Buffer.concat(given as readonly Uint8Array[]))
+      : (given as Record<string, unknown> | Uint8Array);
     if (this.gate) await this.gate;
     const named = args instanceof Uint8Array ? {} : args;
     const name = typeof named.name === 'string' ? named.name : undefined;

@@ -41,6 +41,7 @@ import { SelectBar } from './SelectBar';
 import { ShelfItem, type ShelfActions } from './ShelfItem';
 import { readHomeSort, shelfList, storeHomeSort, type HomeSort } from './shelfList';
 import { TrashPanel } from './TrashPanel';
+import { useStagedShelf } from './useStagedShelf';
 import './HomeScreen.css';
 
 type Target = { id: string; name: string };
@@ -86,6 +87,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
 
   const all = useMemo(() => notebooks ?? [], [notebooks]);
   const shelf = useMemo(() => shelfList(all, search, sort), [all, search, sort]);
+  const shownShelf = useStagedShelf(shelf, notebooks !== undefined);
   const onShelf = useMemo(() => all.filter((nb) => nb.deletedAt === undefined), [all]);
   const trash = useMemo(
     () => all.filter((nb) => nb.deletedAt !== undefined).sort((a, b) => b.deletedAt! - a.deletedAt!),
@@ -330,7 +332,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
             {T.createNew}
           </button>
         </div>
-        {shelf.map((nb) => (
+        {shownShelf.map((nb) => (
           <ShelfItem
             key={nb.id}
             notebook={nb}

@@ -5,6 +5,7 @@ import { HOME_TEXTS as T } from './constants';
 import { useFittedCoverTitle } from './fitCoverTitle';
 import { openedLabel, ownerInitial, shortDateLabel } from './labels';
 import { titleClass } from './shelfList';
+import { useNearWindow } from './useNearWindow';
 
 /// The shelf cover's picture. The key follows the picture: the record is read
 /// again on every store change and its blob is a new object each time, while
@@ -27,9 +28,12 @@ export function MiniCover({ notebook: nb, selecting, pickNumber, onClick }: Mini
   const owner = nb.owner.trim();
   const size = titleClass(nb.title);
   const titleRef = useRef<HTMLSpanElement>(null);
+  const coverRef = useRef<HTMLButtonElement>(null);
   useFittedCoverTitle(titleRef, nb.title);
+  const pictureShown = useNearWindow(coverRef, nb.coverImage !== undefined);
   return (
     <button
+      ref={coverRef}
       type="button"
       className="mini-cover"
       data-theme={nb.theme}
@@ -37,7 +41,7 @@ export function MiniCover({ notebook: nb, selecting, pickNumber, onClick }: Mini
       onClick={onClick}
     >
       {selecting && <span className="pick-badge">{pickNumber > 0 ? pickNumber : ''}</span>}
-      {nb.coverImage && <MiniCoverPhoto notebook={nb} />}
+      {nb.coverImage && pictureShown && <MiniCoverPhoto notebook={nb} />}
       <span ref={titleRef} className={size ? `mini-cover-title ${size}` : 'mini-cover-title'} title={nb.title}>
         {nb.title}
       </span>

@@ -11,6 +11,12 @@ export const TITLE_LONGER_AFTER = 40;
 /// A shelf title shows at most this many lines, shrunk down to this size to fit.
 export const TITLE_MAX_LINES = 4;
 export const TITLE_MIN_FONT_PX = 11;
+/// A shelf item's room (cover, actions and the gap after them), the gap and
+/// the shelf's widest: the count of covers a window can show at once.
+export const SHELF_ITEM_WIDTH_PX = 206;
+export const SHELF_ITEM_HEIGHT_PX = 306;
+export const SHELF_GAP_PX = 36;
+export const SHELF_MAX_WIDTH_PX = 1000;
 
 export const NAME_MAX_LENGTH = 100;
 export const DEFAULT_THEME = 'classic';
