@@ -1,11 +1,10 @@
 import { useEffect, useState } from 'react';
-
-const isTextTarget = (target: EventTarget | null) =>
-  target instanceof Element && target.closest('input, textarea, [contenteditable="true"]') !== null;
+import { isTextTarget } from './isTextTarget';
 
 /// One selected object per layer. While one is selected, Delete or Backspace
 /// outside text fields deletes it, Escape and a press outside `keepSelector`
-/// (heard before anything else handles it) clear the selection.
+/// (heard before anything else handles it) clear the selection, and so does
+/// the focus moving elsewhere (Tab onto the text or another object).
 export function useLayerSelection(keepSelector: string, onDelete: (id: string) => void) {
   const [selected, setSelected] = useState<string | null>(null);
   useEffect(() => {
@@ -24,14 +23,16 @@ export function useLayerSelection(keepSelector: string, onDelete: (id: string) =
         onDelete(selected);
       }
     };
-    const onPress = (event: PointerEvent) => {
+    const onPress = (event: Event) => {
       if (!(event.target instanceof Element && event.target.closest(keepSelector))) setSelected(null);
     };
     window.addEventListener('keydown', onKey);
     window.addEventListener('pointerdown', onPress, true);
+    window.addEventListener('focusin', onPress, true);
     return () => {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('pointerdown', onPress, true);
+      window.removeEventListener('focusin', onPress, true);
     };
   }, [selected, keepSelector, onDelete]);
   return [selected, setSelected] as const;
