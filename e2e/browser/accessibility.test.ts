@@ -90,6 +90,27 @@ describe('announcements', () => {
   });
 });
 
+describe('the print dialog', () => {
+  it('announces its status line, which stays the paragraph just before the buttons', async () => {
+    const nb = await openNotebook(browser, { pages: blank(4) });
+    await nb.spreadShown(0);
+    const heard = await recordAnnouncements(nb.page);
+    await nb.page.getByRole('button', { name: 'Print / PDF' }).click();
+    const dialog = nb.page.getByRole('dialog', { name: 'Print & Export' });
+    await dialog.getByText('Custom pages').click();
+    await dialog.getByRole('button', { name: 'Export as PDF' }).click();
+    await expect.poll(heard).toContain('Choose at least one valid page.');
+    expect(
+      await dialog.locator('.modal-actions').evaluate((e) => {
+        const line = e.previousElementSibling!;
+        return `${line.tagName} ${line.className}: ${line.textContent}`;
+      }),
+    ).toBe('P error-text: Choose at least one valid page.');
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+});
+
 describe('names and states of controls', () => {
   it('names the ribbons for their pages, the numbered-list button with its text and the print range fields', async () => {
     const nb = await openNotebook(browser, { pages: blank(4) });
@@ -268,6 +289,77 @@ describe('contrast in every theme', () => {
     await dialog.getByRole('button', { name: 'Export as PDF' }).click();
     await dialog.locator('.error-text').waitFor();
     expect((await contrastIn(nb.page, '.panel .error-text', '.panel')).ratio).toBeGreaterThanOrEqual(4.5);
+    await nb.context.close();
+  });
+});
+
+describe('keys in menus and grids', () => {
+  const active = (page: Page) =>
+    page.evaluate(() => {
+      const el = document.activeElement as HTMLElement | null;
+      return el ? `${el.getAttribute('role') ?? el.tagName.toLowerCase()}:${el.textContent?.trim() ?? ''}` : '';
+    });
+
+  it('moves through the home menu with the arrow keys and gives the focus back to its button on Escape', async () => {
+    const { context, page, errors } = await openApp(browser);
+    const button = page.getByRole('button', { name: /Menu/ });
+    await button.focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(() => active(page)).toMatch(/^menuitem:Restore from a backup folder…/);
+    // "Save all notebooks to a folder…" is off with an empty shelf: skipped.
+    await page.keyboard.press('ArrowDown');
+    expect(await active(page)).toMatch(/^menuitem:Notebooks folder…/);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    expect(await active(page)).toMatch(/^menuitemcheckbox:/);
+    expect(await page.evaluate(() => document.activeElement?.closest('label')?.textContent?.trim())).toBe('Reduce animations');
+    await page.keyboard.press('ArrowUp');
+    expect(await active(page)).toMatch(/^menuitem:Google Drive backup…/);
+    await page.keyboard.press('Home');
+    expect(await active(page)).toMatch(/^menuitem:Restore from a backup folder…/);
+    await page.keyboard.press('ArrowUp');
+    const last = await active(page);
+    expect(last).toMatch(/^menuitem:/);
+    await page.keyboard.press('ArrowDown');
+    expect(await active(page)).toMatch(/^menuitem:Restore from a backup folder…/);
+    await page.keyboard.press('End');
+    expect(await active(page)).toBe(last);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => page.locator('.home-menu').count()).toBe(0);
+    expect(await button.evaluate((e) => e === document.activeElement)).toBe(true);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it('makes the emoji grid one Tab stop, moved through with the arrow keys', async () => {
+    const nb = await openNotebook(browser, { pages: ['<p>one</p>', '<p>two</p>'] });
+    await nb.spreadShown(0);
+    await nb.text(1).click();
+    await nb.page.keyboard.press('End');
+    await nb.page.getByRole('button', { name: 'Insert emoji' }).click();
+    const grid = nb.page.locator('.emoji-pop .emoji-grid button');
+    const at = () => grid.evaluateAll((els) => els.indexOf(document.activeElement as HTMLElement));
+    for (let i = 0; i < 15 && (await at()) < 0; i++) await nb.page.keyboard.press('Tab');
+    expect(await at()).toBe(0);
+    await nb.page.keyboard.press('Tab');
+    expect(await at()).toBe(-1);
+    await nb.page.keyboard.press('Shift+Tab');
+    expect(await at()).toBe(0);
+    await nb.page.keyboard.press('ArrowRight');
+    expect(await at()).toBe(1);
+    const row = await grid.evaluateAll((els) => (els as HTMLElement[]).filter((e) => e.offsetTop === (els[0] as HTMLElement).offsetTop).length);
+    expect(row).toBeGreaterThan(3);
+    await nb.page.keyboard.press('ArrowDown');
+    expect(await at()).toBe(1 + row);
+    await nb.page.keyboard.press('ArrowLeft');
+    await nb.page.keyboard.press('ArrowUp');
+    expect(await at()).toBe(0);
+    // The page did not turn, and the pressed emoji goes into the text.
+    await nb.page.keyboard.press('ArrowRight');
+    const emoji = await grid.nth(1).textContent();
+    await nb.page.keyboard.press('Enter');
+    await expect.poll(() => nb.text(1).textContent()).toBe(`one${emoji}`);
+    expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
 });
