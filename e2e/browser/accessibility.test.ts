@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openApp } from '../support/homeApp';
+import { addNotebooks, openApp } from '../support/homeApp';
 import { openNotebook } from '../support/notebookView';
 
 // What assistive technology and users who ask for less motion get: the names,
@@ -278,6 +278,27 @@ describe('contrast in every theme', () => {
     expect(low).toEqual([]);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
+  });
+
+  it('keeps the shelf covers’ owner and dates readable', async () => {
+    const { context, page, errors } = await openApp(browser);
+    await addNotebooks(page, [{ title: 'Summer Journal', owner: 'Ann' }]);
+    const cover = '.mini-cover:not(.new)';
+    await page.locator(`${cover} .mini-cover-owner`).waitFor();
+    const low: string[] = [];
+    for (const theme of THEMES) {
+      await page.evaluate(([sel, t]) => document.querySelector(sel)!.setAttribute('data-theme', t), [cover, theme] as const);
+      for (const [what, selector] of [
+        ['owner', `${cover} .mini-cover-owner`],
+        ['dates', `${cover} .mini-cover-meta`],
+      ]) {
+        const { ratio } = await contrastIn(page, selector, cover);
+        if (ratio < 4.5) low.push(`${theme} ${what} ${ratio}`);
+      }
+    }
+    expect(low).toEqual([]);
+    expect(errors).toEqual([]);
+    await context.close();
   });
 
   it('keeps a dialog’s error text readable on the dialog', async () => {

@@ -89,6 +89,17 @@ describe('axe-core', () => {
       },
       false,
     );
+    const bar = page.getByRole('toolbar', { name: 'Selected notebooks' });
+    for (const [name, action] of [
+      ['merge', 'Merge…'],
+      ['print notebooks', 'Print…'],
+      ['delete picked', 'Delete'],
+    ]) {
+      await check(page, found, name, async () => {
+        await bar.getByRole('button', { name: action, exact: true }).click();
+        await dialog();
+      });
+    }
     expect(found).toEqual({});
     expect(errors).toEqual([]);
     await context.close();
