@@ -2,8 +2,10 @@ import { SUPPORT_ADDRESS } from './appInfo';
 import { SUPPORT_LINKS } from './constants';
 import { openSupportMail } from './externalLinks';
 
-/// The two support mail buttons of the menus; `onDone` runs first so a menu can
-/// close itself. In a menu of the menu pattern they take its items' `role`.
+/**
+ * The two support mail buttons of the menus; `onDone` runs first so a menu can
+ * close itself. In a menu of the menu pattern they take its items' `role`.
+ */
 export function SupportMailLinks({ className, role, onDone }: { className: string; role?: 'menuitem'; onDone?: () => void }) {
   return (
     <>

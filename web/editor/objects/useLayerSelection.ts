@@ -1,10 +1,12 @@
 import { useEffect, useState } from 'react';
 import { isTextTarget } from './isTextTarget';
 
-/// One selected object per layer. While one is selected, Delete or Backspace
-/// outside text fields deletes it, Escape and a press outside `keepSelector`
-/// (heard before anything else handles it) clear the selection, and so does
-/// the focus moving elsewhere (Tab onto the text or another object).
+/**
+ * One selected object per layer. While one is selected, Delete or Backspace
+ * outside text fields deletes it, Escape and a press outside `keepSelector`
+ * (heard before anything else handles it) clear the selection, and so does
+ * the focus moving elsewhere (Tab onto the text or another object).
+ */
 export function useLayerSelection(keepSelector: string, onDelete: (id: string) => void) {
   const [selected, setSelected] = useState<string | null>(null);
   useEffect(() => {
