@@ -399,7 +399,10 @@ describe('placed objects from the keyboard', () => {
 
     await h.page.keyboard.press('Delete');
     await expect.poll(async () => left(await h.record(0)), POLL).toBe(0);
-    expect((await h.record(0)).contentHTML).toBe('<p>hello</p>');
+    // The focus goes back to the page's text, with its caret where it was.
+    expect(await h.text(0).evaluate((el) => el === document.activeElement)).toBe(true);
+    await h.page.keyboard.type('!');
+    await expect.poll(async () => (await h.record(0)).contentHTML, POLL).toBe('<p>hello!</p>');
     expect(h.errors).toEqual([]);
     await h.context.close();
   });

@@ -21,8 +21,16 @@ export function useLayerSelection(keepSelector: string, onDelete: (id: string) =
       }
       else if ((event.key === 'Delete' || event.key === 'Backspace') && !isTextTarget(event.target)) {
         event.preventDefault();
+        // The object that had the focus goes: the focus goes back to the
+        // page's text, its caret where it was, rather than to nowhere.
+        const focused = document.activeElement;
+        const text =
+          focused instanceof HTMLElement && focused.closest(keepSelector)
+            ? focused.closest('.page')?.querySelector<HTMLElement>('.ProseMirror')
+            : null;
         setSelected(null);
         onDelete(selected);
+        text?.focus({ preventScroll: true });
       }
     };
     const onPress = (event: Event) => {
