@@ -380,7 +380,7 @@ describe('placed objects from the keyboard', () => {
   it.each([
     { object: 'shape', name: 'Shape: star', moved: (p: PageRecord) => p.shapes[0], left: (p: PageRecord) => p.shapes.length },
     { object: 'picture', name: 'Picture', moved: (p: PageRecord) => p.images[0], left: (p: PageRecord) => p.images.length },
-  ])('moves a $object reached with Tab by the arrow keys, then deletes it with Delete', async ({ name, moved, left }) => {
+  ])('moves a $object reached with Tab by the arrow keys, then deletes it with a held Backspace', async ({ name, moved, left }) => {
     const h = await openObjects();
     await h.seed(0, { images: true, shapes: [STAR] });
     await h.text(0).click({ position: { x: 5, y: 5 } });
@@ -397,7 +397,9 @@ describe('placed objects from the keyboard', () => {
     }, POLL).toEqual([2, 10]);
     expect(await target.evaluate((el) => el === document.activeElement)).toBe(true);
 
-    await h.page.keyboard.press('Delete');
+    // Held down: the key's repeats do not follow the focus into the text.
+    for (let i = 0; i < 3; i++) await h.page.keyboard.down('Backspace');
+    await h.page.keyboard.up('Backspace');
     await expect.poll(async () => left(await h.record(0)), POLL).toBe(0);
     // The focus goes back to the page's text, with its caret where it was.
     expect(await h.text(0).evaluate((el) => el === document.activeElement)).toBe(true);

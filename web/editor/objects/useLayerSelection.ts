@@ -2,6 +2,25 @@ import { useEffect, useState } from 'react';
 import { isTextTarget } from './isTextTarget';
 
 /**
+ * Until `key` is let go, its repeats reach nothing: a Delete held on an object
+ * must not go on to delete the text that takes the focus after it.
+ */
+function swallowRepeats(key: string) {
+  const onDown = (event: KeyboardEvent) => {
+    if (event.key !== key || !event.repeat) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  };
+  const onUp = (event: KeyboardEvent) => {
+    if (event.key !== key) return;
+    window.removeEventListener('keydown', onDown, true);
+    window.removeEventListener('keyup', onUp, true);
+  };
+  window.addEventListener('keydown', onDown, true);
+  window.addEventListener('keyup', onUp, true);
+}
+
+/**
  * One selected object per layer. While one is selected, Delete or Backspace
  * outside text fields deletes it, Escape and a press outside `keepSelector`
  * (heard before anything else handles it) clear the selection, and so does
@@ -30,7 +49,10 @@ export function useLayerSelection(keepSelector: string, onDelete: (id: string) =
             : null;
         setSelected(null);
         onDelete(selected);
-        text?.focus({ preventScroll: true });
+        if (text) {
+          swallowRepeats(event.key);
+          text.focus({ preventScroll: true });
+        }
       }
     };
     const onPress = (event: Event) => {
