@@ -114,5 +114,3 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     size: () => items.length,
   };
 }
-
-export type OverflowQueue = ReturnType<typeof createOverflowQueue>;
