@@ -175,23 +175,28 @@ describe('input that turns pages', () => {
     await nb.context.close();
   });
 
-  it('arrows on a toolbar button, in the emoji grid or on a bottom-bar button stay there and do not turn', async () => {
-    const nb = await openNotebook(browser, { pages: blank(4), lastPage: 3 });
+  it('arrows on a toolbar button, in the emoji grid, on a placed shape or on a bottom-bar button stay there and do not turn', async () => {
+    const shape = { id: 'sq', kind: 'star', x: 100, y: 200, width: 80, height: 60, color: '#2a2a2a', rotation: 0, wrap: false };
+    const nb = await openNotebook(browser, { pages: blank(4), lastPage: 3, details: { 3: { shapes: [shape] } } });
     await nb.spreadShown(1);
-    const stays = async (focus: () => Promise<void>, label: string) => {
+    /** With `within`, the arrows move the focus inside that element (the emoji grid) instead of leaving it where it was. */
+    const stays = async (focus: () => Promise<void>, label: string, within?: string) => {
       await focus();
       const focused = await nb.page.evaluate(() => document.activeElement?.outerHTML.slice(0, 60));
       for (const key of ['ArrowRight', 'ArrowLeft', 'ArrowRight']) await nb.page.keyboard.press(key);
       // A turn would have begun at once: the key handler asks for it synchronously.
       expect({ label, turning: await nb.page.evaluate(() => window.__folioNotebookView!.turning()) }).toEqual({ label, turning: false });
       expect(await nb.page.evaluate(() => window.__folioNotebookView!.spread())).toBe(1);
-      expect(await nb.page.evaluate(() => document.activeElement?.outerHTML.slice(0, 60))).toBe(focused);
+      if (within) expect(await nb.page.evaluate((sel) => !!document.activeElement?.closest(sel), within)).toBe(true);
+      else expect(await nb.page.evaluate(() => document.activeElement?.outerHTML.slice(0, 60))).toBe(focused);
     };
     const toolbar = nb.page.getByRole('toolbar', { name: 'Formatting' });
     await nb.text(3).click();
     await stays(() => toolbar.getByRole('button', { name: 'Bold', exact: true }).focus(), 'Bold');
     await toolbar.getByRole('button', { name: 'Insert emoji' }).click();
-    await stays(() => nb.page.locator('.emoji-pop .emoji-grid button').first().focus(), 'emoji');
+    await stays(() => nb.page.locator('.emoji-pop .emoji-grid button').first().focus(), 'emoji', '.emoji-pop .emoji-grid');
+    await nb.page.keyboard.press('Escape');
+    await stays(() => nb.page.getByRole('group', { name: 'Shape: star' }).focus(), 'shape');
     await nb.page.keyboard.press('Escape');
     await stays(() => nb.page.locator('.bottom-bar button').first().focus(), 'bottom bar');
     expect(await pageInfo(nb).textContent()).toBe('Page 3–4 / 4');

@@ -346,3 +346,66 @@ describe('sticky notes', () => {
     await h.context.close();
   });
 });
+
+describe('placed objects from the keyboard', () => {
+  /** Presses Tab from the page's text until the focus leaves the page; gives what took it, in order. */
+  const tabThrough = async (h: ObjectsHarness) => {
+    await h.text(0).click({ position: { x: 5, y: 5 } });
+    const seen: string[] = [];
+    for (let i = 0; i < 20; i++) {
+      await h.page.keyboard.press('Tab');
+      const at = await h.page.evaluate(() => {
+        const el = document.activeElement as HTMLElement | null;
+        if (!el?.closest('.page')) return null;
+        return `${el.getAttribute('role') ?? el.tagName.toLowerCase()}:${el.getAttribute('aria-label') ?? ''}`;
+      });
+      if (at === null) break;
+      seen.push(at);
+    }
+    return seen;
+  };
+
+  it('reaches every picture, shape and sticky note with Tab, each named for what it is', async () => {
+    const h = await openObjects();
+    await h.seed(0, { images: true, shapes: [STAR, NOTE] });
+    const seen = await tabThrough(h);
+    const objects = seen.filter((s) => s.startsWith('group:'));
+    expect(objects).toEqual(['group:Shape: star', 'group:Sticky note', 'group:Picture']);
+    // The note's text follows its note.
+    expect(seen[seen.indexOf('group:Sticky note') + 1]).toBe('textarea:Sticky note text');
+    expect(h.errors).toEqual([]);
+    await h.context.close();
+  });
+
+  it.each([
+    { object: 'shape', name: 'Shape: star', moved: (p: PageRecord) => p.shapes[0], left: (p: PageRecord) => p.shapes.length },
+    { object: 'picture', name: 'Picture', moved: (p: PageRecord) => p.images[0], left: (p: PageRecord) => p.images.length },
+  ])('moves a $object reached with Tab by the arrow keys, then deletes it with a held Backspace', async ({ name, moved, left }) => {
+    const h = await openObjects();
+    await h.seed(0, { images: true, shapes: [STAR] });
+    await h.text(0).click({ position: { x: 5, y: 5 } });
+    await h.page.keyboard.type('hello');
+    await expect.poll(async () => (await h.record(0)).contentHTML, POLL).toBe('<p>hello</p>');
+    const target = h.pageEl(0).getByRole('group', { name, exact: true });
+    for (let i = 0; i < 12 && !(await target.evaluate((el) => el === document.activeElement)); i++) await h.page.keyboard.press('Tab');
+    expect(await target.evaluate((el) => el === document.activeElement)).toBe(true);
+    const before = moved(await h.record(0));
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'Shift+ArrowDown', 'ArrowLeft']) await h.page.keyboard.press(key);
+    await expect.poll(async () => {
+      const o = moved(await h.record(0));
+      return [o.x - before.x, o.y - before.y];
+    }, POLL).toEqual([2, 10]);
+    expect(await target.evaluate((el) => el === document.activeElement)).toBe(true);
+
+    // Held down: the key's repeats do not follow the focus into the text.
+    for (let i = 0; i < 3; i++) await h.page.keyboard.down('Backspace');
+    await h.page.keyboard.up('Backspace');
+    await expect.poll(async () => left(await h.record(0)), POLL).toBe(0);
+    // The focus goes back to the page's text, with its caret where it was.
+    expect(await h.text(0).evaluate((el) => el === document.activeElement)).toBe(true);
+    await h.page.keyboard.type('!');
+    await expect.poll(async () => (await h.record(0)).contentHTML, POLL).toBe('<p>hello!</p>');
+    expect(h.errors).toEqual([]);
+    await h.context.close();
+  });
+});

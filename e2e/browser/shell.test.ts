@@ -220,7 +220,7 @@ describe('stylesheet', () => {
       berry: ['#5a2242 0%, #3c162c 65%, #28101d 100%', '#f3dcec', '#fbf3f6', '#5a224229', '#1e08148c'],
       slate: ['#3d3d3d 0%, #262626 65%, #181818 100%', '#ececec', '#f7f6f3', '#1e1e1e1f', '#00000080'],
       sunset: ['#7a3d1f 0%, #5c2c15 60%, #3f1d0d 100%', '#fbe4cc', '#fdf2e2', '#78461e2e', '#2310048c'],
-      mustard: ['#8a6a12 0%, #6b520d 60%, #4a3808 100%', '#fdf1c9', '#fdf6dc', '#5a461429', '#00000080'],
+      mustard: ['#785c0e 0%, #6b520d 60%, #4a3808 100%', '#fdf1c9', '#fdf6dc', '#5a461429', '#00000080'],
     };
     for (const [theme, [stops, ...rest]] of Object.entries(themes)) {
       expect(await read(theme), theme).toEqual([`linear-gradient(160deg, ${stops})`, ...rest]);

@@ -1,5 +1,6 @@
 import { useMemo, useRef, useState } from 'react';
 import type { Notebook, Page } from '../data/types';
+import { Announcement } from '../shell/Announcement';
 import { errorMessage } from '../shell/errors';
 import { PanelDialog } from '../shell/PanelDialog';
 import { BOOKLET_DEFAULTS, type BookletOptions } from './booklet';
@@ -183,6 +184,9 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
             {T.PRINT_BUTTON}
           </button>
         </div>
+        {/* Read out from a region that is always there; the line the eye reads
+            stays the paragraph just before the buttons. */}
+        <Announcement text={status?.text ?? ''} />
       </PanelDialog>
       <PrintRoot theme={notebook.theme} ref={root}>
         {selected.map((page) => (

@@ -2,8 +2,10 @@ import { useCallback } from 'react';
 import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
 import type { Page, PlacedImage } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
+import { objectKeys } from './objectKeys';
 import { PlacedImageItem } from './PlacedImageItem';
 import { putPictureInLine } from './putPictureInLine';
+import { useArrowMove } from './useArrowMove';
 import { useLayerSelection } from './useLayerSelection';
 import { useObjectDrag } from './useObjectDrag';
 import './objects.css';
@@ -27,7 +29,10 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
     // `store` only wraps the stable trackSave.
     [pageId, trackSave],
   );
+  const storeFields = (id: string, fields: Partial<PlacedImage>) =>
+    trackSave(modifyPageObjects(pageId, (p) => ({ images: p.images.map((o) => (o.id === id ? { ...o, ...fields } : o)) })));
   const [selected, setSelected] = useLayerSelection('.placed-image', remove);
+  const { arrowOverrides, keysFor } = useArrowMove<PlacedImage>((im, fields) => storeFields(im.id, fields));
   const facingId = facingPage?.id;
   const { overrides, startDrag } = useObjectDrag<PlacedImage>({
     resizeKind: () => 'picture',
@@ -37,14 +42,13 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
       setSelected(null);
       store(moveObjectToPage(pageId, facingId!, 'images', im.id, { ...fields, x: point.x, y: point.y }));
     },
-    onStore: (im, fields) =>
-      store(modifyPageObjects(pageId, (p) => ({ images: p.images.map((o) => (o.id === im.id ? { ...o, ...fields } : o)) }))),
+    onStore: (im, fields) => void storeFields(im.id, fields).catch(() => {}),
   });
 
   return (
     <div className="image-layer">
       {page.images.map((stored) => {
-        const im = { ...stored, ...overrides.get(stored.id) };
+        const im = { ...stored, ...arrowOverrides.get(stored.id), ...overrides.get(stored.id) };
         return (
           <PlacedImageItem
             key={im.id}
@@ -59,6 +63,7 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
             onInline={() => {
               void putPictureInLine(pageId, stored, trackSave, () => setSelected(null)).catch(() => {});
             }}
+            keys={objectKeys(keysFor(im), () => setSelected(im.id))}
           />
         );
       })}

@@ -2,9 +2,10 @@ import type { PointerEvent as ReactPointerEvent } from 'react';
 import type { PlacedImage } from '../../data/types';
 import { boxStyle } from '../StaticPage';
 import { useObjectUrl } from '../useObjectUrl';
-import { INLINE_BUTTON_LABEL, INLINE_BUTTON_TITLE, PICTURE_ALT } from './constants';
+import { INLINE_BUTTON_LABEL, INLINE_BUTTON_TITLE, PICTURE_ALT, PICTURE_NAME } from './constants';
 import type { DragMode } from './geometry';
 import { ObjectHandles } from './ObjectHandles';
+import type { ObjectKeys } from './objectKeys';
 
 export interface PlacedImageItemProps {
   im: PlacedImage;
@@ -14,20 +15,25 @@ export interface PlacedImageItemProps {
   onDelete: () => void;
   /// "In line with text": the picture goes back into the page's text.
   onInline?: () => void;
+  /** Focus and keys of the picture itself. */
+  keys: ObjectKeys;
 }
 
 /// One placed picture, drawn once its object URL exists.
-export function PlacedImageItem({ im, selected, interactive, onDown, onDelete, onInline }: PlacedImageItemProps) {
+export function PlacedImageItem({ im, selected, interactive, onDown, onDelete, onInline, keys }: PlacedImageItemProps) {
   const url = useObjectUrl(im.blob, `${im.id}:${im.blob?.size}`);
   if (!url) return null;
   const handles = selected && interactive;
   return (
     <div
       className={`placed-image${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
-      tabIndex={-1}
+      role="group"
+      aria-label={PICTURE_NAME}
+      tabIndex={interactive ? 0 : -1}
       data-object-id={im.id}
       style={boxStyle(im)}
       onPointerDown={(e) => onDown(e, 'move')}
+      {...keys}
     >
       <img src={url} alt={PICTURE_ALT} draggable={false} />
       {handles && <ObjectHandles of="image" onDown={onDown} onDelete={onDelete} />}

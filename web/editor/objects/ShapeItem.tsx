@@ -2,11 +2,13 @@ import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react
 import type { Shape, StickyNote } from '../../data/types';
 import { NoteFace, ShapeFace } from '../ShapeFace';
 import { boxStyle } from '../StaticPage';
-import { NOTE_GRIP_TITLE } from './constants';
+import { SHAPE_CHOICES } from '../toolbar/catalogues';
+import { NOTE_GRIP_TITLE, NOTE_NAME, shapeName } from './constants';
 import type { DragMode } from './geometry';
 import type { NoteChanges } from './noteEdits';
 import { NoteText } from './NoteText';
 import { ObjectHandles } from './ObjectHandles';
+import type { ObjectKeys } from './objectKeys';
 import { objectsToFocus } from './objectsToFocus';
 
 export interface ShapeItemProps {
@@ -18,10 +20,15 @@ export interface ShapeItemProps {
   onSelect: () => void;
   onEdit: (changes: NoteChanges) => void;
   onLeave: () => void;
+  /** Focus and keys of the shape itself. */
+  keys: ObjectKeys;
 }
 
+const nameOf = (sh: Shape) =>
+  sh.kind === 'note' ? NOTE_NAME : shapeName(SHAPE_CHOICES.find((c) => c.kind === sh.kind)?.label ?? sh.kind);
+
 /// One shape or sticky note; a note moves by its grip only.
-export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelect, onEdit, onLeave }: ShapeItemProps) {
+export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelect, onEdit, onLeave, keys }: ShapeItemProps) {
   const note = sh.kind === 'note';
   const handles = selected && interactive;
   const box = useRef<HTMLDivElement>(null);
@@ -40,10 +47,13 @@ export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelec
     <div
       ref={box}
       className={`placed-shape${note ? ' placed-note' : ''}${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
-      tabIndex={-1}
+      role="group"
+      aria-label={nameOf(sh)}
+      tabIndex={interactive ? 0 : -1}
       data-object-id={sh.id}
       style={boxStyle(sh)}
       onPointerDown={note ? undefined : (e) => onDown(e, 'move')}
+      {...keys}
     >
       {note ? (
         <NoteFace sh={sh as StickyNote}>

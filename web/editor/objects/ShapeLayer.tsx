@@ -6,7 +6,9 @@ import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
 import type { LayerProps } from './ImageLayer';
 import { NoteEdits, type NoteChanges } from './noteEdits';
 import { ShapeBar } from './ShapeBar';
+import { objectKeys } from './objectKeys';
 import { ShapeItem } from './ShapeItem';
+import { useArrowMove } from './useArrowMove';
 import { useLayerSelection } from './useLayerSelection';
 import { useObjectDrag } from './useObjectDrag';
 import './objects.css';
@@ -61,6 +63,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
     );
   }, []);
   const [selected, setSelected] = useLayerSelection('.placed-shape, .shape-bar', remove);
+  const { arrowOverrides, keysFor } = useArrowMove<Shape>((sh, fields) => write(sh.id, fields));
   const facingId = facingPage?.id;
   const { overrides, startDrag } = useObjectDrag<Shape>({
     resizeKind: (sh) => sh.kind,
@@ -81,6 +84,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
   const shapes = (page.shapes ?? []).map((stored) => ({
     ...stored,
     ...noteOverrides.get(stored.id),
+    ...arrowOverrides.get(stored.id),
     ...overrides.get(stored.id),
   }));
   const chosen = interactive ? shapes.find((s) => s.id === selected) : undefined;
@@ -104,6 +108,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
             edits.current.edit(sh.id, changes);
           }}
           onLeave={() => edits.current.flush(sh.id)}
+          keys={objectKeys(keysFor(sh), () => setSelected(sh.id))}
         />
       ))}
       {chosen && <ShapeBar sh={chosen} onChange={(fields) => void write(chosen.id, fields)} />}

@@ -15,7 +15,15 @@ export const NOTE_OVERFLOW_SLACK = 1;
 /// The shape bar stands this far below its shape.
 export const SHAPE_BAR_GAP = 22;
 
+/** Arrow keys move a selected object this many page pixels, with Shift the larger step. */
+export const ARROW_STEP = 1;
+export const ARROW_STEP_SHIFT = 10;
+
 export const PICTURE_ALT = 'Inserted photograph';
+/** What assistive technology calls each kind of object. */
+export const PICTURE_NAME = 'Picture';
+export const NOTE_NAME = 'Sticky note';
+export const shapeName = (label: string) => `Shape: ${label.toLowerCase()}`;
 export const INLINE_BUTTON_LABEL = 'In line with text';
 export const INLINE_BUTTON_TITLE = 'Put this picture in line with the text, so it moves with it';
 export const RESIZE_TITLE = 'Resize';

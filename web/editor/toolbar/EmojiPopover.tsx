@@ -8,6 +8,7 @@ import {
 } from './constants';
 import { categoryEmoji, emojiKeywords, searchEmoji } from './emoji';
 import { EMOJI_CATEGORIES } from './emojiCatalogue';
+import { EmojiGrid } from './EmojiGrid';
 import { ToolbarPopover } from './ToolbarPopover';
 
 interface EmojiPopoverProps {
@@ -49,18 +50,12 @@ export function EmojiPopover({ category, setCategory, search, setSearch, onInser
           {results.length === 0 ? (
             <p className="emoji-none">{EMOJI_NONE_FOUND}</p>
           ) : (
-            <div className="emoji-grid">
-              {results.map((emoji) => (
-                <button
-                  key={emoji}
-                  type="button"
-                  title={emojiKeywords(emoji).slice(0, EMOJI_TOOLTIP_WORDS).join(' ')}
-                  onClick={() => insertFound(emoji)}
-                >
-                  {emoji}
-                </button>
-              ))}
-            </div>
+            <EmojiGrid
+              key={`search:${search}`}
+              emoji={results}
+              titleOf={(emoji) => emojiKeywords(emoji).slice(0, EMOJI_TOOLTIP_WORDS).join(' ')}
+              onPick={insertFound}
+            />
           )}
         </>
       ) : (
@@ -81,13 +76,7 @@ export function EmojiPopover({ category, setCategory, search, setSearch, onInser
             ))}
           </div>
           <div className="emoji-heading">{shown.name}</div>
-          <div className="emoji-grid">
-            {grid.map((emoji) => (
-              <button key={emoji} type="button" onClick={() => onInsert(emoji)}>
-                {emoji}
-              </button>
-            ))}
-          </div>
+          <EmojiGrid key={shown.id} emoji={grid} onPick={onInsert} />
         </>
       )}
     </ToolbarPopover>

@@ -122,6 +122,8 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
 
   return (
     <main ref={stage} className="cover-stage" data-theme={notebook.theme} data-testid="cover-screen" data-notebook-id={notebookId}>
+      {/* The screen's heading for assistive technology; the eye reads the title on the cover. */}
+      <h1 className="sr-only">{notebook.title}</h1>
       <button type="button" className="link-btn back" onClick={onBack}>
         {T.back}
       </button>

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { useApp } from '../../shell/AppContext';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../shell/appInfo';
 import { openExternalUrl } from '../../shell/externalLinks';
@@ -6,6 +6,7 @@ import { toggleFullscreen } from '../../shell/fullscreen';
 import { SupportMailLinks } from '../../shell/SupportMailLinks';
 import { CHECK_UPDATES_EVENT } from '../../updates/constants';
 import { MENU_TEXTS as T } from './constants';
+import { menuTarget } from './menuKeys';
 
 export interface HomeMenuProps {
   open: boolean;
@@ -44,6 +45,9 @@ function Item({ label, badge, line, disabled, onClick }: ItemProps) {
   );
 }
 
+/** What the arrow keys move among: the enabled items, the check box among them. */
+const MENU_ITEMS = '[role="menuitem"]:not(:disabled), [role="menuitemcheckbox"]:not(:disabled)';
+
 function StorageFullBadge() {
   return (
     <span className="menu-badge" title={T.storageFullTitle}>
@@ -67,11 +71,17 @@ export function HomeMenu(props: HomeMenuProps) {
   const { reduceMotion, setReduceMotion } = useApp();
   const { open, onClose } = props;
   const button = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  const items = () => [...(menu.current?.querySelectorAll<HTMLElement>(MENU_ITEMS) ?? [])];
 
   useEffect(() => {
     if (!open) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+    // The menu takes the keys at once, from its first item.
+    items()[0]?.focus();
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      onClose();
+      button.current?.focus();
     };
     window.addEventListener('keydown', onKey);
     return () => {
@@ -80,6 +90,26 @@ export function HomeMenu(props: HomeMenuProps) {
       if (document.activeElement === document.body || !document.activeElement) button.current?.focus();
     };
   }, [open, onClose]);
+
+  const onMenuKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Tab') {
+      // Tab leaves the menu for what follows its button.
+      onClose();
+      button.current?.focus();
+      return;
+    }
+    const list = items();
+    const from = list.indexOf(document.activeElement as HTMLElement);
+    if (event.key === 'Enter' && list[from] instanceof HTMLInputElement) {
+      event.preventDefault();
+      list[from].click();
+      return;
+    }
+    const to = menuTarget(event.key, from, list.length);
+    if (to === null) return;
+    event.preventDefault();
+    list[to].focus();
+  };
 
   // The button takes the focus before the action, so a dialog that the
   // action opens gives it back to the button when it closes.
@@ -92,8 +122,8 @@ export function HomeMenu(props: HomeMenuProps) {
   return (
     <div className="home-topbar">
       <button
-        type="button"
         ref={button}
+        type="button"
         className="btn primary menu-btn"
         aria-haspopup="menu"
         aria-expanded={open}
@@ -106,7 +136,7 @@ export function HomeMenu(props: HomeMenuProps) {
       {open && (
         <>
           <div className="menu-veil" onClick={onClose} />
-          <div className="home-menu" role="menu" aria-label={T.label}>
+          <div ref={menu} className="home-menu" role="menu" aria-label={T.label} onKeyDown={onMenuKey}>
             <Group title={T.backupGroup}>
               <Item label={T.restore} line={T.restoreLine} onClick={closing(props.onRestoreFiles)} />
               <Item label={T.saveAll} line={T.saveAllLine} disabled={props.saveAllDisabled} onClick={closing(props.onSaveAll)} />
@@ -120,7 +150,12 @@ export function HomeMenu(props: HomeMenuProps) {
             </Group>
             <Group title={T.preferencesGroup}>
               <label className="check home-menu-check">
-                <input type="checkbox" checked={reduceMotion} onChange={(event) => setReduceMotion(event.target.checked)} />
+                <input
+                  type="checkbox"
+                  role="menuitemcheckbox"
+                  checked={reduceMotion}
+                  onChange={(event) => setReduceMotion(event.target.checked)}
+                />
                 {T.reduceMotion}
               </label>
               <Item
@@ -138,7 +173,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item label={T.privacy} onClick={closing(() => void openExternalUrl(PRIVACY_POLICY_URL))} />
               <Item label={T.terms} onClick={closing(() => void openExternalUrl(TERMS_OF_USE_URL))} />
               <div className="home-menu-mail">
-                <SupportMailLinks className="home-menu-item" onDone={onClose} />
+                <SupportMailLinks className="home-menu-item" role="menuitem" onDone={onClose} />
               </div>
               <div className="menu-version" title={T.versionTitle}>
                 {versionLine}
