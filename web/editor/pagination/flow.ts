@@ -130,12 +130,22 @@ export function receiveOverflow(editor: Editor, html: string, blocks: number, mo
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   inFlowGroup(claimFlow(html), () => dispatchOwnEvent(editor, tr));
   if (!moveCaret) return;
-  // The caret goes right after the moved text: before a space put in at the join.
-  let end = 0;
-  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
-  placeCaret(editor, Math.max(1, end - 1));
+  placeCaret(editor, movedTextEnd(moved, blocks));
   const held = releaseTypingHold();
   if (held) typeText(editor, held);
+}
+
+/// Where the caret goes on the page that took moved text (`html`) at its
+/// start: right after the first `blocks` moved blocks, before a space put in
+/// at the join and before the rest of a paragraph they were joined to.
+export function caretAfterMoved(schema: Schema, html: string, blocks: number): number {
+  return movedTextEnd(flowDoc(schema, html).content, blocks);
+}
+
+function movedTextEnd(moved: Fragment, blocks: number): number {
+  let end = 0;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
+  return Math.max(1, end - 1);
 }
 
 /// The stored text of a page with overflow from the page before put at its
