@@ -56,8 +56,10 @@ export interface PageEditorProps {
   autoFocus?: boolean;
   /// The caret lands after this many top-level blocks (1 when absent).
   focusBlocks?: number;
-  /// The caret lands at this position instead: right after text that moved
-  /// here, which may have joined the rest of a paragraph it was cut from.
+  /**
+   * The caret lands at this position instead: right after text that moved
+   * here, which may have joined the rest of a paragraph it was cut from.
+   */
   focusAt?: number;
   /// The caret goes to the end of the page instead; then Backspace, or a
   /// join of the page after it, when asked.

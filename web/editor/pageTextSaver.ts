@@ -83,7 +83,7 @@ export class PageTextSaver {
     this.base = html;
   }
 
-  /// True while some of the text is not yet in the store, written or not.
+  /** True while some of the text is not yet in the store, written or not. */
   get pending(): boolean {
     return this.dirty || this.writing > 0;
   }

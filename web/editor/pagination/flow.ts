@@ -137,9 +137,11 @@ export function receiveOverflow(editor: Editor, html: string, blocks: number, mo
   if (held) typeText(editor, held);
 }
 
-/// Where the caret goes on the page that took moved text (`html`) at its
-/// start: right after the first `blocks` moved blocks, before a space put in
-/// at the join and before the rest of a paragraph they were joined to.
+/**
+ * Where the caret goes on the page that took moved text (`html`) at its
+ * start: right after the first `blocks` moved blocks, before a space put in
+ * at the join and before the rest of a paragraph they were joined to.
+ */
 export function caretAfterMoved(schema: Schema, html: string, blocks: number): number {
   return movedTextEnd(flowDoc(schema, html).content, blocks);
 }
@@ -180,12 +182,14 @@ function overflowSlice(content: Fragment, page: PMNode): Slice {
   return new Slice(content, 0, rejoins(content, page) ? 1 : 0);
 }
 
-/// The pull-back shortly after a page's editor opens: text the page has
-/// room for again comes back from the page after it, as a step of its own.
-/// A new step empties the redo side of the pages it changes, and the page
-/// after, shortened, pulls in turn from pages further on, so while any page
-/// has steps to redo (the page opened in the middle of undos or redos) the
-/// pull waits for the page's next change, like the pull after a change.
+/**
+ * The pull-back shortly after a page's editor opens: text the page has
+ * room for again comes back from the page after it, as a step of its own.
+ * A new step empties the redo side of the pages it changes, and the page
+ * after, shortened, pulls in turn from pages further on, so while any page
+ * has steps to redo (the page opened in the middle of undos or redos) the
+ * pull waits for the page's next change, like the pull after a change.
+ */
 export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
   openPullsTried.add(editor);
   owedPulls.delete(editor);
@@ -198,7 +202,7 @@ export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>
   return pullBack(editor, flow, { join: false });
 }
 
-/// Whether the pull shortly after `editor` opened has been tried.
+/** Whether the pull shortly after `editor` opened has been tried. */
 export const openPullTried = (editor: Editor): boolean => openPullsTried.has(editor);
 
 /// Whether a change of `editor`'s text by `tr` calls for a pull-back after

@@ -44,7 +44,7 @@ import './notebook.css';
 export interface FocusRequest {
   id: string;
   blocks: number;
-  /// The caret's position when it goes right after text moved to the page.
+  /** The caret's position when it goes right after text moved to the page. */
   at?: number;
   end?: boolean;
   backspace?: boolean;

@@ -22,8 +22,10 @@ export interface OverflowQueueHost {
   /// Once the view has closed, items are still written, but nothing turns.
   closed(): boolean;
   reduceMotion(): boolean;
-  /// The receiving page takes the caret at `at`, right after the first
-  /// `blocks` moved blocks, once it is live.
+  /**
+   * The receiving page takes the caret at `at`, right after the first
+   * `blocks` moved blocks, once it is live.
+   */
   requestFocus(pageId: string, blocks: number, at: number): void;
   /// Keys typed from now on wait for the receiving page.
   holdKeys(fromPageId: string): void;

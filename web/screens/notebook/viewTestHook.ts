@@ -61,7 +61,7 @@ function hooks(view: NotebookViewState) {
     },
     /// Keys typed now wait for the page that is to take the caret.
     holding: typingHeld,
-    /// Every live page has tried the pull that follows its opening.
+    /** Every live page has tried the pull that follows its opening. */
     openPullsTried: () =>
       view.pages().every((p) => {
         const editor = view.editor(p.id);
