@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, type OpenNotebook } from '../support/notebookView';
+import { flowAtRest, openNotebook, type OpenNotebook } from '../support/notebookView';
 import { filler, words } from '../support/pagesHarness';
 
 // A paragraph that a page break cuts in two reads, from the stored pages,
@@ -112,6 +112,38 @@ describe('a paragraph cut by a page break', () => {
     await nb.page.keyboard.type('Xylophonequartz', { delay: 40 });
     const at = before.indexOf(left) + left.length;
     await readsAs(nb, `${before.slice(0, at)}Xylophonequartz ${before.slice(at)}`);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
+
+  it('typed on at the end of the right page goes on right after the moved text on the page off screen', async () => {
+    const nb = await openNotebook(browser, { pages: [filler(firstRows), filler(rows - 2, 'g'), '<p>third</p>', ''] });
+    await caretAt(nb, 2, 'end');
+    await nb.page.keyboard.press('Enter');
+    // One paragraph running from the right page onto page 3, off screen.
+    await nb.page.keyboard.insertText(words('w', Math.max(30, rows * 2)));
+    await expect.poll(() => storedPage(nb, 3), { timeout: 10_000 }).toMatch(/^<p data-cont="1" data-ovf="1">w\d+ /);
+    await nb.spreadShown(1);
+    await flowAtRest(nb);
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(0));
+    await nb.spreadShown(0);
+    await flowAtRest(nb);
+    const before = await storedReading(nb);
+    const left = (await nb.page.evaluate(() => window.__folioNotebookView!.editorOf(2)!.state.doc.lastChild!.textContent)) as string;
+
+    await caretAt(nb, 2, 'end');
+    // The word runs past the right page: the book turns to page 3 while it is typed.
+    await nb.page.keyboard.type('Xylophonequartz', { delay: 40 });
+    const at = before.indexOf(left) + left.length;
+    const seam = left.endsWith(' ') ? '' : ' ';
+    await readsAs(nb, `${before.slice(0, at)}${seam}Xylophonequartz ${before.slice(at)}`);
+    // The caret stays right after the typed word, on page 3.
+    const caret = await nb.page.evaluate(() => {
+      const editor = window.__folioNotebookView!.editorOf(3)!;
+      const { from } = editor.state.selection;
+      return { focused: editor.view.hasFocus(), before: editor.state.doc.textBetween(Math.max(0, from - 15), from) };
+    });
+    expect(caret).toEqual({ focused: true, before: 'Xylophonequartz' });
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   });

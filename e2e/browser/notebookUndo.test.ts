@@ -192,6 +192,38 @@ describe('a page opened with steps to redo', () => {
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
+
+  it('leaves a step to redo on a later page alone when its pull would go on to that page', async () => {
+    const probe = await openNotebook(browser, { pages: ['', ''] });
+    const [firstRows, rows] = await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)));
+    await probe.context.close();
+    // Page 1 has two lines of room; pages 2 and 3 are full and each begins
+    // with two lines moved there earlier. A pull on page 1 would shorten
+    // page 2, which would then pull from page 3, off screen.
+    const moved = (tag: string) => `<p data-ovf="1">${tag} one</p><p data-ovf="1">${tag} two</p>`;
+    const nb = await openNotebook(browser, {
+      pages: [filler(firstRows - 2), moved('m') + filler(rows - 2, 'g'), moved('n') + filler(rows - 4, 'h'), '<p>four</p>'],
+      lastPage: 3,
+    });
+    const text = () => nb.page.evaluate(() => window.__folioNotebookView!.text());
+    await nb.spreadShown(1);
+    const start = await text();
+    await typeAtEnd(nb, 3, ' w1');
+    const tip = await text();
+    expect(tip).toBe(start.replace(`h${rows - 5}`, `h${rows - 5} w1`));
+    await leaveFocus(nb);
+    await nb.page.keyboard.press('Control+z');
+    await expect.poll(text).toBe(start);
+    // Pages 1 and 2 open with room on page 1 and no step of their own to redo.
+    await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(0));
+    await nb.spreadShown(0);
+    await nb.page.waitForFunction(() => window.__folioNotebookView!.openPullsTried());
+    await flowAtRest(nb);
+    await nb.page.keyboard.press('Control+Shift+z');
+    await expect.poll(text).toBe(tip);
+    expect(nb.errors).toEqual([]);
+    await nb.context.close();
+  });
 });
 
 describe('redo of text that flowed onto a page off screen', () => {

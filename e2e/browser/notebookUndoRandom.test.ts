@@ -161,12 +161,13 @@ describe('undo and redo over moved text across page turns', () => {
 // FLOW_BURST_SEEDS and FLOW_BURST_ACTIONS run others; FLOW_BURST_SPACING=0
 // replays a seed with the same choices but the line spacing left alone. As
 // elsewhere a seed fixes the choices, not the timing; `make bench` runs many
-// more seeds. Redo-all after bursts still loses or doubles words now and then
-// on a busy machine (timing decides, so no seed replays it), so CI leaves the
-// bursts out until that is mended; FLOW_BURST_SEEDS=8 is the seed that found
-// the redo that stayed stuck.
+// more seeds. The seeds run here found faults on a busy machine: 8 a redo
+// that stayed stuck, 17 a redo lost to the pull of a page opened between
+// two redos, which went on to the page after next, and 1007 a redo lost to a
+// page editor that took in its own older text while its newer text was being
+// written.
 
-const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8').split(/[\s,]+/).filter(Boolean).map(Number);
+const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 17 1007').split(/[\s,]+/).filter(Boolean).map(Number);
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);
 const SPACINGS = [0.85, 1, 1.25];
 
@@ -221,9 +222,7 @@ async function settledBurst(nb: OpenNotebook) {
   await flowAtRest(nb, false);
 }
 
-const describeBursts = process.env.FLOW_BURST_SEEDS ? describe : describe.skip;
-
-describeBursts('undo and redo over moved text in bursts', () => {
+describe('undo and redo over moved text in bursts', () => {
   it.each(BURST_SEEDS)(
     'gives back every word once and in place (burst seed %i)',
     async (seed) => {

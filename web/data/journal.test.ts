@@ -564,6 +564,7 @@ describe('mends', () => {
     const a = openEditor(left.id, '<p>A</p>');
     type(a, '1');
     expect(newStepDropsRedo([left.id, right.id])).toBe(false);
+    expect(newStepDropsRedo()).toBe(false);
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
     setPageOpener(() => gate);
@@ -573,6 +574,8 @@ describe('mends', () => {
     expect(await undo).toBe(true);
     expect(newStepDropsRedo([right.id])).toBe(false);
     expect(newStepDropsRedo([right.id, left.id])).toBe(true);
+    // Named no pages, any page's steps to redo count.
+    expect(newStepDropsRedo()).toBe(true);
   });
 
   it('runs a second undo only after the first, which waits for its page, is done', async () => {

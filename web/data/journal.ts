@@ -536,10 +536,15 @@ function queueStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): 
 /// Whether an undo or redo asked for is not done yet.
 export const stepUnderWay = (): boolean => stepsUnderWay > 0;
 
-/// Whether a new step on these pages would now throw away steps to redo:
-/// one of them has one, or an undo or redo is under way.
-export function newStepDropsRedo(pageIds: string[]): boolean {
-  return stepUnderWay() || pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
+/**
+ * Whether a new step on these pages (on any page when none are named)
+ * would now throw away steps to redo: one of them has one, or an undo or
+ * redo is under way.
+ */
+export function newStepDropsRedo(pageIds?: string[]): boolean {
+  if (stepUnderWay()) return true;
+  if (!pageIds) return [...journals.values()].some((journal) => journal.redo.length > 0);
+  return pageIds.some((id) => (journals.get(id)?.redo.length ?? 0) > 0);
 }
 
 export const undoLatest = () => queueStep('undo');

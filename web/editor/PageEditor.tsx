@@ -56,6 +56,11 @@ export interface PageEditorProps {
   autoFocus?: boolean;
   /// The caret lands after this many top-level blocks (1 when absent).
   focusBlocks?: number;
+  /**
+   * The caret lands at this position instead: right after text that moved
+   * here, which may have joined the rest of a paragraph it was cut from.
+   */
+  focusAt?: number;
   /// The caret goes to the end of the page instead; then Backspace, or a
   /// join of the page after it, when asked.
   focusEnd?: boolean;
@@ -254,13 +259,15 @@ export function PageEditor(props: PageEditorProps) {
 
   useEffect(() => {
     if (!autoFocus || !editor || editor.isDestroyed) return;
-    const { focusBlocks, focusEnd, focusBackspace, focusJoin } = latest.current;
+    const { focusBlocks, focusAt, focusEnd, focusBackspace, focusJoin } = latest.current;
     if (focusEnd && focusJoin) {
       setTimeout(() => {
         if (!editor.isDestroyed) joinFromNext(editor, flow.current);
       }, JOIN_AFTER_FOCUS_MS);
     } else if (focusEnd) {
       caretToPageEnd(editor, unitRef.current, !!focusBackspace);
+    } else if (focusAt !== undefined) {
+      placeCaret(editor, focusAt);
     } else {
       const { doc } = editor.state;
       const n = Math.max(1, Math.min(focusBlocks ?? 1, doc.childCount));

@@ -124,6 +124,35 @@ describe('page text saver', () => {
     expect(writes).toEqual(['a', 'ab']);
   });
 
+  it('counts text as pending until its write is in the store: the record read meanwhile is older than the editor', async () => {
+    let land!: () => void;
+    const s = new PageTextSaver({
+      pageId: 'p',
+      base: '',
+      html: () => text,
+      write: (html) =>
+        new Promise<void>((resolve) => {
+          land = () => {
+            record = html;
+            resolve();
+          };
+        }),
+      writeIfUnchanged: async () => false,
+      read: async () => record,
+      track: (promise) => promise,
+    });
+    s.changed();
+    s.flush();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(record).toBe('');
+    expect(s.pending).toBe(true);
+    land();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(record).toBe('a');
+    expect(s.pending).toBe(false);
+    s.dispose();
+  });
+
   it('keeps failed text pending and saving, and writes it on the retry', async () => {
     const s = saver();
     failing = true;

@@ -67,6 +67,9 @@ export class PageTextSaver {
   // took in since, or wrote.
   private base: string;
   private failedWrite = 0;
+  // Writes started and not yet settled: until they land, the record may
+  // still hold text older than the editor's.
+  private writing = 0;
   // Settles the tracked promise that stands for text not yet written.
   private settleUnwritten: (() => void) | null = null;
 
@@ -80,9 +83,9 @@ export class PageTextSaver {
     this.base = html;
   }
 
-  /// True while some of the text is not yet in the store.
+  /** True while some of the text is not yet in the store, written or not. */
   get pending(): boolean {
-    return this.dirty;
+    return this.dirty || this.writing > 0;
   }
 
   /// The text changed: write it 400 ms after the last change. The HTML is
@@ -148,12 +151,15 @@ export class PageTextSaver {
       if (merged !== null && (await this.deps.writeIfUnchanged(present, merged))) return merged;
       throw new PageTextConflict();
     })();
+    this.writing++;
     this.deps.track(attempt).then(
       (written) => {
+        this.writing--;
         if (written !== null) this.base = written;
         this.written(id);
       },
       (error: unknown) => {
+        this.writing--;
         if (!(error instanceof PageTextConflict)) return this.failed(id);
         reportUnsavedPageText({ pageId: this.deps.pageId, html });
         this.written(id);
@@ -178,12 +184,17 @@ export class PageTextSaver {
     } catch (error) {
       write = Promise.reject(error);
     }
+    this.writing++;
     (tracked ? this.deps.track(write) : write).then(
       () => {
+        this.writing--;
         this.base = html;
         this.written(id);
       },
-      () => this.failed(id),
+      () => {
+        this.writing--;
+        this.failed(id);
+      },
     );
   }
 

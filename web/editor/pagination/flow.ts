@@ -56,6 +56,8 @@ const SKIP_TRAILING_NODE = 'skipTrailingNode';
 const pulling = new WeakSet<Editor>();
 // Editors whose pull on opening waits for their next change.
 const owedPulls = new WeakSet<Editor>();
+// Editors whose pull on opening has been tried, done or put off.
+const openPullsTried = new WeakSet<Editor>();
 
 // A conditional write to the page after an editor that is still out: until it
 // settles, text pulled from that page may have to go back, so no cut moves it
@@ -130,12 +132,24 @@ export function receiveOverflow(editor: Editor, html: string, blocks: number, mo
   const tr = state.tr.replace(0, rejoins(content, state.doc) ? 1 : 0, overflowSlice(content, state.doc));
   inFlowGroup(claimFlow(html), () => dispatchOwnEvent(editor, tr));
   if (!moveCaret) return;
-  // The caret goes right after the moved text: before a space put in at the join.
-  let end = 0;
-  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
-  placeCaret(editor, Math.max(1, end - 1));
+  placeCaret(editor, movedTextEnd(moved, blocks));
   const held = releaseTypingHold();
   if (held) typeText(editor, held);
+}
+
+/**
+ * Where the caret goes on the page that took moved text (`html`) at its
+ * start: right after the first `blocks` moved blocks, before a space put in
+ * at the join and before the rest of a paragraph they were joined to.
+ */
+export function caretAfterMoved(schema: Schema, html: string, blocks: number): number {
+  return movedTextEnd(flowDoc(schema, html).content, blocks);
+}
+
+function movedTextEnd(moved: Fragment, blocks: number): number {
+  let end = 0;
+  for (let i = 0; i < Math.max(1, Math.min(blocks, moved.childCount)); i++) end += moved.child(i).nodeSize;
+  return Math.max(1, end - 1);
 }
 
 /// The stored text of a page with overflow from the page before put at its
@@ -168,21 +182,28 @@ function overflowSlice(content: Fragment, page: PMNode): Slice {
   return new Slice(content, 0, rejoins(content, page) ? 1 : 0);
 }
 
-/// The pull-back shortly after a page's editor opens: text the page has
-/// room for again comes back from the page after it, as a step of its own.
-/// A new step empties the redo side of both pages, so while either has
-/// steps to redo (the page opened in the middle of undos or redos) the pull
-/// waits for the page's next change, like the pull after a change.
+/**
+ * The pull-back shortly after a page's editor opens: text the page has
+ * room for again comes back from the page after it, as a step of its own.
+ * A new step empties the redo side of the pages it changes, and the page
+ * after, shortened, pulls in turn from pages further on, so while any page
+ * has steps to redo (the page opened in the middle of undos or redos) the
+ * pull waits for the page's next change, like the pull after a change.
+ */
 export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+  openPullsTried.add(editor);
   owedPulls.delete(editor);
   const next = flow.getNext(flow.page);
   if (editor.isDestroyed || !next) return false;
-  if (newStepDropsRedo([flow.page.id, next.page.id])) {
+  if (newStepDropsRedo()) {
     owedPulls.add(editor);
     return false;
   }
   return pullBack(editor, flow, { join: false });
 }
+
+/** Whether the pull shortly after `editor` opened has been tried. */
+export const openPullTried = (editor: Editor): boolean => openPullsTried.has(editor);
 
 /// Whether a change of `editor`'s text by `tr` calls for a pull-back after
 /// it: the text shrank, or the pull on opening still waits.

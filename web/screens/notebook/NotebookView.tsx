@@ -44,6 +44,8 @@ import './notebook.css';
 export interface FocusRequest {
   id: string;
   blocks: number;
+  /** The caret's position when it goes right after text moved to the page. */
+  at?: number;
   end?: boolean;
   backspace?: boolean;
   join?: boolean;
@@ -192,7 +194,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       liveEditor,
       closed: () => closed.current,
       reduceMotion: () => reduceMotionRef.current,
-      requestFocus: (id, blocks) => setFocus({ id, blocks }),
+      requestFocus: (id, blocks, at) => setFocus({ id, blocks, at }),
       holdKeys,
       listHolds,
       turnToSpread,
@@ -369,6 +371,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         onBackAtStart={onBackAtStart}
         autoFocus={focus?.id === page.id}
         focusBlocks={focus?.blocks}
+        focusAt={focus?.at}
         focusEnd={focus?.end}
         focusBackspace={focus?.backspace}
         focusJoin={focus?.join}

@@ -3,7 +3,8 @@ import { db } from '../../data/db';
 import { prependOverflowToPage } from '../../data/movedText';
 import { insertPage, loadPages } from '../../data/pages';
 import type { Page } from '../../data/types';
-import { receiveOverflow } from '../../editor/pagination/flow';
+import { caretAfterMoved, receiveOverflow } from '../../editor/pagination/flow';
+import { pageSchema } from '../../editor/schema';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
 /// Text cut off the end of a page whose following page is not on screen.
@@ -21,8 +22,11 @@ export interface OverflowQueueHost {
   /// Once the view has closed, items are still written, but nothing turns.
   closed(): boolean;
   reduceMotion(): boolean;
-  /// The receiving page takes the caret after `blocks` blocks once it is live.
-  requestFocus(pageId: string, blocks: number): void;
+  /**
+   * The receiving page takes the caret at `at`, right after the first
+   * `blocks` moved blocks, once it is live.
+   */
+  requestFocus(pageId: string, blocks: number, at: number): void;
   /// Keys typed from now on wait for the receiving page.
   holdKeys(fromPageId: string): void;
   /// Settles once the view's page list shows the record written at `at`.
@@ -73,7 +77,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     }
     items.shift();
     if (host.closed()) return;
-    host.requestFocus(page.id, item.blocks);
+    host.requestFocus(page.id, item.blocks, caretAfterMoved(pageSchema(), item.html, item.blocks));
     host.holdKeys(item.fromPage.id);
     await host.listHolds(page.id, at);
     await host.turnToSpread(spreadOfPage(page.pageNumber));

@@ -5,7 +5,7 @@
 import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
 import type { Page } from '../../data/types';
-import { flowDoc } from '../../editor/pagination/flow';
+import { flowDoc, openPullTried } from '../../editor/pagination/flow';
 import { flowText, flowViolations } from '../../editor/pagination/harness/flowHooks';
 import { pageSchema } from '../../editor/schema';
 import { typingHeld } from '../../editor/typingHold';
@@ -61,6 +61,12 @@ function hooks(view: NotebookViewState) {
     },
     /// Keys typed now wait for the page that is to take the caret.
     holding: typingHeld,
+    /** Every live page has tried the pull that follows its opening. */
+    openPullsTried: () =>
+      view.pages().every((p) => {
+        const editor = view.editor(p.id);
+        return !editor || openPullTried(editor);
+      }),
     /// Page numbers whose editor has the focus.
     focused: () => view.pages().filter((p) => view.editor(p.id)?.view.hasFocus()).map((p) => p.pageNumber),
   };
