@@ -16,7 +16,7 @@ import { META_RESTORED_EVENT } from '../data/constants';
 import type { PageImageFix } from './extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';
-import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
+import { lineUnit, marginInset, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
@@ -245,7 +245,10 @@ export function PageEditor(props: PageEditorProps) {
     lastAdopted.current = page.updatedAt;
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
-  usePageFlow(editor, flow);
+  // What sizes the text column: the paper, the rows shown above and below
+  // it, and the title, whose row grows with its text.
+  const layout = [unit, marginInset(notebook), metaVisibility.date(page), metaVisibility.title(page), metaVisibility.tags(page), title].join('|');
+  usePageFlow(editor, flow, layout);
 
   // The label names the page number, which changes when pages are inserted.
   useEffect(() => {
