@@ -111,7 +111,6 @@ export function PageEditor(props: PageEditorProps) {
   const [date, setDate] = useState(page.date);
   const [tags, setTags] = useState(page.tags.join(', '));
   const saver = useRef<PageTextSaver | null>(null);
-  const lastAdopted = useRef(page.updatedAt);
   const pageId = page.id;
   const flow = useRef<PageFlow<Page>>(null!);
   flow.current = {
@@ -202,6 +201,7 @@ export function PageEditor(props: PageEditorProps) {
     const textSaver = new PageTextSaver({
       pageId,
       base: latest.current.page.contentHTML,
+      baseAt: latest.current.page.updatedAt,
       write: (html) => updatePage(pageId, { contentHTML: html }),
       writeIfUnchanged: (expected, html) => replacePageText(pageId, expected, html),
       read: () => readPageText(pageId),
@@ -236,13 +236,13 @@ export function PageEditor(props: PageEditorProps) {
   // nothing pending and no keyboard focus. Otherwise the next change of the
   // record is judged again.
   useEffect(() => {
-    if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
-    if (saver.current?.pending || fixing.current > 0 || editor.view.hasFocus()) return;
+    const textSaver = saver.current;
+    if (!editor || editor.isDestroyed || !textSaver?.takesIn(page.updatedAt)) return;
+    if (fixing.current > 0 || editor.view.hasFocus()) return;
     // One step of the undo journal, or the flow's own step when it moved the
     // text into the record: never an editor event that no step stands for.
     if (page.contentHTML !== editor.getHTML()) adoptPageText(pageId, editor, page.contentHTML);
-    saver.current?.adopted(page.contentHTML);
-    lastAdopted.current = page.updatedAt;
+    textSaver.adopted(page.contentHTML, page.updatedAt);
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
   // What sizes the text column: the paper, the rows shown above and below
