@@ -71,6 +71,10 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
     void pending.then(() => checkOverflow(editor, flow, afterChange));
     return false;
   }
+  // A page too long as it opens or as its paper changes is cut as a step of
+  // its own. In the middle of undos and redos that step would throw away
+  // what is left to redo: the cut then waits for the page's next change.
+  if (!afterChange && newStepDropsRedo(flowPageIds(flow))) return false;
   const { view } = editor;
   const plan = planPageOverflow(view, editor.state.selection.from);
   if (!plan) return false;
@@ -91,6 +95,12 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
     flow.onOverflow(flow.page, plan.html, plan.caretBlocks, plan.moveCaret);
   });
   return true;
+}
+
+/// The page and the one after it, which a move of text between them touches.
+function flowPageIds<P extends FlowPage>(flow: PageFlow<P>): string[] {
+  const next = flow.getNext(flow.page);
+  return next ? [flow.page.id, next.page.id] : [flow.page.id];
 }
 
 /// A flow change as a step of the editor's own history: part of the event
@@ -169,7 +179,7 @@ export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>
   owedPulls.delete(editor);
   const next = flow.getNext(flow.page);
   if (editor.isDestroyed || !next) return false;
-  if (newStepDropsRedo([flow.page.id, next.page.id])) {
+  if (newStepDropsRedo(flowPageIds(flow))) {
     owedPulls.add(editor);
     return false;
   }
