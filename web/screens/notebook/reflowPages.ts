@@ -2,7 +2,6 @@ import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
 import { handOverInFlow, inFlowGroup, recordStoredText, startFlowMove, trackFlowWrite } from '../../data/journal';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
-import { replacePageText } from '../../data/pageText';
 import type { Page } from '../../data/types';
 import { prependOverflow, receiveOverflow } from '../../editor/pagination/flow';
 import { META_ADD_TO_HISTORY } from '../../editor/pagination/constants';
@@ -10,7 +9,6 @@ import type { PaperLayout } from '../../editor/pagination/offScreenPage';
 import { cutStoredText, pullIntoStored } from '../../editor/pagination/storedFlow';
 import { relayOutPage } from '../../editor/pagination/usePageFlow';
 import { pageSchema } from '../../editor/schema';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
 
 /// What the walk over a notebook's stored pages needs from the view.
 export interface ReflowHost {
@@ -52,56 +50,54 @@ export async function reflowStoredPages(host: ReflowHost): Promise<void> {
       const writes: Written[] = [];
       const pages = await loadPages(host.notebookId);
       const page = pages.find((p) => p.pageNumber === n);
-      if (!page) return { done: true, writes, handOff: null };
-      if (host.liveEditor(page.id)) return { done: false, writes, handOff: null };
+      if (!page) return { done: true, writes };
+      if (host.liveEditor(page.id)) return { done: false, writes };
       grp = startFlowMove(page.id, false).grp;
       const write = async (target: Page, after: string) => {
         await updatePage(target.id, { contentHTML: after });
         writes.push({ pageId: target.id, before: target.contentHTML, after });
       };
       const next = pages.find((p) => p.pageNumber === n + 1);
+      const editor = next ? host.liveEditor(next.id) : null;
       const cut = cutStoredText(paper, page, page.contentHTML);
       if (cut) {
-        const editor = next && host.liveEditor(next.id);
-        if (cut.rest.handOver && editor) return { done: false, writes, handOff: { page, editor, cut } };
-        if (cut.rest.handOver) {
-          const target = next ?? (await insertPage(host.notebookId));
-          await write(target, prependOverflow(pageSchema(), cut.rest.html, target.contentHTML));
+        if (cut.rest.handOver && next && editor) {
+          // The page after it is on screen. Its editor takes the text at
+          // once, from the text it shows now, and its record is written
+          // with that text in this transaction: the text is never in two
+          // pages, nor in none.
+          handOverInFlow(grp, cut.rest.html, () => receiveOverflow(editor, cut.rest.html, cut.rest.blocks, false));
+          const taken = editor.getHTML();
+          await write(page, cut.keep);
+          await updatePage(next.id, { contentHTML: taken });
+        } else {
+          if (cut.rest.handOver) {
+            const target = next ?? (await insertPage(host.notebookId));
+            await write(target, prependOverflow(pageSchema(), cut.rest.html, target.contentHTML));
+          }
+          await write(page, cut.keep);
         }
-        await write(page, cut.keep);
       } else if (next) {
-        const editor = host.liveEditor(next.id);
         const pulled = pullIntoStored(paper, page, page.contentHTML, editor ? editor.state.doc : next.contentHTML);
-        if (pulled) {
-          // A page on screen gives its text up only once this record holds it.
+        if (pulled && editor) {
+          // From a page on screen: its editor gives the text up at once,
+          // from the very text it was read from, and both records are
+          // written in this transaction.
+          const tr = editor.state.tr;
+          for (const s of pulled.nextSteps) tr.step(s);
+          inFlowGroup(grp, () => editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, true)));
+          const left = editor.getHTML();
           await write(page, pulled.html);
-          if (editor) return { done: false, writes, handOff: null, giveUp: { editor, read: editor.state.doc, steps: pulled.nextSteps } };
+          await updatePage(next.id, { contentHTML: left });
+        } else if (pulled) {
+          await write(page, pulled.html);
           await write(next, pulled.nextHtml);
         }
       }
-      return { done: false, writes, handOff: null };
+      return { done: false, writes };
     });
-    const { done, writes, handOff, giveUp } = await trackFlowWrite(step);
+    const { done, writes } = await trackFlowWrite(step);
     for (const w of writes) recordStoredText(w.pageId, { before: w.before, after: w.after }, grp);
     if (done) return;
-    // Steps of the document as it was read: after a change since then the
-    // page keeps the text too, which is shown twice rather than lost.
-    if (giveUp && !giveUp.editor.isDestroyed && giveUp.editor.state.doc.eq(giveUp.read)) {
-      const tr = giveUp.editor.state.tr;
-      for (const s of giveUp.steps) tr.step(s);
-      inFlowGroup(grp, () => giveUp.editor.view.dispatch(tr.setMeta(META_ADD_TO_HISTORY, true)));
-      window.dispatchEvent(new Event(NOTEBOOK_FLUSH_EVENT));
-    }
-    if (handOff && !handOff.editor.isDestroyed) {
-      // The page after it is on screen: its editor takes the text and writes
-      // it before this record lets go of it, and only while the record is
-      // still the one that was cut.
-      const { page, editor, cut } = handOff;
-      handOverInFlow(grp, cut.rest.html, () => receiveOverflow(editor, cut.rest.html, cut.rest.blocks, false));
-      window.dispatchEvent(new Event(NOTEBOOK_FLUSH_EVENT));
-      if (await trackFlowWrite(replacePageText(page.id, page.contentHTML, cut.keep))) {
-        recordStoredText(page.id, { before: page.contentHTML, after: cut.keep }, grp);
-      }
-    }
   }
 }
