@@ -5,7 +5,7 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
 import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
-import { readPageText, replacePageText } from '../data/pageText';
+import { readPageText, replacePageText, storedPageAt } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
 import { useApp } from '../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
@@ -26,7 +26,7 @@ import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetail
 import { PageTextSaver } from './pageTextSaver';
 import { JOIN_AFTER_FOCUS_MS } from './pagination/constants';
 import { joinFromNext, type PageFlow } from './pagination/flow';
-import { usePageFlow } from './pagination/usePageFlow';
+import { relayOutPage, usePageFlow } from './pagination/usePageFlow';
 import { PaperLines } from './PaperLines';
 import { captureHeldKey, captureHeldText, placeCaret, releaseTypingHold, typeText } from './typingHold';
 import { applyTypingStyle, rememberTypingStyle } from './typingStyle';
@@ -118,6 +118,10 @@ export function PageEditor(props: PageEditorProps) {
     onOverflow: (...args) => latest.current.onOverflow?.(...args),
     getNext: (p) => latest.current.getNext?.(p) ?? null,
     writePageText: (id, expected, html, along) => appRef.current.trackSave(replacePageText(id, expected, html, along)),
+    holdsStored: async () => {
+      const at = await storedPageAt(pageId);
+      return at !== null && !!saver.current?.holds(at);
+    },
   };
 
   const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
@@ -241,8 +245,11 @@ export function PageEditor(props: PageEditorProps) {
     if (fixing.current > 0 || editor.view.hasFocus()) return;
     // One step of the undo journal, or the flow's own step when it moved the
     // text into the record: never an editor event that no step stands for.
-    if (page.contentHTML !== editor.getHTML()) adoptPageText(pageId, editor, page.contentHTML);
+    const changed = page.contentHTML !== editor.getHTML();
+    if (changed) adoptPageText(pageId, editor, page.contentHTML);
     textSaver.adopted(page.contentHTML, page.updatedAt);
+    // Text taken in may no longer fit, or leave room.
+    if (changed) relayOutPage(editor);
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
   // What sizes the text column: the paper, the rows shown above and below

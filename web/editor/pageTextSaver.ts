@@ -87,7 +87,12 @@ export class PageTextSaver {
   /// older than a write that has started; taken in, it would put back text
   /// that the editor has since moved to another page.
   takesIn(updatedAt: number): boolean {
-    return !this.dirty && updatedAt > this.knownAt;
+    return !this.dirty && !this.holds(updatedAt);
+  }
+
+  /// Whether the editor holds the record as stamped `updatedAt`, or newer.
+  holds(updatedAt: number): boolean {
+    return updatedAt <= this.knownAt;
   }
 
   /// The editor took in the record's text `html`, stamped `updatedAt`.

@@ -44,6 +44,9 @@ export interface PageFlow<P extends FlowPage = FlowPage> {
   /// record still holds `expected`, and in the same transaction the text of
   /// the page that took text from it (`along`); resolves to whether it wrote.
   writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
+  /// Whether the editor holds the page's stored text as it is now, not an
+  /// older copy that a newer one is still to replace; true when absent.
+  holdsStored?(): Promise<boolean>;
 }
 
 /// Page HTML as a document with its white space as written.

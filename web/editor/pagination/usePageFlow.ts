@@ -6,6 +6,17 @@ import { checkOverflow, joinFromNext, pullAfterChange, pullDue, pullOnOpen, type
 
 const layOutAgain = new WeakMap<Editor, () => void>();
 
+/// Lays a page out again without a change of its text: text that fits again
+/// comes back first (`pull`), then text that does not fit goes on. Only on
+/// the page's stored text as it is now: an editor made from an older copy
+/// (the page list lags behind a write of the flow) would cut that copy, and
+/// its save would then bring back text the write had moved away.
+async function layOut<P extends FlowPage>(editor: Editor, flow: RefObject<PageFlow<P>>, pull: boolean) {
+  if (editor.isDestroyed || !(await (flow.current.holdsStored?.() ?? true)) || editor.isDestroyed) return;
+  if (pull) pullOnOpen(editor, flow.current);
+  checkOverflow(editor, flow.current, false);
+}
+
 /// Lays the page of a live editor out again at once, as after a change of
 /// its paper: text that fits again comes back from the page after it, then
 /// text that does not fit goes on.
@@ -24,15 +35,9 @@ export function relayOutPage(editor: Editor): void {
 export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: RefObject<PageFlow<P>>, layout = '') {
   useEffect(() => {
     if (!editor) return;
-    layOutAgain.set(editor, () => {
-      if (editor.isDestroyed) return;
-      pullOnOpen(editor, flow.current);
-      checkOverflow(editor, flow.current, false);
-    });
+    layOutAgain.set(editor, () => void layOut(editor, flow, true));
     // A web font that arrives late sets the text anew.
-    const fontsLoaded = () => {
-      if (!editor.isDestroyed) checkOverflow(editor, flow.current, false);
-    };
+    const fontsLoaded = () => void layOut(editor, flow, false);
     document.fonts?.addEventListener('loadingdone', fontsLoaded);
     return () => {
       layOutAgain.delete(editor);
@@ -44,11 +49,7 @@ export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: Ref
     if (!editor) return;
     const relaid = laidOut.current?.editor === editor && laidOut.current.layout !== layout;
     laidOut.current = { editor, layout };
-    const id = requestAnimationFrame(() => {
-      if (editor.isDestroyed) return;
-      if (relaid) pullOnOpen(editor, flow.current);
-      checkOverflow(editor, flow.current, false);
-    });
+    const id = requestAnimationFrame(() => void layOut(editor, flow, relaid));
     return () => cancelAnimationFrame(id);
   }, [editor, flow, layout]);
 
