@@ -249,7 +249,7 @@ export function PageEditor(props: PageEditorProps) {
     if (changed) adoptPageText(pageId, editor, page.contentHTML);
     textSaver.adopted(page.contentHTML, page.updatedAt);
     // Text taken in may no longer fit, or leave room.
-    if (changed) relayOutPage(editor);
+    if (changed) void relayOutPage(editor);
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
   // What sizes the text column: the paper, the rows shown above and below

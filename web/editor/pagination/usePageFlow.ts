@@ -4,7 +4,7 @@ import { useEffect, useRef, type RefObject } from 'react';
 import { JOIN_FROM_NEXT_EVENT, META_NO_FLOW, PULL_AFTER_MOUNT_MS } from './constants';
 import { checkOverflow, joinFromNext, pullAfterChange, pullDue, pullOnOpen, type FlowPage, type PageFlow } from './flow';
 
-const layOutAgain = new WeakMap<Editor, () => void>();
+const layOutAgain = new WeakMap<Editor, () => Promise<void>>();
 
 /// Lays a page out again without a change of its text: text that fits again
 /// comes back first (`pull`), then text that does not fit goes on. Only on
@@ -20,8 +20,8 @@ async function layOut<P extends FlowPage>(editor: Editor, flow: RefObject<PageFl
 /// Lays the page of a live editor out again at once, as after a change of
 /// its paper: text that fits again comes back from the page after it, then
 /// text that does not fit goes on.
-export function relayOutPage(editor: Editor): void {
-  layOutAgain.get(editor)?.();
+export async function relayOutPage(editor: Editor): Promise<void> {
+  await layOutAgain.get(editor)?.();
 }
 
 /// Keeps a page editor's text within its page: after each change of the
@@ -35,7 +35,7 @@ export function relayOutPage(editor: Editor): void {
 export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: RefObject<PageFlow<P>>, layout = '') {
   useEffect(() => {
     if (!editor) return;
-    layOutAgain.set(editor, () => void layOut(editor, flow, true));
+    layOutAgain.set(editor, () => layOut(editor, flow, true));
     // A web font that arrives late sets the text anew.
     const fontsLoaded = () => void layOut(editor, flow, false);
     document.fonts?.addEventListener('loadingdone', fontsLoaded);

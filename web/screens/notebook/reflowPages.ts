@@ -42,7 +42,7 @@ export async function reflowStoredPages(host: ReflowHost): Promise<void> {
     if (editor) {
       const next = shown.find((p) => p.pageNumber === n + 1);
       if (next) await host.listCaughtUp(next.id);
-      relayOutPage(editor);
+      await relayOutPage(editor);
       continue;
     }
     let grp = 0;
