@@ -2,11 +2,11 @@
 #include "localhttpserver.h"
 #include "offscreenapp.h"
 #include "scopedenv.h"
-#include "shell/signedversion.h"
-#include "shell/updatefetch.h"
-#include "shell/updater.h"
-#include "shell/updateurl.h"
-#include "shell/versionorder.h"
+#include "update/signedversion.h"
+#include "update/updatefetch.h"
+#include "update/updater.h"
+#include "update/updateurl.h"
+#include "update/versionorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -29,7 +29,7 @@ it(`raw body of ${SIZE_MIB} MiB through invoke`, async () => {
       const runs: number[] = [];
       for (let run = 0; run < 3; run++) {
         const start = performance.now();
-        const echo = await host.invoke<{ size: number }>('test_raw_body', bytes, { headers: { 'x-path': 'b.diary' } });
+        const echo = await host.invoke('test_raw_body', bytes, { headers: { 'x-path': 'b.diary' } });
         if (echo.size !== size) throw new Error(`the host got ${echo.size} bytes`);
         runs.push(performance.now() - start);
       }

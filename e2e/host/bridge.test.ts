@@ -6,7 +6,13 @@ import type { TestHooks } from '../../web/shell/testHooks';
 import type { Page } from 'puppeteer-core';
 import {
   evaluateUnattached,
-  launchHost, makeHome, removeHome, startDisplay, waitFor, windowTitles, type Display } from '../support/host';
+  makeHome,
+  startDisplay,
+  waitFor,
+  windowTitles,
+  withHost,
+  type Display,
+} from '../support/host';
 
 // What the host installs on the page (see src/shell/resources/hostbridge.js).
 interface Bridge {
@@ -28,9 +34,7 @@ async function hooksReady(page: Page) {
 
 describe('host commands over the bridge', () => {
   it('answers JSON results and the dispatch layer texts', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display }, async (host) => {
       await hooksReady(host.page!);
       const answers = await host.page!.evaluate(async () => {
         const bridge = (globalThis as TestWindow).__folioHost;
@@ -65,16 +69,11 @@ describe('host commands over the bridge', () => {
         },
         { error: 'Expected raw file bytes' },
       ]);
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 
   it('carries raw bodies whole, with percent-encoded headers, through the page-side invoke', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display }, async (host) => {
       // Every byte value, over several pieces, plus a ragged end.
       const size = 3 * 1024 * 1024 + 17;
       const bytes = Buffer.alloc(size);
@@ -89,10 +88,7 @@ describe('host commands over the bridge', () => {
         return host.invoke('test_raw_body', bytes, { headers: { 'X-Path': 'Tagebuch/€ 100%+é.diary' } });
       }, size);
       expect(echo).toEqual({ size, sha256: expected, path: 'Tagebuch/€ 100%+é.diary' });
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 });
 
@@ -102,8 +98,7 @@ describe('shell services and the window', () => {
     const log = join(home, 'opener.log');
     const item = join(home, 'Trip.diary');
     writeFileSync(item, 'x');
-    const host = await launchHost({ home, display, env: { FOLIO_TEST_OPENER_LOG: log } });
-    try {
+    await withHost({ home, display, env: { FOLIO_TEST_OPENER_LOG: log } }, async (host) => {
       const page = host.page!;
       await hooksReady(page);
       const answers = await page.evaluate(async (item: string) => {
@@ -143,17 +138,13 @@ describe('shell services and the window', () => {
         'open mailto:help@example.com',
         `reveal ${item}`,
       ]);
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 
   it('opens no window for window.open; a link clicked with a target goes to the opener', async () => {
     const home = makeHome();
     const log = join(home, 'opener.log');
-    const host = await launchHost({ home, display, env: { FOLIO_TEST_OPENER_LOG: log } });
-    try {
+    await withHost({ home, display, env: { FOLIO_TEST_OPENER_LOG: log } }, async (host) => {
       const before = windowTitles(display).length;
       await host.browser!.disconnect();
       await evaluateUnattached(host, "void window.open('https://example.com/popup')");
@@ -179,16 +170,11 @@ describe('shell services and the window', () => {
       expect(await evaluateUnattached(host, 'new Promise((r) => setTimeout(() => r(location.origin), 50))')).toBe(
         'quillhaven://app',
       );
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 
   it('answers file dialogs and switches full screen', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: '/tmp/chosen.diary' } });
-    try {
+    await withHost({ display, env: { FOLIO_TEST_DIALOG_ANSWER: '/tmp/chosen.diary' } }, async (host) => {
       await hooksReady(host.page!);
       const answers = await host.page!.evaluate(async () => {
         const { shell } = (globalThis as TestWindow).__folioTest;
@@ -200,9 +186,6 @@ describe('shell services and the window', () => {
         return { saved, folder, on, off: await shell.isFullScreen() };
       });
       expect(answers).toEqual({ saved: '/tmp/chosen.diary', folder: '/tmp/chosen.diary', on: true, off: false });
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 });

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { startDisplay, waitFor, withHost, type Display } from '../support/host';
 import { openHostNotebook } from '../support/hostNotebook';
 import { chooseMenuItem } from '../support/nativeMenu';
 
@@ -15,16 +15,14 @@ afterAll(() => display?.stop());
 
 describe('the Edit menu', () => {
   it('announces Undo and Redo to the page as host events', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await page.waitForFunction(() => 'host' in ((window as { __folioTest?: object }).__folioTest ?? {}));
       await page.evaluate(async () => {
         const { listen } = (window as unknown as { __folioTest: { host: typeof import('../../web/shell/host') } })
           .__folioTest.host;
         const heard: string[] = ((window as unknown as { heard: string[] }).heard = []);
-        for (const name of ['qh-undo', 'qh-redo']) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));
+        for (const name of ['qh-undo', 'qh-redo'] as const) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));
       });
       const heard = () => page.evaluate(() => (window as unknown as { heard: string[] }).heard);
       await chooseMenuItem(display, TITLE, 0, ITEM.undo);
@@ -32,16 +30,11 @@ describe('the Edit menu', () => {
       await chooseMenuItem(display, TITLE, 0, ITEM.redo);
       await waitFor(async () => (await heard()).length === 2, 'the redo event');
       expect(await heard()).toEqual(['qh-undo:null', 'qh-redo:null']);
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('with the caret in page text performs one journal undo per Undo, and redoes it', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await openHostNotebook(page, ['<p></p>', '<p></p>']);
       const text = () => page.evaluate(() => window.__folioNotebookView!.editorOf(1)!.getHTML());
@@ -61,16 +54,11 @@ describe('the Edit menu', () => {
       expect(await steps()).toBe(true);
       await chooseMenuItem(display, TITLE, 0, ITEM.redo);
       await waitFor(async () => (await text()) === '<p>one two</p>', 'the redo');
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('sends Undo to whoever takes the request, and otherwise to the focused field', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       // The home screen's search field stands for any field outside the pages.
       await page.evaluate(() => {
@@ -105,16 +93,11 @@ describe('the Edit menu', () => {
       await chooseMenuItem(display, TITLE, 0, ITEM.redo);
       await waitFor(async () => (await field()) === 'typed', "the field's own redo");
       expect(await taken()).toEqual(['undo']);
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('runs Select All on the web view', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await page.evaluate(() => {
         const field = document.createElement('input');
@@ -129,9 +112,6 @@ describe('the Edit menu', () => {
         () => page.evaluate(() => (document.getElementById('field') as HTMLInputElement).selectionEnd === 11),
         'the field to be selected',
       );
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 });

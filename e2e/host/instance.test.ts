@@ -15,6 +15,7 @@ import {
   waitFor,
   windowGeometry,
   windowTitles,
+  withHost,
   xdotool,
   type Display,
 } from '../support/host';
@@ -91,9 +92,7 @@ const readSaved = (page: Page) =>
 
 describe('single instance and deep links', () => {
   it('hands a second launch over: exit 0, the window comes forward, a lone deep link reaches the page', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display, args: ['folioverse://open/start-id'] });
-    try {
+    await withHost({ display, args: ['folioverse://open/start-id'], exitCode: 0 }, async (host, home) => {
       const page = host.page!;
       await recordNewUrls(page);
       expect(await page.evaluate(() => (globalThis as TestWindow).__folioTest.shell.getCurrentDeepLinks())).toEqual([
@@ -127,10 +126,7 @@ describe('single instance and deep links', () => {
         'folioverse://open/last',
       ]);
       expect(host.process.exitCode).toBeNull();
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('starts over a socket left by a crash, and gives up with code 1 and a message box on a copy that does not answer', async () => {

@@ -2,7 +2,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { launchHost, makeHome, removeHome, startDisplay, waitFor, withHost, type Display } from '../support/host';
 import { openHostNotebook, spreadShown } from '../support/hostNotebook';
 
 // The open notebook on the host's own engine: text overflowing the last page
@@ -17,9 +17,7 @@ afterAll(() => display?.stop());
 
 describe('the open notebook in the host', () => {
   it('turns to a new page on overflow and types the keys given during the turn there', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await openHostNotebook(page, ['<p>one</p>', '<p>two</p>', '<p>three</p>', '<p></p>']);
       const rows = await page.evaluate(() => window.__folioNotebookView!.rows(2));
@@ -46,10 +44,7 @@ describe('the open notebook in the host', () => {
       await page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
       await waitFor(() => page.evaluate(() => window.__folioNotebookView!.savedMatches()), 'the records');
       expect(await page.evaluate(async () => (await window.__folioNotebookView!.stored()).length)).toBe(6);
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('saves a backup of the open notebook through the menu, and the file reads back as that notebook', async () => {

@@ -13,6 +13,7 @@ import {
   removeHome,
   runCopy,
   waitFor,
+  withHost,
   type Display,
 } from '../support/host';
 import { useDisplayWithWindowManager } from '../support/hostDisplay';
@@ -163,23 +164,17 @@ describe('one running copy per profile', () => {
       mkdirSync(temp, { mode: 0o555 });
     }
     const env = { XDG_RUNTIME_DIR: '', TMPDIR: temp };
-    const host = await launchHost({ home, display, env });
-    try {
+    await withHost({ home, display, env, exitCode: 0 }, async (host) => {
       const privateSocket = join(dataFolder(home), 'runtime', 'instance');
       await waitFor(() => Promise.resolve(existsSync(privateSocket)), 'the socket in the private folder');
       expect((await runCopy({ home, display, env })).code).toBe(0);
       expect(host.process.exitCode).toBeNull();
       expect(appWindows(display)).toBe(1);
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('drops a hand-over connection that stays silent, and answers the next launch', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host, home) => {
       const dropped = await new Promise<boolean>((resolve) => {
         const client = createConnection(socketPath(home));
         const timer = setTimeout(() => resolve(false), 20_000);
@@ -194,9 +189,6 @@ describe('one running copy per profile', () => {
       expect(dropped).toBe(true);
       expect((await runCopy({ home, display })).code).toBe(0);
       expect(host.process.exitCode).toBeNull();
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 });

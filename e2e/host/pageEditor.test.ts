@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { APP_ORIGIN, startDisplay, waitFor, withHost, type Display } from '../support/host';
 import type {} from '../support/homeApp';
 
 let display: Display;
@@ -10,9 +10,7 @@ afterAll(() => display?.stop());
 
 describe('page editors in the host', () => {
   it('type, save to the store and take a held key run on the host engine', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await page.goto(`${APP_ORIGIN}/?pages-harness`);
       await waitFor(() => page.evaluate(() => window.pagesHarness?.pageIds.length === 2), 'the harness');
@@ -28,16 +26,11 @@ describe('page editors in the host', () => {
       await page.evaluate((id) => window.pagesHarness!.requestFocus({ id, blocks: 1 }), ids[1]);
       await waitFor(async () => (await stored(ids[1])) === '<p> held</p>', 'the held text on the next page');
       expect(await stored(ids[0])).toBe('<p>Dear diary</p>');
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('a closed page’s text that could not be saved is copied from the banner and pastes back into a page', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await page.goto(`${APP_ORIGIN}/?pages-harness`);
       await waitFor(() => page.evaluate(() => window.pagesHarness?.pageIds.length === 2), 'the harness');
@@ -73,9 +66,6 @@ describe('page editors in the host', () => {
       await page.keyboard.press('v');
       await page.keyboard.up('Control');
       await waitFor(async () => (await stored(ids[1])).includes('typed here mine'), 'the pasted text');
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 });

@@ -8,6 +8,7 @@ import {
   runCopy,
   startDisplay,
   waitFor,
+  withHost,
   type Display,
   type HostSession,
 } from '../support/host';
@@ -26,16 +27,12 @@ beforeAll(async () => {
 });
 afterAll(() => display?.stop());
 
-async function withHost(args: string[], run: (host: HostSession, home: string) => Promise<void>) {
-  const home = makeHome();
-  const host = await launchHost({ home, display, args });
-  try {
+/** A host started with `args`, once its first screen or notice shows. */
+function withShownHost(args: string[], run: (host: HostSession, home: string) => Promise<void>) {
+  return withHost({ display, args }, async (host, home) => {
     await host.page!.waitForSelector('[data-testid="home-screen"], [data-testid="cover-screen"], .notice-bar');
     await run(host, home);
-  } finally {
-    await host.close();
-    removeHome(home);
-  }
+  });
 }
 
 /// Makes a notebook through the store that test builds expose; optionally trashed.
@@ -61,13 +58,13 @@ async function expectNoticeThenDismiss(page: Page) {
 
 describe('deep links in the desktop host', () => {
   it('a start-up link to a missing notebook shows the notice until dismissed', async () => {
-    await withHost(['folioverse://open/no-such-notebook'], async (host) => {
+    await withShownHost(['folioverse://open/no-such-notebook'], async (host) => {
       await expectNoticeThenDismiss(host.page!);
     });
   });
 
   it('a second launch linking to a trashed notebook shows the notice and keeps the route', async () => {
-    await withHost([], async (host, home) => {
+    await withShownHost([], async (host, home) => {
       const page = host.page!;
       await page.waitForSelector('[data-testid="home-screen"]');
       const id = await makeNotebook(page, true);
@@ -78,7 +75,7 @@ describe('deep links in the desktop host', () => {
   });
 
   it('a second launch linking to a notebook opens its cover and marks it opened', async () => {
-    await withHost([], async (host, home) => {
+    await withShownHost([], async (host, home) => {
       const page = host.page!;
       await page.waitForSelector('[data-testid="home-screen"]');
       const id = await makeNotebook(page, false);
@@ -135,7 +132,7 @@ const isFullScreen = (page: Page) =>
 
 describe('full screen in the desktop host', () => {
   it('F11 puts the window into full screen and takes it out again', async () => {
-    await withHost([], async (host) => {
+    await withShownHost([], async (host) => {
       const page = host.page!;
       const state = () => isFullScreen(page);
       expect(await state()).toBe(false);
@@ -149,7 +146,7 @@ describe('full screen in the desktop host', () => {
   });
 
   it('hides the menu bar in full screen, giving its room to the page, and brings it back on leaving', async () => {
-    await withHost([], async (host) => {
+    await withShownHost([], async (host) => {
       const page = host.page!;
       const full = () => isFullScreen(page);
       const height = () => page.evaluate(() => innerHeight);

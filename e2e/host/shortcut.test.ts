@@ -4,7 +4,7 @@ import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { TestHooks } from '../../web/shell/testHooks';
-import { hostEnvironment, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
+import { hostEnvironment, makeHome, startDisplay, waitFor, withHost, type Display } from '../support/host';
 
 type TestWindow = typeof globalThis & { __folioTest: TestHooks; __urls: string[][] };
 
@@ -27,12 +27,11 @@ describe('desktop shortcuts', () => {
   it('puts a launcher on the Desktop that hands its notebook link to the running program', async () => {
     const home = makeHome();
     mkdirSync(join(home, 'Desktop'));
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ home, display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await recordNewUrls(page);
       const path = await page.evaluate(() =>
-        (globalThis as TestWindow).__folioTest.host.invoke<string>('create_shortcut', {
+        (globalThis as TestWindow).__folioTest.host.invoke('create_shortcut', {
           id: '5b1f-77aa',
           title: 'Trip: 2024/25?',
         }),
@@ -59,10 +58,7 @@ describe('desktop shortcuts', () => {
           .catch((error: unknown) => error),
       );
       expect(refused).toBe('Invalid notebook id');
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('uses the desktop folder that user-dirs.dirs names, and names that folder when it is missing', async () => {
@@ -70,14 +66,13 @@ describe('desktop shortcuts', () => {
     // A profile with no ~/Desktop, set up in another language.
     writeFileSync(join(home, '.config', 'user-dirs.dirs'), 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"\n');
     const desktop = join(home, 'Schreibtisch');
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ home, display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
       const create = () =>
         page.evaluate(() =>
           (globalThis as TestWindow).__folioTest.host
-            .invoke<string>('create_shortcut', { id: 'n-1', title: 'Diary' })
+            .invoke('create_shortcut', { id: 'n-1', title: 'Diary' })
             .catch((error: unknown) => ({ error })),
         );
 
@@ -89,9 +84,6 @@ describe('desktop shortcuts', () => {
       expect(await create()).toBe(join(desktop, 'Diary.desktop'));
       expect(readFileSync(join(desktop, 'Diary.desktop'), 'utf8')).toContain('\nIcon=quillhaven-folioverse\n');
       expect(readdirSync(home).includes('Desktop')).toBe(false);
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 });

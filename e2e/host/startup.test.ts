@@ -10,6 +10,7 @@ import {
   startDisplay,
   waitFor,
   windowTitles,
+  withHost,
   type Display,
 } from '../support/host';
 
@@ -21,9 +22,7 @@ afterAll(() => display?.stop());
 
 describe('host start-up', () => {
   it('opens the window main on the app origin as a secure context', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display, exitCode: 0 }, async (host) => {
       const page = host.page!;
       await page.waitForSelector('[data-testid="home-screen"]');
       const facts = await page.evaluate(() => ({
@@ -36,16 +35,11 @@ describe('host start-up', () => {
       expect(facts).toMatchObject({ origin: APP_ORIGIN, secure: true, subtle: 'function', title: 'Quillhaven: Folioverse' });
       expect(facts.uuid).toMatch(/^[0-9a-f-]{36}$/);
       expect(windowTitles(display)).toContain('Quillhaven: Folioverse');
-    } finally {
-      expect(await host.close()).toBe(0);
-      removeHome(home);
-    }
+    });
   });
 
   it('enforces the policy: inline script and eval blocked, blob: pictures shown', async () => {
-    const home = makeHome();
-    const host = await launchHost({ home, display });
-    try {
+    await withHost({ display }, async (host) => {
       const result = await host.page!.evaluate(async () => {
         const w = window as unknown as { inlineRan?: boolean };
         const script = document.createElement('script');
@@ -77,10 +71,7 @@ describe('host start-up', () => {
         return { inlineRan: w.inlineRan === true, evalRan, shown };
       });
       expect(result).toEqual({ inlineRan: false, evalRan: false, shown: true });
-    } finally {
-      await host.close();
-      removeHome(home);
-    }
+    });
   });
 
   it('keeps IndexedDB and local storage across a restart', async () => {

@@ -4,6 +4,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer, { type Browser, type Page } from 'puppeteer-core';
+import { expect } from 'vitest';
 import WebSocket from 'ws';
 
 export const APP_ORIGIN = 'quillhaven://app';
@@ -150,6 +151,36 @@ export async function launchHost(options: LaunchOptions): Promise<HostSession> {
   }, 'the app page');
   await waitFor(() => session.page!.evaluate(() => document.readyState === 'complete'), 'the page to load');
   return session;
+}
+
+export interface WithHostOptions extends Omit<LaunchOptions, 'home'> {
+  /** A home prepared beforehand; by default a fresh one. */
+  home?: string;
+  /** The exit code the host must end with when it closes. */
+  exitCode?: number;
+}
+
+/** Runs `test` against a host started on its own home, then closes the host
+ * and removes the home, whether the test passed or not. A failed test keeps
+ * its own error rather than the exit code's. */
+export async function withHost<T>(
+  options: WithHostOptions,
+  test: (host: HostSession, home: string) => Promise<T>,
+): Promise<T> {
+  const { exitCode, ...launch } = options;
+  const home = options.home ?? makeHome();
+  let host: HostSession | undefined;
+  let passed = false;
+  try {
+    host = await launchHost({ ...launch, home });
+    const result = await test(host, home);
+    passed = true;
+    return result;
+  } finally {
+    const code = await host?.close();
+    removeHome(home);
+    if (passed && exitCode !== undefined) expect(code).toBe(exitCode);
+  }
 }
 
 /// Starts openbox on the display, for tests where focus and maximizing need a

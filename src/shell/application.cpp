@@ -1,8 +1,10 @@
 #include "shell/application.h"
 
+#include "base/buildsettings.h"
+#include "base/programswap.h"
 #include "commands/loopbackresponder.h"
 #include "commands/updatebackups.h"
-#include "base/programswap.h"
+#include "instance/singleinstance.h"
 #include "platform/instancelock.h"
 #include "platform/privatefolder.h"
 #include "platform/process.h"
@@ -10,17 +12,15 @@
 #include "shell/appfolders.h"
 #include "shell/appicon.h"
 #include "shell/appscheme.h"
-#include "shell/buildsettings.h"
 #include "shell/deeplinks.h"
 #include "shell/editmenu.h"
 #include "shell/hostevents.h"
 #include "shell/mainwindow.h"
-#include "shell/programpath.h"
 #include "shell/manifest.h"
+#include "shell/programpath.h"
 #include "shell/quitsignals.h"
-#include "shell/singleinstance.h"
-#include "shell/updater.h"
 #include "shell/webpage.h"
+#include "update/updater.h"
 
 #include <QApplication>
 #include <QDir>

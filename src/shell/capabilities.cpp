@@ -1,6 +1,6 @@
 #include "shell/capabilities.h"
 
-#include "shell/shellservicenames.h"
+#include "bridge/bridgenames.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +9,9 @@ namespace folio {
 
 bool isShellServiceGranted(QStringView name)
 {
-    using namespace shellservice;
     // The services the web application calls, and nothing else the shell
     // could do (window changes, message dialogs, tray, menus …).
-    static constexpr std::array granted{
-        kOpenDialog,   kSaveDialog,     kOpenUrl,           kRevealItem, kRestart,
-        kIsFullScreen, kSetFullScreen,  kCurrentDeepLinks,  kCloseGuard, kCloseReady,
-        kUpdaterCheck, kUpdaterDownloadAndInstall, kUpdaterCancel, kUpdaterDownloadAndVerify,
-    };
-    return std::ranges::any_of(granted, [name](QStringView g) { return g == name; });
+    return std::ranges::any_of(bridge::kServiceNames, [name](QStringView g) { return g == name; });
 }
 
 bool isOpenerUrlInScope(QStringView url)

@@ -1,7 +1,7 @@
 #include "shell/deeplinks.h"
 
+#include "bridge/bridgenames.h"
 #include "shell/hostevents.h"
-#include "shell/shellservicenames.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -33,7 +33,7 @@ bool DeepLinks::handleSecondLaunch(const QStringList &arguments, HostEvents &eve
     if (!link)
         return false;
     m_current = QStringList{*link};
-    events.emitEvent(shellservice::kNewUrlEvent.toString(), QJsonArray{*link});
+    events.emitEvent(bridge::kNewUrlEvent.toString(), QJsonArray{*link});
     return true;
 }
 

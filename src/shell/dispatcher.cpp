@@ -1,19 +1,22 @@
 #include "shell/dispatcher.h"
 
+#include "base/buildsettings.h"
+#include "bridge/bridgenames.h"
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
-#include "commands/secrets.h"
 #include "commands/printing.h"
+#include "commands/secrets.h"
 #include "commands/shortcut.h"
 #include "commands/signin.h"
 #include "commands/updatebackups.h"
 #include "shell/appfolders.h"
-#include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"
 #endif
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -55,35 +58,66 @@ CommandResult listenForSignIn(const HostRequest &request)
         request,
         [events](const QString &payload) {
             if (events)
-                events->emitEvent(QStringLiteral("oauth-code"), payload);
+                events->emitEvent(bridge::kOauthCodeEvent.toString(), payload);
         },
         signInTimings());
 }
 
 // Everything the page can call, in one place. Names match exactly, letter
-// case included.
-const CommandEntry kCommands[] = {
-    {u"read_diary", &read_diary},
-    {u"list_diaries", &list_diaries},
-    {u"remove_diary", &call_remove_diary},
-    {u"write_file_at", &call_write_file_at},
-    {u"folder_bookmark_create", &folder_bookmark_create},
-    {u"folder_bookmark_open", &folder_bookmark_open},
-    {u"create_shortcut", &create_shortcut},
-    {u"oauth_listen", &listenForSignIn},
-    {u"secret_get", +[](const HostRequest &r, const CommandResponder &respond) { secret_get(r, respond, kSecretService); }},
-    {u"secret_set", +[](const HostRequest &r, const CommandResponder &respond) { secret_set(r, respond, kSecretService); }},
-    {u"secret_delete",
+// case included; they come from the bridge's one list of names.
+using namespace bridge;
+constexpr CommandEntry kCommands[] = {
+    {kReadDiary, &read_diary},
+    {kListDiaries, &list_diaries},
+    {kRemoveDiary, &call_remove_diary},
+    {kWriteFileAt, &call_write_file_at},
+    {kFolderBookmarkCreate, &folder_bookmark_create},
+    {kFolderBookmarkOpen, &folder_bookmark_open},
+    {kCreateShortcut, &create_shortcut},
+    {kOauthListen, &listenForSignIn},
+    {kSecretGet, +[](const HostRequest &r, const CommandResponder &respond) { secret_get(r, respond, kSecretService); }},
+    {kSecretSet, +[](const HostRequest &r, const CommandResponder &respond) { secret_set(r, respond, kSecretService); }},
+    {kSecretDelete,
      +[](const HostRequest &r, const CommandResponder &respond) { secret_delete(r, respond, kSecretService); }},
-    {u"write_update_backup",
+    {kWriteUpdateBackup,
      +[](const HostRequest &request) {
          return call_write_update_backup(request, AppFolders::forIdentifier(QStringLiteral(FOLIO_APP_ID)).data);
      }},
-    {u"print_webview", &print_webview},
+    {kPrintWebview, &print_webview},
 #if FOLIO_TEST_BUILD
-    {u"test_raw_body", &test_raw_body},
+    {kTestRawBody, &test_raw_body},
 #endif
 };
+
+constexpr bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+constexpr bool inTable(const std::array<QStringView, N> &names)
+{
+    return std::ranges::all_of(names, [](QStringView name) {
+        return std::ranges::any_of(kCommands, [name](const CommandEntry &entry) { return sameName(entry.name, name); });
+    });
+}
+
+// A command named in the list but missing here, or the other way round, would
+// be a call the page may make that nothing answers.
+static_assert(inTable(kCommandNames), "a command of config/bridge.json has no handler in kCommands");
+#if FOLIO_TEST_BUILD
+static_assert(inTable(kTestCommandNames), "a test command of config/bridge.json has no handler in kCommands");
+constexpr std::size_t kListedCommands = kCommandNames.size() + kTestCommandNames.size();
+#else
+constexpr std::size_t kListedCommands = kCommandNames.size();
+#endif
+static_assert(std::size(kCommands) == kListedCommands, "kCommands and config/bridge.json list different commands");
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "shell/editmenu.h"
 
+#include "bridge/bridgenames.h"
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -11,8 +13,8 @@ EditMenu::EditMenu(QWidget *parent) : QMenu(QStringLiteral("Edit"), parent)
     setObjectName(QStringLiteral("edit-menu"));
     // Undo and Redo stand where the platform's predefined items would, with
     // their usual keys.
-    addItem(QString::fromUtf16(kUndoItemId), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    addItem(QString::fromUtf16(kRedoItemId), QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    addItem(bridge::kUndoMenuEvent.toString(), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addItem(bridge::kRedoMenuEvent.toString(), QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     addSeparator();
     addWebAction(QStringLiteral("Cut"), QKeySequence::Cut, QWebEnginePage::Cut);
     addWebAction(QStringLiteral("Copy"), QKeySequence::Copy, QWebEnginePage::Copy);

@@ -7,14 +7,9 @@ class QMainWindow;
 
 namespace folio {
 
-/// Ids of the host's own Edit items; each is also the name of the host event
-/// the item emits.
-inline constexpr char16_t kUndoItemId[] = u"qh-undo";
-inline constexpr char16_t kRedoItemId[] = u"qh-redo";
-
 /// The window's Edit menu. Undo and Redo never run the engine's own undo of
-/// the focused field: they only announce the request (`itemChosen`), since
-/// the page undoes across pages itself. Cut, Copy, Paste and Select All act on
+/// the focused field: they only announce the request (`itemChosen`, with the
+/// name of the host event to emit), since the page undoes across pages itself. Cut, Copy, Paste and Select All act on
 /// the web view (`webActionRequested`).
 class EditMenu final : public QMenu {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "shell/mainwindow.h"
 
+#include "base/buildsettings.h"
+#include "bridge/bridgenames.h"
 #include "shell/bridge.h"
-#include "shell/buildsettings.h"
 #include "shell/hostevents.h"
 #include "shell/printcontroller.h"
-#include "shell/shellservicenames.h"
 #include "shell/shellservices.h"
 #include "shell/webpage.h"
 #include "shell/windowstate.h"
@@ -182,7 +182,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         if (!m_flushTimer->isActive()) {
             m_flushTimer->start();
-            m_bridge->emitToPage(shellservice::kFlushEvent.toString(), QJsonValue(QJsonValue::Null));
+            m_bridge->emitToPage(bridge::kFlushEvent.toString(), QJsonValue(QJsonValue::Null));
         }
         return;
     }

@@ -1,7 +1,7 @@
 #include "shell/manifest.h"
 
+#include "base/buildsettings.h"
 #include "shell/assettable.h"
-#include "shell/buildsettings.h"
 
 #include <QThread>
 

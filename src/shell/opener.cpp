@@ -1,7 +1,7 @@
 #include "shell/opener.h"
 
+#include "base/buildsettings.h"
 #include "platform/reveal.h"
-#include "shell/buildsettings.h"
 #include "shell/capabilities.h"
 
 #include <QDesktopServices>

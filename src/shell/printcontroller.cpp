@@ -1,6 +1,6 @@
 #include "shell/printcontroller.h"
 
-#include "shell/buildsettings.h"
+#include "base/buildsettings.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

@@ -1,14 +1,14 @@
 #include "shell/shellservices.h"
 
-#include "shell/buildsettings.h"
+#include "base/buildsettings.h"
+#include "bridge/bridgenames.h"
 #include "shell/deeplinks.h"
-#include "shell/mainwindow.h"
 #include "shell/hostevents.h"
+#include "shell/mainwindow.h"
 #include "shell/opener.h"
 #include "shell/programpath.h"
-#include "shell/shellservicenames.h"
-#include "shell/updater.h"
-#include "shell/updateurl.h"
+#include "update/updater.h"
+#include "update/updateurl.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -78,7 +78,7 @@ UpdaterSettings updaterSettings()
 void emitUpdaterEvent(const QJsonObject &payload)
 {
     if (HostEvents *events = HostEvents::instance())
-        events->emitEvent(shellservice::kUpdaterEvent.toString(), payload);
+        events->emitEvent(bridge::kUpdaterEvent.toString(), payload);
 }
 
 /// Once the window has closed a failed start cannot be shown: the program
@@ -116,7 +116,7 @@ ShellServices::ShellServices(MainWindow *window, const DeepLinks *deepLinks, QOb
 
 void ShellServices::call(const QString &name, const QJsonObject &args, const Responder &respond)
 {
-    using namespace shellservice;
+    using namespace bridge;
     const QJsonValue null(QJsonValue::Null);
     if (name == kOpenDialog || name == kSaveDialog) {
         runFileDialog(name, args, respond);
@@ -166,7 +166,7 @@ void ShellServices::call(const QString &name, const QJsonObject &args, const Res
 
 void ShellServices::runFileDialog(const QString &name, const QJsonObject &args, const Responder &respond)
 {
-    const bool saving = name == shellservice::kSaveDialog;
+    const bool saving = name == bridge::kSaveDialog;
     if (const auto preset = presetDialogAnswer()) {
         const QString suffix = saving ? m_saveDialog.create(nullptr, args)->defaultSuffix() : QString();
         logPresetDialog(name, args, suffix);

@@ -124,7 +124,7 @@ export async function connectDrive(): Promise<void> {
   }
 
   try {
-    const port = await invoke<number>('oauth_listen');
+    const port = await invoke('oauth_listen');
     const redirect = `http://127.0.0.1:${port}`;
     await openUrl(driveAuthorizationUrl(redirect, challenge, state));
     const code = await answer;
@@ -195,7 +195,7 @@ export async function renewAccessToken(): Promise<string> {
 /// The stored token, or null when there is none or it is unreadable; a
 /// failing keychain rejects with its own sentence.
 export async function readDriveTokens(): Promise<DriveToken | null> {
-  const text = await invoke<string | null>('secret_get', { name: TOKEN_SECRET_NAME });
+  const text = await invoke('secret_get', { name: TOKEN_SECRET_NAME });
   if (!text) return null;
   try {
     const token = JSON.parse(text) as DriveToken | null;

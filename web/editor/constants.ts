@@ -47,9 +47,6 @@ export const TITLE_PLACEHOLDER = 'Title';
 export const TAGS_PLACEHOLDER = 'tags, separated, by commas';
 export const REMOVE_SIGN = '×';
 
-/// Schemes a Ctrl/Meta-click on a page link may open.
-export const OPENABLE_LINK_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
-
 export const HEART_PATH = 'M50 90 C10 60 2 35 20 18 C33 6 47 14 50 26 C53 14 67 6 80 18 C98 35 90 60 50 90 Z';
 
 /// Outline points of the polygon shapes in a 100 by 100 box.

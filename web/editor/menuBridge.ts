@@ -1,5 +1,6 @@
 import { isDesktopApp } from '../shell/appInfo';
 import { listen } from '../shell/host';
+import type { HostEventName } from '../shell/bridgeMap';
 import type { UnlistenFn } from '../shell/host';
 
 /// The window event that carries an Edit-menu request to whoever can take it.
@@ -7,7 +8,7 @@ export const MENU_UNDO_REDO_EVENT = 'qh-undo-redo';
 
 export type UndoRedoKind = 'undo' | 'redo';
 
-const HOST_EVENTS: readonly [UndoRedoKind, string][] = [
+const HOST_EVENTS: readonly [UndoRedoKind, HostEventName][] = [
   ['undo', 'qh-undo'],
   ['redo', 'qh-redo'],
 ];

@@ -28,9 +28,7 @@ export const BOOKLET_PAPER = {
 export const NO_PAGES_SELECTED = 'No pages selected';
 export const COULD_NOT_RENDER = 'Could not render a page';
 
-/// A sheet's CSS size; its image is rendered at twice that.
-export const SHEET_WIDTH = 560;
-export const SHEET_HEIGHT = 760;
+/** A sheet's image is rendered at twice its CSS size. */
 export const RENDER_SCALE = 2;
 export const JPEG_QUALITY = 0.92;
 

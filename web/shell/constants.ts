@@ -1,7 +1,10 @@
 // Fixed texts and numbers of the application shell.
+import type { HostEventName } from './bridgeMap';
 
-/// Fired on the window to make every open editor write its pending text now.
-export const NOTEBOOK_FLUSH_EVENT = 'notebook-flush';
+/** Fired on the window to make every open editor write its pending text now;
+ * the host's event that asks the page to write its pending saves before it
+ * closes carries the same name. */
+export const NOTEBOOK_FLUSH_EVENT = 'notebook-flush' satisfies HostEventName;
 
 /// Fired on the window after each switch made through `setFullscreen`.
 export const FULLSCREEN_EVENT = 'fv:fullscreen';

@@ -1,5 +1,13 @@
 // The one door to the desktop host. Only this module knows how the page talks
 // to it; everything else imports `isDesktop`, `invoke` and `listen` from here.
+import type {
+  CommandAnswer,
+  CommandArgs,
+  CommandName,
+  HostCommands,
+  HostEventName,
+  ShellServiceName,
+} from './bridgeMap';
 
 /// Headers of raw-byte commands (`x-path`, `x-stamp`, `x-name`), as plain text;
 /// they are percent-encoded on the way.
@@ -81,27 +89,32 @@ export function encodeHeaders(headers: Record<string, string> | undefined): Reco
   );
 }
 
+/** The arguments after a command's name: its arguments (none, a byte array or
+ * named values), then the options, required where the command needs headers. */
+export type InvokeParams<Name extends CommandName> = HostCommands[Name] extends { headers: infer Headers }
+  ? [args: CommandArgs<Name>, options: { headers: Headers }]
+  : CommandArgs<Name> extends undefined
+    ? [args?: Record<string, never>, options?: InvokeOptions]
+    : [args: CommandArgs<Name>, options?: InvokeOptions];
+
 /// Runs a host command: resolves with its parsed JSON result, rejects with its
 /// plain error text. A byte array is sent as the command's raw body.
-export function invoke<T = unknown>(
-  name: string,
-  args: Record<string, unknown> | Uint8Array = {},
-  options?: InvokeOptions,
-): Promise<T> {
+export function invoke<Name extends CommandName>(name: Name, ...params: InvokeParams<Name>): Promise<CommandAnswer<Name>> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
+  const [args = {}, options] = params as [Record<string, unknown> | Uint8Array | undefined, InvokeOptions | undefined];
   const headers = encodeHeaders(options?.headers);
   const answer =
     args instanceof Uint8Array
       ? transport.invokeRaw(name, base64Chunks(args), headers)
       : transport.invoke(name, args, headers);
-  return answer as Promise<T>;
+  return answer as Promise<CommandAnswer<Name>>;
 }
 
 let nextListener = 1;
 
 /// Listens to a host event. Register before the action that makes the host
 /// emit: an event with no listener is lost.
-export function listen<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+export function listen<T = unknown>(event: HostEventName, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
   if (!transport) return Promise.resolve(() => undefined);
   const id = nextListener++;
   return Promise.resolve(transport.listen(event, (payload) => handler({ event, id, payload: payload as T })));
@@ -109,7 +122,7 @@ export function listen<T = unknown>(event: string, handler: (event: HostEvent<T>
 
 /// A shell service (dialogs, opener, window, deep links) by its name; only
 /// web/shell/shellServices.ts calls this.
-export function callShell<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+export function callShell<T = unknown>(name: ShellServiceName, args: Record<string, unknown> = {}): Promise<T> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
   return transport.shell(name, args) as Promise<T>;
 }

@@ -1,4 +1,6 @@
-// Fixed names and numbers of the host bridge's shell services.
+// Fixed names and numbers of the host bridge's shell services. The names are
+// checked against the bridge's one list (see bridgeMap.ts).
+import type { HostEventName, ShellServiceName } from './bridgeMap';
 
 /// Shell services by name; the host grants exactly these.
 export const SHELL = {
@@ -16,17 +18,14 @@ export const SHELL = {
   updaterDownloadAndInstall: 'updater:download-and-install',
   updaterCancel: 'updater:cancel',
   updaterDownloadAndVerify: 'updater:download-and-verify',
-} as const;
+} as const satisfies Record<string, ShellServiceName>;
 
 /// The updater's download events (started, progress, finished), each tagged
 /// with the id of the call that asked for the download.
-export const UPDATER_EVENT = 'updater://download';
+export const UPDATER_EVENT = 'updater://download' satisfies HostEventName;
 
 /// The deep-link facility's new-URL event; its payload is a list of URLs.
-export const NEW_URL_EVENT = 'deep-link://new-url';
-
-/// The host asks the page to write its pending saves before closing.
-export const FLUSH_EVENT = 'notebook-flush';
+export const NEW_URL_EVENT = 'deep-link://new-url' satisfies HostEventName;
 
 /// How long the page lets a close handler run before it lets the window go.
 export const CLOSE_WAIT_MS = 2000;

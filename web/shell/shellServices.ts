@@ -2,14 +2,8 @@
 // deep links, the close protocol), with what each does in a plain browser.
 import { callShell, isDesktop, listen } from './host';
 import type { UnlistenFn } from './host';
-import {
-  CLOSE_WAIT_MS,
-  FLUSH_EVENT,
-  NEW_URL_EVENT,
-  OPENER_SCOPE,
-  SHELL,
-  UPDATER_EVENT,
-} from './shellConstants';
+import { NOTEBOOK_FLUSH_EVENT } from './constants';
+import { CLOSE_WAIT_MS, NEW_URL_EVENT, OPENER_SCOPE, SHELL, UPDATER_EVENT } from './shellConstants';
 
 export interface OpenDialogOptions {
   title?: string;
@@ -124,7 +118,7 @@ export function setCloseHandler(handler: (() => Promise<void>) | null): void {
   if (!isDesktop) return;
   if (!flushListening) {
     flushListening = true;
-    void listen(FLUSH_EVENT, answerFlush);
+    void listen(NOTEBOOK_FLUSH_EVENT, answerFlush);
   }
   void callShell(SHELL.closeGuard, { on: handler !== null }).catch(() => undefined);
 }

@@ -100,7 +100,7 @@ export function folderProblemText(error: unknown): string {
 async function createFolderBookmark(path: string): Promise<void> {
   if (!path) return;
   try {
-    const data = await invoke<string>('folder_bookmark_create', { path });
+    const data = await invoke('folder_bookmark_create', { path });
     if (data) {
       await storeBookmark({ forPath: path, data });
       setOpenedFolder(path);
@@ -122,7 +122,7 @@ async function openFolderBookmark(): Promise<void> {
   if (!bookmark || bookmark.forPath !== folder) return;
   let answer: BookmarkOpenResult | null;
   try {
-    answer = await invoke<BookmarkOpenResult | null>('folder_bookmark_open', { bookmark: bookmark.data });
+    answer = await invoke('folder_bookmark_open', { bookmark: bookmark.data });
   } catch (error) {
     throw new FolderAccessError(FOLDER_TEXTS.bookmarkExpired + errorDetail(error));
   }
@@ -171,7 +171,7 @@ export async function runFolderPass(): Promise<MirrorResult> {
   // is the one that is current (see `storeEntry`).
   const start = bookkeepingStart();
   const manifest = await readManifest();
-  const firstListing = await invoke<DiaryListing>('list_diaries', { dir: folder });
+  const firstListing = await invoke('list_diaries', { dir: folder });
   const listed = new Map<string, { name: string; second: number }>();
   for (const [name, second] of firstListing) listed.set(lower(name), { name, second });
 
@@ -179,7 +179,7 @@ export async function runFolderPass(): Promise<MirrorResult> {
     const disowned = await takeInForeignFiles(folder, firstListing, manifest, start, result);
     const writtenNames = await writeChangedNotebooks(folder, listed, disowned, manifest, start, result);
 
-    const secondListing = await invoke<DiaryListing>('list_diaries', { dir: folder });
+    const secondListing = await invoke('list_diaries', { dir: folder });
     const seen: Record<string, number> = {};
     for (const [name, second] of secondListing) {
       if (writtenNames.has(lower(name)) || listed.get(lower(name))?.second === second) seen[name] = second;
@@ -227,7 +227,7 @@ async function takeInForeignFiles(
     if (unsureOf === undefined && Object.hasOwn(manifest.seen, name) && manifest.seen[name] === second) continue;
     let restored: Notebook | null;
     try {
-      const text = await invoke<string>('read_diary', { dir: folder, name });
+      const text = await invoke('read_diary', { dir: folder, name });
       const id = notebookIdInFile(text);
       if (owner && unsureOf !== undefined) {
         if (id === unsureOf) {

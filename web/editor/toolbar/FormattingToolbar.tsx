@@ -99,7 +99,6 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
   const [custom, setCustom] = useState<Rgb>([42, 42, 42]);
   const [pictureError, setPictureError] = useState('');
   const fileInput = useRef<HTMLInputElement>(null);
-  const root = useRef<HTMLDivElement>(null);
 
   const editor = activeEditor && !activeEditor.isDestroyed ? activeEditor : null;
   const page = pages.find((p) => p.id === activePageId) ?? fallbackPage;
@@ -234,7 +233,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
   const sizeValue: string = textStyle.fontSize || DEFAULT_FONT_SIZE;
 
   return (
-    <div ref={root} className="formatting-toolbar" role="toolbar" aria-label={TOOLBAR_LABEL} onMouseDown={keepFocus}>
+    <div className="formatting-toolbar" role="toolbar" aria-label={TOOLBAR_LABEL} onMouseDown={keepFocus}>
       <div className="tb-group">
         <ToolButton title={T.bold.title} label={T.bold.label} on={!!editor?.isActive('bold')} disabled={noEditor} onClick={() => chain()?.toggleBold().run()}>
           <b>{T.bold.text}</b>

@@ -120,7 +120,6 @@ export const SHAPE_SIZE = { width: 110, height: 90 };
 export const LINE_SIZE = { width: 140, height: 4 };
 export const NEW_SHAPE_COLOR = '#2a2a2a';
 export const NOTE_ORIGIN = { x: 40, y: 150, step: 165, columns: 3, places: 9 };
-export const NOTE_SIZE = 150;
 
 // Pen.
 export const STROKE_MIN = 1;

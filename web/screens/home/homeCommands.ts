@@ -73,7 +73,7 @@ function refusalOf(error: unknown): RestoreRefusal | null {
 /// Puts a shortcut that opens the notebook on the user's Desktop.
 export async function createDesktopShortcut(id: string, title: string): Promise<BannerNote> {
   try {
-    await invoke<string>('create_shortcut', { id, title });
+    await invoke('create_shortcut', { id, title });
     return { kind: 'note', text: COMMAND_TEXTS.shortcutAdded(title) };
   } catch (error) {
     return { kind: 'error', text: errorMessage(error, COMMAND_TEXTS.shortcutFailed) };

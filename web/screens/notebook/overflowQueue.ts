@@ -150,5 +150,3 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     size: () => items.length,
   };
 }
-
-export type OverflowQueue = ReturnType<typeof createOverflowQueue>;

@@ -1,4 +1,4 @@
-#include "shell/handover.h"
+#include "instance/handover.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "shell/updatefetch.h"
+#include "update/updatefetch.h"
 
-#include "shell/updateurl.h"
+#include "update/updateurl.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

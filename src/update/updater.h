@@ -3,7 +3,7 @@
 #include "base/minisign.h"
 #include "base/programswap.h"
 #include "commands/hostrequest.h"
-#include "shell/updatefetch.h"
+#include "update/updatefetch.h"
 
 #include <QElapsedTimer>
 #include <QHash>

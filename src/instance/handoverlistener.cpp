@@ -1,4 +1,4 @@
-#include "shell/handoverlistener.h"
+#include "instance/handoverlistener.h"
 
 #include <QLocalSocket>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "shell/versionorder.h"
+#include "update/versionorder.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "shell/updater.h"
+#include "update/updater.h"
 
 #include "base/oserror.h"
 #include "base/posixfile.h"
-#include "shell/signedversion.h"
-#include "shell/updatefetch.h"
-#include "shell/updateurl.h"
-#include "shell/versionorder.h"
+#include "update/signedversion.h"
+#include "update/updatefetch.h"
+#include "update/updateurl.h"
+#include "update/versionorder.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "shell/updateurl.h"
+#include "update/updateurl.h"
 
-#include "shell/buildsettings.h"
+#include "base/buildsettings.h"
 
 namespace folio {
 

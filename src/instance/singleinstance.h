@@ -1,7 +1,7 @@
 #pragma once
 
+#include "instance/handover.h"
 #include "platform/listeningsocket.h"
-#include "shell/handover.h"
 
 #include <QList>
 #include <QObject>

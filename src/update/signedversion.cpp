@@ -1,6 +1,6 @@
-#include "shell/signedversion.h"
+#include "update/signedversion.h"
 
-#include "shell/versionorder.h"
+#include "update/versionorder.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "shell/singleinstance.h"
+#include "instance/singleinstance.h"
 
+#include "instance/handoverlistener.h"
 #include "platform/instancelock.h"
 #include "platform/privatefolder.h"
-#include "shell/handoverlistener.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
