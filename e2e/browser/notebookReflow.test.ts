@@ -23,12 +23,12 @@ const view = <T>(nb: OpenNotebook, fn: () => T) => nb.page.evaluate(fn);
 const stored = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.stored());
 const storedText = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
 
-/// Lines the text column of a page holds: page 1 (with its date and title) and the others.
+/** Lines the text column of a page holds: page 1 (with its date and title) and the others. */
 async function rowsOf(nb: OpenNotebook): Promise<[number, number]> {
   return (await nb.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)))) as [number, number];
 }
 
-/// `rowsOf`, measured on a new notebook of the same layout.
+/** `rowsOf`, measured on a new notebook of the same layout. */
 async function measuredRows(): Promise<[number, number]> {
   const probe = await openNotebook(browser, { pages: ['', ''] });
   const rows = await rowsOf(probe);
@@ -36,8 +36,10 @@ async function measuredRows(): Promise<[number, number]> {
   return rows;
 }
 
-/// Page numbers of the spread shown whose text runs past its column, and
-/// those on which a block has ended up past the bottom of its page's text.
+/**
+ * Page numbers of the spread shown whose text runs past its column, and
+ * those on which a block has ended up past the bottom of its page's text.
+ */
 function overrunsShown(nb: OpenNotebook): Promise<number[]> {
   return nb.page.evaluate(() =>
     Array.from(document.querySelectorAll<HTMLElement>('.spread .page[data-page-id]')).flatMap((page) => {
@@ -53,8 +55,10 @@ function overrunsShown(nb: OpenNotebook): Promise<number[]> {
   );
 }
 
-/// Turns through every spread of the notebook and gathers the pages whose
-/// text runs past its column.
+/**
+ * Turns through every spread of the notebook and gathers the pages whose
+ * text runs past its column.
+ */
 async function overrunsEverywhere(nb: OpenNotebook): Promise<number[]> {
   const spreads = Math.ceil((await stored(nb)).length / 2);
   const found: number[] = [];
@@ -70,8 +74,10 @@ async function overrunsEverywhere(nb: OpenNotebook): Promise<number[]> {
   return found;
 }
 
-/// The print sheets of the whole notebook: their text in order, and the
-/// sheets whose text is not all within its column.
+/**
+ * The print sheets of the whole notebook: their text in order, and the
+ * sheets whose text is not all within its column.
+ */
 async function printSheets(nb: OpenNotebook) {
   await nb.page.locator('.bottom-bar').getByRole('button', { name: 'Print / PDF', exact: true }).click();
   const dialog = nb.page.getByRole('dialog', { name: 'Print & Export' });
@@ -101,8 +107,10 @@ async function printSheets(nb: OpenNotebook) {
   return { text: fold(sheets.map((s) => s.text).join(' ')), clipped: sheets.flatMap((s) => s.clipped) };
 }
 
-/// Words that make one line a little short of the text column at normal
-/// margins: wider margins wrap every such line in two.
+/**
+ * Words that make one line a little short of the text column at normal
+ * margins: wider margins wrap every such line in two.
+ */
 async function fullLines(nb: OpenNotebook, count: number): Promise<string[]> {
   return nb.page.evaluate(async (n) => {
     // Outside the editor, which would take a node of its own out again, but

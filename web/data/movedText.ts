@@ -8,7 +8,7 @@ import { claimFlow, handOverInFlow, recordStoredText, trackFlowWrite } from './j
 import { updatePage } from './pages';
 import type { Page } from './types';
 
-/// Cuts a page's new text where its editor would; null when it fits.
+/** Cuts a page's new text where its editor would; null when it fits. */
 export type FitPageText = (page: Page, contentHTML: string) => StoredCut | null;
 
 /// Puts overflow that a page editor handed over (`html`, exactly as handed
@@ -19,9 +19,11 @@ export async function prependOverflowToPage(pageId: string, html: string): Promi
   return (await prependOverflowAndFit(pageId, html, () => null)) !== null;
 }
 
-/// As `prependOverflowToPage`; when `fit` finds that the page's new text
-/// runs past its column, the page keeps what fits and the rest is returned,
-/// left in the same undo step for the page after it. Null when the page is gone.
+/**
+ * As `prependOverflowToPage`; when `fit` finds that the page's new text
+ * runs past its column, the page keeps what fits and the rest is returned,
+ * left in the same undo step for the page after it. Null when the page is gone.
+ */
 export function prependOverflowAndFit(
   pageId: string,
   html: string,

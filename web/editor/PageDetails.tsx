@@ -24,7 +24,7 @@ export function DateRow({ date, onChange, onRemove }: { date: string; onChange: 
   );
 }
 
-/// Sizes a title field to 1 to 5 whole rows of its text; further lines are clipped.
+/** Sizes a title field to 1 to 5 whole rows of its text; further lines are clipped. */
 export function fitTitleField(el: HTMLTextAreaElement, unit: number): void {
   el.style.height = '0px';
   const rows = Math.max(1, Math.min(TITLE_MAX_ROWS, Math.ceil(el.scrollHeight / unit - 0.05)));

@@ -5,8 +5,10 @@ import { reportUnsavedPageText } from './unsavedPageText';
 
 export interface PageTextSaverDeps {
   pageId: string;
-  /// The page's stored text when the editor was made from it, and the
-  /// record's `updatedAt` then.
+  /**
+   * The page's stored text when the editor was made from it, and the
+   * record's `updatedAt` then.
+   */
   base: string;
   baseAt: number;
   /// Writes the page's text to the store.
@@ -81,21 +83,23 @@ export class PageTextSaver {
     liveSavers.set(deps.pageId, this);
   }
 
-  /// Whether a copy of the record stamped `updatedAt` may come into the
-  /// editor: no text of the editor waits to be written, and the copy is
-  /// newer than what the editor holds. The page list can hand over a copy
-  /// older than a write that has started; taken in, it would put back text
-  /// that the editor has since moved to another page.
+  /**
+   * Whether a copy of the record stamped `updatedAt` may come into the
+   * editor: no text of the editor waits to be written, and the copy is
+   * newer than what the editor holds. The page list can hand over a copy
+   * older than a write that has started; taken in, it would put back text
+   * that the editor has since moved to another page.
+   */
   takesIn(updatedAt: number): boolean {
     return !this.dirty && !this.holds(updatedAt);
   }
 
-  /// Whether the editor holds the record as stamped `updatedAt`, or newer.
+  /** Whether the editor holds the record as stamped `updatedAt`, or newer. */
   holds(updatedAt: number): boolean {
     return updatedAt <= this.knownAt;
   }
 
-  /// The editor took in the record's text `html`, stamped `updatedAt`.
+  /** The editor took in the record's text `html`, stamped `updatedAt`. */
   adopted(html: string, updatedAt: number): void {
     this.base = html;
     this.knownAt = Math.max(this.knownAt, updatedAt);

@@ -14,9 +14,11 @@ export function expectedPictures(page: Page): number {
   return page.images.filter((im) => im.blob).length + (page.ink ? 1 : 0);
 }
 
-/// Sheets of one notebook page: the page itself and, when its text runs past
-/// its column (it was left so, or the paper changed since), further sheets
-/// of the same page holding the rest, so that no word is ever cut off.
+/**
+ * Sheets of one notebook page: the page itself and, when its text runs past
+ * its column (it was left so, or the paper changed since), further sheets
+ * of the same page holding the rest, so that no word is ever cut off.
+ */
 export function PrintSheet({ page, notebook, plain }: { page: Page; notebook: Notebook; plain: boolean }) {
   const parts = useMemo(() => sheetParts(page, notebook), [page, notebook]);
   const side = page.pageNumber % 2 === 0 ? 'left' : 'right';

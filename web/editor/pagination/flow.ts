@@ -44,8 +44,10 @@ export interface PageFlow<P extends FlowPage = FlowPage> {
   /// record still holds `expected`, and in the same transaction the text of
   /// the page that took text from it (`along`); resolves to whether it wrote.
   writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
-  /// Whether the editor holds the page's stored text as it is now, not an
-  /// older copy that a newer one is still to replace; true when absent.
+  /**
+   * Whether the editor holds the page's stored text as it is now, not an
+   * older copy that a newer one is still to replace; true when absent.
+   */
   holdsStored?(): Promise<boolean>;
 }
 
@@ -100,7 +102,7 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
   return true;
 }
 
-/// The page and the one after it, which a move of text between them touches.
+/** The page and the one after it, which a move of text between them touches. */
 function flowPageIds<P extends FlowPage>(flow: PageFlow<P>): string[] {
   const next = flow.getNext(flow.page);
   return next ? [flow.page.id, next.page.id] : [flow.page.id];

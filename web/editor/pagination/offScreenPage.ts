@@ -7,16 +7,18 @@ import { TITLE_PLACEHOLDER } from '../constants';
 import { lineUnit, pageStyle, type PageSettings } from '../geometry';
 import { fitTitleField } from '../PageDetails';
 
-/// The page details and paper a page's text column depends on.
+/** The page details and paper a page's text column depends on. */
 export type PageLayout = Pick<Page, 'pageNumber' | 'date' | 'title' | 'tags' | 'showDate' | 'showTitle' | 'showTags'>;
 export type PaperLayout = PageSettings & { theme?: string };
 
 // Out of view but laid out: caret positions measure as on a page shown.
 const HOST_STYLE = 'position:fixed;top:0;left:-99999px;visibility:hidden;pointer-events:none;contain:layout;';
 
-/// Lays `doc` out on a page of the notebook's paper that is not on screen,
-/// with the same column as a page editor of that page, and runs `fn` on its
-/// view, which nobody can reach. The page is gone again when `fn` returns.
+/**
+ * Lays `doc` out on a page of the notebook's paper that is not on screen,
+ * with the same column as a page editor of that page, and runs `fn` on its
+ * view, which nobody can reach. The page is gone again when `fn` returns.
+ */
 export function withOffScreenPage<T>(paper: PaperLayout, page: PageLayout, doc: PMNode, fn: (view: EditorView) => T): T {
   const host = document.createElement('div');
   host.setAttribute('style', HOST_STYLE);

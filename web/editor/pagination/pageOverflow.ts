@@ -3,8 +3,10 @@ import { lastFitting } from './binarySearch';
 import { lineBottom, measurePage } from './measure';
 import { planOverflow, type OverflowPlan } from './overflowPlan';
 
-/// The cut the overflow check makes on `view` as it is laid out now, with
-/// the caret at `caret`; null when its text fits or nothing can be cut.
+/**
+ * The cut the overflow check makes on `view` as it is laid out now, with
+ * the caret at `caret`; null when its text fits or nothing can be cut.
+ */
 export function planPageOverflow(view: EditorView, caret: number): OverflowPlan | null {
   const m = measurePage(view);
   if (!m || view.dom.getBoundingClientRect().bottom <= m.limit) return null;

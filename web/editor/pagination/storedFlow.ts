@@ -8,17 +8,19 @@ import type { OverflowPlan } from './overflowPlan';
 import { planPageOverflow } from './pageOverflow';
 import { pullRounds, type PullPage } from './pullRounds';
 
-/// A stored page's text cut where a page editor of it would cut: what stays,
-/// and the overflow for the page after it.
+/**
+ * A stored page's text cut where a page editor of it would cut: what stays,
+ * and the overflow for the page after it.
+ */
 export interface StoredCut {
   keep: string;
   rest: OverflowPlan;
 }
 
-/// No caret: nothing moves with the text.
+/** No caret: nothing moves with the text. */
 export const NO_CARET = -1;
 
-/// The position at the end of the first `blocks` top-level blocks of `html`.
+/** The position at the end of the first `blocks` top-level blocks of `html`. */
 export function caretAfterBlocks(html: string, blocks: number): number {
   const doc = flowDoc(pageSchema(), html || '<p></p>');
   let end = 0;
@@ -26,9 +28,11 @@ export function caretAfterBlocks(html: string, blocks: number): number {
   return Math.max(1, end - 1);
 }
 
-/// Cuts the text `html` of a page that is not on screen as its page editor
-/// would cut it on `paper`; null when it fits. `caret` decides, as in the
-/// editor, whether the caret goes on with the overflow.
+/**
+ * Cuts the text `html` of a page that is not on screen as its page editor
+ * would cut it on `paper`; null when it fits. `caret` decides, as in the
+ * editor, whether the caret goes on with the overflow.
+ */
 export function cutStoredText(paper: PaperLayout, page: PageLayout, html: string, caret = NO_CARET): StoredCut | null {
   const schema = pageSchema();
   const doc = flowDoc(schema, html || '<p></p>');
@@ -42,10 +46,12 @@ export function cutStoredText(paper: PaperLayout, page: PageLayout, html: string
   return { keep, rest };
 }
 
-/// Pulls marked text back from the stored text `nextHtml` of the page after
-/// (or the document of its live editor) onto the stored page `html` while it
-/// fits on `paper`, as a page editor's pull-back does. Both new texts and the
-/// steps that shortened the page after, or null when nothing moved.
+/**
+ * Pulls marked text back from the stored text `nextHtml` of the page after
+ * (or the document of its live editor) onto the stored page `html` while it
+ * fits on `paper`, as a page editor's pull-back does. Both new texts and the
+ * steps that shortened the page after, or null when nothing moved.
+ */
 export function pullIntoStored(
   paper: PaperLayout,
   page: PageLayout,

@@ -6,20 +6,24 @@ import { checkOverflow, joinFromNext, pullAfterChange, pullDue, pullOnOpen, type
 
 const layOutAgain = new WeakMap<Editor, () => Promise<void>>();
 
-/// Lays a page out again without a change of its text: text that fits again
-/// comes back first (`pull`), then text that does not fit goes on. Only on
-/// the page's stored text as it is now: an editor made from an older copy
-/// (the page list lags behind a write of the flow) would cut that copy, and
-/// its save would then bring back text the write had moved away.
+/**
+ * Lays a page out again without a change of its text: text that fits again
+ * comes back first (`pull`), then text that does not fit goes on. Only on
+ * the page's stored text as it is now: an editor made from an older copy
+ * (the page list lags behind a write of the flow) would cut that copy, and
+ * its save would then bring back text the write had moved away.
+ */
 async function layOut<P extends FlowPage>(editor: Editor, flow: RefObject<PageFlow<P>>, pull: boolean) {
   if (editor.isDestroyed || !(await (flow.current.holdsStored?.() ?? true)) || editor.isDestroyed) return;
   if (pull) pullOnOpen(editor, flow.current);
   checkOverflow(editor, flow.current, false);
 }
 
-/// Lays the page of a live editor out again at once, as after a change of
-/// its paper: text that fits again comes back from the page after it, then
-/// text that does not fit goes on.
+/**
+ * Lays the page of a live editor out again at once, as after a change of
+ * its paper: text that fits again comes back from the page after it, then
+ * text that does not fit goes on.
+ */
 export async function relayOutPage(editor: Editor): Promise<void> {
   await layOutAgain.get(editor)?.();
 }

@@ -12,19 +12,19 @@ import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 export interface OverflowItem {
   fromPage: Page;
   html: string;
-  /// With `moveCaret`, the caret goes after this many blocks of the text.
+  /** With `moveCaret`, the caret goes after this many blocks of the text. */
   blocks: number;
-  /// The caret was in the moved text and goes on with it.
+  /** The caret was in the moved text and goes on with it. */
   moveCaret: boolean;
 }
 
-/// Work on the stored pages that must not overlap the items' writes.
+/** Work on the stored pages that must not overlap the items' writes. */
 export type QueueTask = () => Promise<void>;
 
 /// What the queue needs from the notebook view.
 export interface OverflowQueueHost {
   notebookId: string;
-  /// The paper the notebook's pages are laid out on now.
+  /** The paper the notebook's pages are laid out on now. */
   paper(): PaperLayout | null;
   /// The live editor of a page on screen, null when it has none.
   liveEditor(pageId: string): Editor | null;
@@ -137,7 +137,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       items.push(item);
       run();
     },
-    /// Runs `task` in its turn between the items.
+    /** Runs `task` in its turn between the items. */
     task(task: QueueTask) {
       items.push(task);
       run();

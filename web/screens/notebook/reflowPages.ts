@@ -10,12 +10,12 @@ import { cutStoredText, pullIntoStored } from '../../editor/pagination/storedFlo
 import { relayOutPage } from '../../editor/pagination/usePageFlow';
 import { pageSchema } from '../../editor/schema';
 
-/// What the walk over a notebook's stored pages needs from the view.
+/** What the walk over a notebook's stored pages needs from the view. */
 export interface ReflowHost {
   notebookId: string;
   paper(): PaperLayout | null;
   liveEditor(pageId: string): Editor | null;
-  /// Settles once the view's page list holds the record of `pageId` as stored now.
+  /** Settles once the view's page list holds the record of `pageId` as stored now. */
   listCaughtUp(pageId: string): Promise<void>;
 }
 
@@ -25,13 +25,15 @@ interface Written {
   after: string;
 }
 
-/// Lays every page of the notebook that is not on screen out again on its
-/// paper as it is now, from the first page to the last: text that no longer
-/// fits goes on to the page after it, and text that fits again comes back,
-/// as a page editor does with its own page. Each page and the one after it
-/// are read and written in one transaction, so no word is ever stored in
-/// neither. A page on screen is laid out by its editor in its turn, once the
-/// view shows the page after it as stored.
+/**
+ * Lays every page of the notebook that is not on screen out again on its
+ * paper as it is now, from the first page to the last: text that no longer
+ * fits goes on to the page after it, and text that fits again comes back,
+ * as a page editor does with its own page. Each page and the one after it
+ * are read and written in one transaction, so no word is ever stored in
+ * neither. A page on screen is laid out by its editor in its turn, once the
+ * view shows the page after it as stored.
+ */
 export async function reflowStoredPages(host: ReflowHost): Promise<void> {
   for (let n = 1; ; n++) {
     const paper = host.paper();

@@ -22,8 +22,10 @@ export interface NotebookViewState {
   queueSize: () => number;
   queueRunning: () => boolean;
   turnToSpread: (k: number) => Promise<boolean>;
-  /// Puts overflow of a page straight into the queue; the caret goes with it
-  /// unless `moveCaret` is false.
+  /**
+   * Puts overflow of a page straight into the queue; the caret goes with it
+   * unless `moveCaret` is false.
+   */
   queueOverflow: (fromPageId: string, html: string, blocks: number, moveCaret?: boolean) => void;
 }
 
