@@ -12,7 +12,7 @@ DEBIAN_PACKAGES := build-essential cmake pkg-config nodejs \
 	libbrotli-dev libgtest-dev libicu-dev \
 	chromium xvfb xauth x11-utils xdotool openbox dbus gnome-keyring \
 	desktop-file-utils hicolor-icon-theme libglib2.0-bin qtkeychain-qt6-dev libsodium-dev minisign fonts-noto-color-emoji \
-	qpdf poppler-utils
+	qpdf poppler-utils libcups2-dev cups-daemon cups-client
 
 # Chromium refuses its sandbox as root (CI runs as root).
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)

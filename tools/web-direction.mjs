@@ -58,6 +58,8 @@ export const ROOM_OF_PATH = {
   'shell/fullscreen.ts': 'platform',
   'shell/Announcement.tsx': 'platform',
   'shell/PanelDialog.tsx': 'platform',
+  'shell/dialog/': 'platform',
+  'shell/useFocusOnArrival.ts': 'platform',
   'shell/SupportMailLinks.tsx': 'platform',
   'shell/TopBanner.tsx': 'platform',
 };
@@ -95,7 +97,7 @@ export const KNOWN_FILE_CIRCLES = [
 ];
 
 /** Today's pairs of rooms on one level that import each other, sorted. */
-export const KNOWN_ROOM_PAIRS = ['drive <-> screens'];
+export const KNOWN_ROOM_PAIRS = [];
 
 const SOURCE = /\.(ts|tsx)$/;
 const NOT_APP_CODE = /\.test\.tsx?$|^test\//;

@@ -105,7 +105,11 @@ export default async function run() {
       `print: peak memory growth ${(all.growthKiB / 1024).toFixed(0)} MiB against a ${(pdfKiB / 1024).toFixed(1)} MiB PDF: ` +
         `${(all.growthKiB / pdfKiB).toFixed(2)}× (target under 4×)`,
     );
-    console.log(`print: the host printing the same ${PAGES} sheets to PDF: ${printed.ms} ms, growth ${(printed.growthKiB / 1024).toFixed(0)} MiB`);
+    console.log(
+      `print: the host printing the same ${PAGES} sheets: ${printed.ms} ms against the export's ${all.ms} ms: ` +
+        `${(printed.ms / all.ms).toFixed(2)}× (target at most 1.5×); ` +
+        `memory growth ${(printed.growthKiB / 1024).toFixed(0)} MiB (target under 100 MiB)`,
+    );
   } finally {
     child.kill('SIGTERM');
     await new Promise((r) => child.once('exit', r));

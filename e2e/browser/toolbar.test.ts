@@ -44,7 +44,8 @@ describe('text formatting', () => {
   it('formats the selection with a button that keeps the focus, and undo and redo follow the journal', async () => {
     const nb = await openNotebook(browser, { pages: TWO_PAGES });
     await expect.poll(() => button(nb, 'Undo').isDisabled()).toBe(true);
-    await expect.poll(() => button(nb, 'Bold').isDisabled()).toBe(true);
+    // The caret starts in the first page shown: its formatting is at hand.
+    await expect.poll(() => button(nb, 'Bold').isDisabled()).toBe(false);
     await selectEnd(nb, 1, 5);
     await button(nb, 'Bold').click();
     await expect.poll(() => liveHtml(nb, 1)).toBe('<p>alpha beta <strong>gamma</strong></p>');

@@ -1,15 +1,16 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 import { openHostNotebook } from '../support/hostNotebook';
-import { pdfImages, pdfInfo, qpdfCheck, renderPages } from '../../web/test/pdfTools';
+import { startPrintServer } from '../support/printServer';
+import { pdfImages, pdfInfo, pdfPageTexts, qpdfCheck, renderPages } from '../../web/test/pdfTools';
 
 // Print and export on the host's own engine: PDFs saved through the save
-// dialog's test hook, and printing through the print hook, which prints to
-// a PDF file instead of asking for a printer.
+// dialog's test hook, and printing through the print hook, which chooses
+// "Print to file" (and a page range) instead of asking.
 
 let display: Display;
 beforeAll(async () => {
@@ -41,6 +42,19 @@ async function wholePdf(path: string) {
     return (await qpdfCheck(bytes)).status === 0;
   }, path, 60_000);
   return bytes;
+}
+
+/** Which of `words` each page's text holds, as whole words. */
+const wordsPerPage = (texts: string[], words: string[]) =>
+  texts.map((text) => words.filter((word) => new RegExp(`\\b${word}\\b`).test(text)));
+
+/** Prints a notebook of one tree name to a page, every page. */
+const trees = ['Alder', 'Birch', 'Cedar', 'Dogwood'];
+async function printTrees(page: Page) {
+  await openHostNotebook(page, trees.map((tree) => `<p>${tree}</p>`));
+  await click(page, '//button[text()="Print / PDF"]');
+  await click(page, label('Entire notebook (4 pages)'));
+  await click(page, dialogButton('Print…'));
 }
 
 describe('print and export in the host', () => {
@@ -97,6 +111,8 @@ describe('print and export in the host', () => {
       await click(page, dialogButton('Print…'));
       const printed = await wholePdf(at('printed.pdf'));
       expect((await pdfInfo(printed)).Pages).toBe('4');
+      // The sheets' text stays text: rendered once, not redrawn as images.
+      expect(wordsPerPage(await pdfPageTexts(printed), ['one', 'two', 'three', 'four'])).toEqual([['one'], ['two'], ['three'], ['four']]);
       const paper = 0.299 * 0xfa + 0.587 * 0xf3 + 0.114 * 0xe2; // classic paper in grey
       for (const render of await renderPages(printed, 20)) {
         const grey = (fx: number, fy: number) => render.pixels[Math.floor(fy * render.height) * render.width + Math.floor(fx * render.width)];
@@ -110,6 +126,49 @@ describe('print and export in the host', () => {
       expect(await host.close()).toBe(0);
       removeHome(home);
       rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('prints the chosen page range, one sheet to a page in order', async () => {
+    const home = makeHome();
+    const folder = mkdtempSync(join(tmpdir(), 'folio-print-'));
+    const host = await launchHost({
+      home,
+      display,
+      env: { FOLIO_TEST_PRINT_TO: join(folder, 'range.pdf'), FOLIO_TEST_PRINT_PAGES: '2-4' },
+    });
+    try {
+      await printTrees(host.page!);
+      const printed = await wholePdf(join(folder, 'range.pdf'));
+      expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual([['Birch'], ['Cedar'], ['Dogwood']]);
+      // Nothing but the printed file is left beside it.
+      expect(readdirSync(folder)).toEqual(['range.pdf']);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('prints to a printer as one PDF job, one sheet to a page in order, in the chosen copies', async () => {
+    const server = await startPrintServer();
+    const home = makeHome();
+    const host = await launchHost({
+      home,
+      display,
+      env: { CUPS_SERVER: server.socket, FOLIO_TEST_PRINTER: server.printer, FOLIO_TEST_PRINT_COPIES: '2' },
+    });
+    try {
+      await printTrees(host.page!);
+      const printed = await wholePdf(server.output);
+      expect(wordsPerPage(await pdfPageTexts(printed), trees)).toEqual(trees.map((tree) => [tree]));
+      // The print system makes the copies, from the one document.
+      expect(server.job()?.copies).toBe('2');
+      expect(server.job()?.options.split(' ')).toEqual(expect.arrayContaining(['collate', 'media=A4']));
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      await server.stop();
     }
   });
 

@@ -1,28 +1,43 @@
 #include "shell/printcontroller.h"
 
+#include "base/atomicwrite.h"
 #include "base/buildsettings.h"
+#include "base/oserror.h"
+#include "platform/printqueue.h"
+#include "shell/printchoice.h"
 
+#include <QFile>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace folio {
+
+using namespace Qt::Literals::StringLiterals;
 
 PrintController::PrintController(QWebEngineView *view) : QObject(view), m_view(view)
 {
     connect(view, &QWebEngineView::printRequested, this, &PrintController::handlePrintRequested);
-    connect(view, &QWebEngineView::printFinished, this, &PrintController::handlePrintFinished);
 }
 
-PrintController::~PrintController() = default;
+PrintController::~PrintController()
+{
+    if (m_worker)
+        m_worker->wait();
+}
 
-QString PrintController::presetPdfFile()
+PrintController::Preset PrintController::preset()
 {
 #if FOLIO_TEST_BUILD
-    return qEnvironmentVariable("FOLIO_TEST_PRINT_TO");
+    return {qEnvironmentVariable("FOLIO_TEST_PRINT_TO"), qEnvironmentVariable("FOLIO_TEST_PRINTER"),
+            qEnvironmentVariable("FOLIO_TEST_PRINT_PAGES"), qEnvironmentVariableIntValue("FOLIO_TEST_PRINT_COPIES")};
 #else
     return {};
 #endif
@@ -30,45 +45,86 @@ QString PrintController::presetPdfFile()
 
 void PrintController::handlePrintRequested()
 {
-    if (m_busy)
+    if (m_busy || !m_view)
         return;
     m_busy = true;
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     // The page's print styles set a zero page margin and place the sheets
     // themselves.
-    m_printer->setFullPage(true);
-    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setFullPage(true);
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
-    const QString pdfFile = presetPdfFile();
-    if (!pdfFile.isEmpty()) {
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(pdfFile);
-        m_view->print(m_printer.get());
+    if (const Preset chosen = preset(); !chosen.pdfFile.isEmpty() || !chosen.printer.isEmpty()) {
+        // As if "Print to file" or that printer had been chosen in the dialog.
+        if (chosen.pdfFile.isEmpty()) {
+            printer->setPrinterName(chosen.printer);
+        } else {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(chosen.pdfFile);
+        }
+        if (!chosen.pages.isEmpty()) {
+            printer->setPrintRange(QPrinter::PageRange);
+            printer->setPageRanges(QPageRanges::fromString(chosen.pages));
+        }
+        if (chosen.copies > 0)
+            printer->setCopyCount(chosen.copies);
+        print(printChoiceOf(*printer, m_view->title()));
         return;
     }
     // Shown from the event loop, like the file dialogs, rather than inside
     // the engine's signal.
     QPointer<PrintController> self(this);
-    QTimer::singleShot(0, this, [self] {
+    QTimer::singleShot(0, this, [self, printer] {
         if (!self || !self->m_view)
             return;
-        QPrintDialog dialog(self->m_printer.get(), self->m_view);
+        QPrintDialog dialog(printer.get(), self->m_view);
         const bool accepted = dialog.exec() == QDialog::Accepted;
         if (!self)
             return;
-        if (accepted && self->m_view) {
-            self->m_view->print(self->m_printer.get());
-        } else {
-            self->m_printer.reset();
-            self->m_busy = false;
-        }
+        if (accepted && self->m_view)
+            self->print(printChoiceOf(*printer, self->m_view->title()));
+        else
+            self->finish();
     });
 }
 
-void PrintController::handlePrintFinished(bool success)
+void PrintController::print(const PrintChoice &choice)
 {
-    Q_UNUSED(success)
-    m_printer.reset();
+    // Rendered once, as vectors and the pictures' own images, rather than
+    // every sheet again as an image at the printer's resolution.
+    QPointer<PrintController> self(this);
+    m_view->page()->printToPdf(
+        [self, choice](const QByteArray &pdf) {
+            if (self)
+                self->handlePdfReady(choice, pdf);
+        },
+        choice.layout, choice.pages);
+}
+
+void PrintController::handlePdfReady(const PrintChoice &choice, const QByteArray &pdf)
+{
+    if (pdf.isEmpty())
+        return finish(u"The pages could not be rendered for printing"_s);
+    if (!choice.pdfFile.isEmpty()) {
+        const auto written = replaceFile(QFile::encodeName(choice.pdfFile), pdf);
+        return finish(written ? QString() : osError(written.error()));
+    }
+    auto outcome = std::make_shared<std::expected<void, QString>>();
+    QThread *worker = QThread::create([settings = choice.job, pdf, outcome] { *outcome = submitPdfJob(settings, pdf); });
+    worker->setParent(this);
+    m_worker = worker;
+    connect(worker, &QThread::finished, this, [this, worker, outcome] {
+        worker->deleteLater();
+        finish(*outcome ? QString() : outcome->error());
+    });
+    worker->start();
+}
+
+void PrintController::finish(const QString &failure)
+{
+    // The page asked and was answered at once: nothing there waits for this.
+    if (!failure.isEmpty())
+        qWarning("Printing failed: %s", qUtf8Printable(failure));
     m_busy = false;
 }
 

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { Dialog } from '../shell/dialog/Dialog';
 import { CLASH_TEXTS } from './constants';
 import { setClashPrompt } from './nameClash';
 import type { ClashAnswer, ClashChoice, ClashInfo } from './types';
@@ -48,25 +49,23 @@ export function NameClashDialog() {
   const { info } = current;
   const remaining = info.remaining ?? 0;
   return (
-    <div className="modal-backdrop clash-backdrop" role="presentation">
-      <div className="modal" role="dialog" aria-modal="true" aria-label={CLASH_TEXTS.label}>
-        <h2>{CLASH_TEXTS.heading(info.title)}</h2>
-        <p className="dim">{info.identical ? CLASH_TEXTS.identical : CLASH_TEXTS.different}</p>
-        <div className="modal-actions">
-          <button type="button" className="btn primary" onClick={() => answer('add')}>
-            {CLASH_TEXTS.add(info.numbered)}
-          </button>
-          <button type="button" className="btn" onClick={() => answer('skip')}>
-            {CLASH_TEXTS.skip}
-          </button>
-        </div>
-        {remaining > 0 && (
-          <label className="check">
-            <input type="checkbox" checked={all} onChange={(event) => setAll(event.target.checked)} />
-            {CLASH_TEXTS.rest(remaining)}
-          </label>
-        )}
+    <Dialog label={CLASH_TEXTS.label} backdropClassName="clash-backdrop">
+      <h2>{CLASH_TEXTS.heading(info.title)}</h2>
+      <p className="dim">{info.identical ? CLASH_TEXTS.identical : CLASH_TEXTS.different}</p>
+      <div className="modal-actions">
+        <button type="button" className="btn primary" onClick={() => answer('add')}>
+          {CLASH_TEXTS.add(info.numbered)}
+        </button>
+        <button type="button" className="btn" onClick={() => answer('skip')}>
+          {CLASH_TEXTS.skip}
+        </button>
       </div>
-    </div>
+      {remaining > 0 && (
+        <label className="check">
+          <input type="checkbox" checked={all} onChange={(event) => setAll(event.target.checked)} />
+          {CLASH_TEXTS.rest(remaining)}
+        </label>
+      )}
+    </Dialog>
   );
 }

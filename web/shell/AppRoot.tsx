@@ -11,7 +11,6 @@ import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
 import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
-import { useEscapeClosesTopDialog } from './useEscapeClosesTopDialog';
 
 /// The screen shown: the shelf, a notebook's cover or the open notebook. It
 /// lives in memory only: the address never changes and a reload starts at home.
@@ -39,7 +38,6 @@ export function AppRoot() {
 
   // The root's jobs, in this order (children's effects have run before them).
   useEffect(() => bridgeMenuUndoRedo(), []);
-  useEscapeClosesTopDialog();
   useEffect(() => {
     makeTitlesUnique().catch(() => undefined);
   }, []);

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { PanelDialog } from './PanelDialog';
 import { versionLine } from './appInfo';
 import { FIRST_OPEN_TOPIC, HELP_TEXTS as T, HELP_TOPICS, type HelpTopic } from './helpTopics';
 import './HelpDialog.css';
@@ -27,35 +28,21 @@ function Topic({ topic, open, onToggle }: { topic: HelpTopic; open: boolean; onT
 }
 
 /// The built-in manual: one topic open at a time, "Getting started" first.
-/// Escape reaches it through the root's rule, which clicks its backdrop.
 export function HelpDialog({ onClose }: { onClose: () => void }) {
   const [openId, setOpenId] = useState<string | null>(FIRST_OPEN_TOPIC);
   return (
-    <div
-      className="modal-backdrop"
-      onClick={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div className="panel help-panel" role="dialog" aria-label={T.label} onClick={(event) => event.stopPropagation()}>
-        <div className="panel-head">
-          <h2>{T.heading}</h2>
-          <button type="button" className="icon-btn" aria-label={T.close} title={T.close} onClick={onClose}>
-            ×
-          </button>
-        </div>
-        <p className="dim">{T.intro}</p>
-        {HELP_TOPICS.map((topic) => (
-          <Topic
-            key={topic.id}
-            topic={topic}
-            open={openId === topic.id}
-            onToggle={() => setOpenId((current) => (current === topic.id ? null : topic.id))}
-          />
-        ))}
-        <p className="dim">{T.foot}</p>
-        <p className="dim help-version">{versionLine}</p>
-      </div>
-    </div>
+    <PanelDialog title={T.heading} label={T.label} className="help-panel" onClose={onClose}>
+      <p className="dim">{T.intro}</p>
+      {HELP_TOPICS.map((topic) => (
+        <Topic
+          key={topic.id}
+          topic={topic}
+          open={openId === topic.id}
+          onToggle={() => setOpenId((current) => (current === topic.id ? null : topic.id))}
+        />
+      ))}
+      <p className="dim">{T.foot}</p>
+      <p className="dim help-version">{versionLine}</p>
+    </PanelDialog>
   );
 }

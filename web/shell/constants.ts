@@ -20,8 +20,8 @@ export const NOTE_BANNER_MS = 5000;
 export const ERROR_BANNER_MS = 9000;
 export const FULLSCREEN_BAR_HIDE_MS = 500;
 
-/// Dialogs that Escape may close; the name-clash prompt needs an answer.
-export const ESCAPE_CLOSABLE_BACKDROPS = '.modal-backdrop:not(.clash-backdrop)';
+/// The × button of a titled panel.
+export const PANEL_CLOSE = 'Close';
 
 /// URL schemes that may leave the app for the system's handler.
 export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];

@@ -52,6 +52,15 @@ export function pdfInfo(pdf: Uint8Array): Promise<Record<string, string>> {
   });
 }
 
+/** The text of each page as pdftotext reads it, in page order. */
+export function pdfPageTexts(pdf: Uint8Array): Promise<string[]> {
+  return withFile(pdf, async (path) => {
+    // pdftotext ends every page with a form feed.
+    const out = await output('pdftotext', ['-enc', 'UTF-8', path, '-']);
+    return out.split('\f').slice(0, -1).map((text) => text.trim());
+  });
+}
+
 export interface ListedImage {
   page: number;
   width: number;

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { APP_VERSION, isDesktopApp } from '../shell/appInfo';
+import { Dialog } from '../shell/dialog/Dialog';
 import { checkForUpdate, createCheckRunner, type UpdateCheckResult } from './checkForUpdate';
 import { CHECK_EVERY_MS, CHECK_UPDATES_EVENT, FIRST_CHECK_MS, UPDATE_TEXTS as T } from './constants';
 import {
@@ -199,10 +200,8 @@ export function UpdateDialog() {
   }
 
   return (
-    <div className="modal-backdrop" onClick={dismiss}>
-      <div className="modal" role="dialog" aria-label={T.dialogLabel} onClick={(event) => event.stopPropagation()}>
-        {view}
-      </div>
-    </div>
+    <Dialog label={T.dialogLabel} onClose={dismiss}>
+      {view}
+    </Dialog>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { isDesktopApp } from '../../shell/appInfo';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { errorMessage } from '../../shell/errors';
 import { revealItem } from '../../shell/shellServices';
 import { FOLDER_DIALOG_TEXTS as T, FOLDER_TEXTS } from './constants';
@@ -89,52 +90,50 @@ export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDia
   }
 
   return (
-    <div className="modal-backdrop" onClick={onClose}>
-      <div className="modal" role="dialog" aria-label={T.heading} onClick={(event) => event.stopPropagation()}>
-        <h2>{T.heading}</h2>
-        {isDesktopApp ? (
-          <>
-            <p className="dim">{T.intro}</p>
-            <p className="dim">{T.newComputer}</p>
-            <div className="folder-path" title={folder}>
-              {folder || T.noFolder}
+    <Dialog label={T.heading} onClose={onClose}>
+      <h2>{T.heading}</h2>
+      {isDesktopApp ? (
+        <>
+          <p className="dim">{T.intro}</p>
+          <p className="dim">{T.newComputer}</p>
+          <div className="folder-path" title={folder}>
+            {folder || T.noFolder}
+          </div>
+          {folder && problem && (
+            <div role="alert">
+              <p className="error-text">{problem + T.notAffected}</p>
+              <button type="button" className="btn" disabled={busy} onClick={choose}>
+                {T.chooseAgain}
+              </button>
             </div>
-            {folder && problem && (
-              <div role="alert">
-                <p className="error-text">{problem + T.notAffected}</p>
-                <button type="button" className="btn" disabled={busy} onClick={choose}>
-                  {T.chooseAgain}
-                </button>
-              </div>
-            )}
-          </>
-        ) : (
-          <p className="dim">{FOLDER_TEXTS.desktopOnly}</p>
-        )}
-        <div className="modal-actions">
-          <button type="button" className="btn" onClick={onClose}>
-            {T.close}
-          </button>
-          {isDesktopApp && folder && (
-            <>
-              <button type="button" className="btn" onClick={reveal}>
-                {showIn}
-              </button>
-              <button type="button" className="btn" disabled={busy} onClick={stop}>
-                {T.stop}
-              </button>
-              <button type="button" className="btn" disabled={busy} onClick={saveNow}>
-                {T.saveNow}
-              </button>
-            </>
           )}
-          {isDesktopApp && (
-            <button type="button" className="btn primary" disabled={busy} onClick={choose}>
-              {busy ? T.working : folder ? T.change : T.choose}
+        </>
+      ) : (
+        <p className="dim">{FOLDER_TEXTS.desktopOnly}</p>
+      )}
+      <div className="modal-actions">
+        <button type="button" className="btn" onClick={onClose}>
+          {T.close}
+        </button>
+        {isDesktopApp && folder && (
+          <>
+            <button type="button" className="btn" onClick={reveal}>
+              {showIn}
             </button>
-          )}
-        </div>
+            <button type="button" className="btn" disabled={busy} onClick={stop}>
+              {T.stop}
+            </button>
+            <button type="button" className="btn" disabled={busy} onClick={saveNow}>
+              {T.saveNow}
+            </button>
+          </>
+        )}
+        {isDesktopApp && (
+          <button type="button" className="btn primary" disabled={busy} onClick={choose}>
+            {busy ? T.working : folder ? T.change : T.choose}
+          </button>
+        )}
       </div>
-    </div>
+    </Dialog>
   );
 }

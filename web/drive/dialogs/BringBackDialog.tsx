@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Modal } from '../../screens/home/Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { errorMessage } from '../../shell/errors';
 import { BRING_BACK_TEXTS as T, DRIVE_DIALOG_TEXTS, progressText } from '../dialogTexts';
 import { bringBackFromDrive, listDriveOnlyNotebooks, type DriveOnlyNotebook } from '../driveBringBack';
@@ -47,7 +47,7 @@ export function BringBackDialog({ onClose, onDone }: BringBackDialogProps) {
 
   const loading = items === null && !error;
   return (
-    <Modal label={T.heading} onClose={() => !working && onClose()}>
+    <Dialog label={T.heading} onClose={() => !working && onClose()}>
       <h2>{T.heading}</h2>
       <p className="dim">{T.intro}</p>
       {loading && <p className="dim">{T.loading}</p>}
@@ -93,6 +93,6 @@ export function BringBackDialog({ onClose, onDone }: BringBackDialogProps) {
           </>
         )}
       </div>
-    </Modal>
+    </Dialog>
   );
 }

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { isDeleteFromDriveOn, setDeleteFromDrive } from '../../data/notebooks';
-import { Modal } from '../../screens/home/Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { isDesktopApp } from '../../shell/appInfo';
 import { errorMessage } from '../../shell/errors';
 import { DRIVE_MESSAGES, STORAGE_FULL_ERROR_NAME } from '../constants';
@@ -125,7 +125,7 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
 
   return (
     <>
-      <Modal label={T.label} onClose={onClose}>
+      <Dialog label={T.label} onClose={onClose}>
         <h2>{T.heading}</h2>
         {storageFull && (
           <div className="drive-full" role="alert">
@@ -195,7 +195,7 @@ export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
             </button>
           )}
         </div>
-      </Modal>
+      </Dialog>
       {sub === 'bringBack' && (
         <BringBackDialog
           onDone={(message) => {

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { trashNotebook } from '../../data/notebooks';
-import { Modal } from '../../screens/home/Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { errorMessage } from '../../shell/errors';
 import { DUPLICATES_TEXTS as T, progressText } from '../dialogTexts';
 import { isDriveConnected } from '../driveAuth';
@@ -185,7 +185,7 @@ export function FindDuplicatesDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <Modal label={T.heading} onClose={() => !busy && onClose()}>
+    <Dialog label={T.heading} onClose={() => !busy && onClose()}>
       <h2>{T.heading}</h2>
       <p className="dim">{T.intro}</p>
       <Section heading={T.localHeading}>
@@ -262,6 +262,6 @@ export function FindDuplicatesDialog({ onClose }: { onClose: () => void }) {
           {T.close}
         </button>
       </div>
-    </Modal>
+    </Dialog>
   );
 }

@@ -4,7 +4,7 @@ import type { StickyNote } from '../../data/types';
 import { NOTE_PLACEHOLDER, NOTE_TEXT_LABEL } from './constants';
 import { grownNoteHeight } from './geometry';
 import type { NoteChanges } from './noteEdits';
-import { noteToFocus } from './noteToFocus';
+import { objectsToFocus } from './objectsToFocus';
 
 export interface NoteTextProps {
   sh: StickyNote;
@@ -38,8 +38,7 @@ export function NoteText({ sh, interactive, onSelect, onEdit, onLeave }: NoteTex
   });
 
   useEffect(() => {
-    if (!interactive || noteToFocus.id !== sh.id) return;
-    noteToFocus.id = null;
+    if (!interactive || !objectsToFocus.delete(sh.id)) return;
     onSelect();
     area.current?.focus();
     // Only when the note mounts.

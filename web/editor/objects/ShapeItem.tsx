@@ -1,4 +1,4 @@
-import type { PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Shape, StickyNote } from '../../data/types';
 import { NoteFace, ShapeFace } from '../ShapeFace';
 import { boxStyle } from '../StaticPage';
@@ -7,6 +7,7 @@ import type { DragMode } from './geometry';
 import type { NoteChanges } from './noteEdits';
 import { NoteText } from './NoteText';
 import { ObjectHandles } from './ObjectHandles';
+import { objectsToFocus } from './objectsToFocus';
 
 export interface ShapeItemProps {
   sh: Shape;
@@ -23,8 +24,21 @@ export interface ShapeItemProps {
 export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelect, onEdit, onLeave }: ShapeItemProps) {
   const note = sh.kind === 'note';
   const handles = selected && interactive;
+  const box = useRef<HTMLDivElement>(null);
+
+  // A note takes the focus into its text (NoteText); a shape into its box,
+  // unless a note is being written: a note and a shape added back to back
+  // leave the typing in the note.
+  useEffect(() => {
+    if (note || !interactive || !objectsToFocus.delete(sh.id)) return;
+    if (document.activeElement?.closest('.placed-note')) return;
+    box.current?.focus({ preventScroll: true });
+    // Only when the shape mounts.
+  }, []);
+
   return (
     <div
+      ref={box}
       className={`placed-shape${note ? ' placed-note' : ''}${handles ? ' selected' : ''}${interactive ? '' : ' passive'}`}
       tabIndex={-1}
       data-object-id={sh.id}

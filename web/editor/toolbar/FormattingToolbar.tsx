@@ -136,7 +136,14 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       if (!target?.closest?.('.pop-wrap')) setPopover(null);
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setPopover(null);
+      if (event.key !== 'Escape') return;
+      // A focus inside the popover would fall to the page body when it goes:
+      // it goes back to the button that opened the popover.
+      const open = document.querySelector('.pop-wrap .tb-pop');
+      if (open && (open.contains(document.activeElement) || document.activeElement === document.body)) {
+        open.closest('.pop-wrap')?.querySelector<HTMLElement>(':scope > button')?.focus();
+      }
+      setPopover(null);
     };
     document.addEventListener('mousedown', onPress);
     document.addEventListener('keydown', onKey);

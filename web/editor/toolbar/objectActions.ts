@@ -5,7 +5,7 @@ import { NOTE_COLORS } from '../../data/constants';
 import { makePlacedImage, makeShape, makeStickyNote, modifyPageObjects } from '../../data/pages';
 import type { ShapeKind } from '../../data/types';
 import { liveEditorOfPage } from '../liveEditorOfPage';
-import { noteToFocus } from '../objects/noteToFocus';
+import { objectsToFocus } from '../objects/objectsToFocus';
 import { NEW_INLINE_PICTURE_WIDTH, PAGE_PICTURE_MAX_SIDE } from '../pictures/constants';
 import { downscaleImage } from '../pictures/downscaleImage';
 import { inlinePictureSize, insertInlinePicture } from '../pictures/insertInlinePicture';
@@ -36,7 +36,9 @@ export function addShape(pageId: string, kind: ShapeKind): Promise<void> {
   return modifyPageObjects(pageId, (page) => {
     const shapes = page.shapes ?? [];
     const { x, y } = shapeSpot(shapes.length);
-    return { shapes: [...shapes, makeShape(kind, x, y, size.width, size.height, NEW_SHAPE_COLOR)] };
+    const shape = makeShape(kind, x, y, size.width, size.height, NEW_SHAPE_COLOR);
+    objectsToFocus.add(shape.id);
+    return { shapes: [...shapes, shape] };
   });
 }
 
@@ -45,7 +47,7 @@ export function addStickyNote(pageId: string): Promise<void> {
     const shapes = page.shapes ?? [];
     const { x, y } = noteSpot(shapes.filter((s) => s.kind === 'note').length);
     const note = makeStickyNote(x, y, NOTE_COLORS[0].value);
-    noteToFocus.id = note.id;
+    objectsToFocus.add(note.id);
     return { shapes: [...shapes, note] };
   });
 }

@@ -9,6 +9,7 @@ import { useObjectUrl } from '../../editor/useObjectUrl';
 import { useApp } from '../../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
 import { errorMessage } from '../../shell/errors';
+import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
 import { AutoGrowTextArea } from './AutoGrowTextArea';
 import { COVER_OPEN_MS, COVER_PICTURE_ACCEPT, COVER_TEXTS as T, OWNER_MAX_LENGTH, TITLE_MAX_LENGTH } from './constants';
 import { lastOpenedLabel } from './coverLabels';
@@ -88,6 +89,8 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
 
   // A screen left during the opening must not open the notebook afterwards.
   useEffect(() => () => window.clearTimeout(openTimer.current), []);
+  const stage = useRef<HTMLElement>(null);
+  useFocusOnArrival(stage, !!notebook && !!edit);
 
   if (!notebook || !edit) return null;
 
@@ -118,7 +121,7 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
   };
 
   return (
-    <main className="cover-stage" data-theme={notebook.theme} data-testid="cover-screen" data-notebook-id={notebookId}>
+    <main ref={stage} className="cover-stage" data-theme={notebook.theme} data-testid="cover-screen" data-notebook-id={notebookId}>
       <button type="button" className="link-btn back" onClick={onBack}>
         {T.back}
       </button>

@@ -1,5 +1,5 @@
 import { DIALOG_TEXTS as T } from './constants';
-import { Modal } from './Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface ConfirmTrashDialogProps {
@@ -14,7 +14,7 @@ export interface ConfirmTrashDialogProps {
 export function ConfirmTrashDialog({ label, heading, text, onConfirm, onClose }: ConfirmTrashDialogProps) {
   const [acting, act] = useActOnce();
   return (
-    <Modal label={label} role="alertdialog" onClose={onClose}>
+    <Dialog label={label} role="alertdialog" onClose={onClose}>
       <h2>{heading}</h2>
       <p className="dim">{text}</p>
       <div className="modal-actions">
@@ -25,6 +25,6 @@ export function ConfirmTrashDialog({ label, heading, text, onConfirm, onClose }:
           {T.moveToTrash}
         </button>
       </div>
-    </Modal>
+    </Dialog>
   );
 }

@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useApp } from '../../shell/AppContext';
 import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../shell/appInfo';
 import { openExternalUrl } from '../../shell/externalLinks';
@@ -66,6 +66,7 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
 export function HomeMenu(props: HomeMenuProps) {
   const { reduceMotion, setReduceMotion } = useApp();
   const { open, onClose } = props;
+  const button = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return;
@@ -73,10 +74,17 @@ export function HomeMenu(props: HomeMenuProps) {
       if (event.key === 'Escape') onClose();
     };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      // The focused item went with the menu: the focus goes back to the button.
+      if (document.activeElement === document.body || !document.activeElement) button.current?.focus();
+    };
   }, [open, onClose]);
 
+  // The button takes the focus before the action, so a dialog that the
+  // action opens gives it back to the button when it closes.
   const closing = (action: () => void) => () => {
+    button.current?.focus();
     onClose();
     action();
   };
@@ -85,6 +93,7 @@ export function HomeMenu(props: HomeMenuProps) {
     <div className="home-topbar">
       <button
         type="button"
+        ref={button}
         className="btn primary menu-btn"
         aria-haspopup="menu"
         aria-expanded={open}

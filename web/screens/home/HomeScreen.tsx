@@ -18,6 +18,7 @@ import { todayUtc } from '../../data/values';
 import { bannerMessage, type BannerMessage } from '../../shell/banner';
 import { errorMessage } from '../../shell/errors';
 import { TopBanner } from '../../shell/TopBanner';
+import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
 import {
@@ -75,6 +76,8 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [busy, setBusy] = useState(false);
   const [printSet, setPrintSet] = useState<PrintSet[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const screen = useRef<HTMLElement>(null);
+  useFocusOnArrival(screen);
 
   const show = useCallback((message: BannerNote | null) => {
     if (message) setBanner(message.text ? bannerMessage(message.kind, message.text) : null);
@@ -241,7 +244,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   }
 
   return (
-    <main className="home" data-testid="home-screen">
+    <main ref={screen} className="home" data-testid="home-screen">
       <HomeMenu
         open={menuOpen}
         onToggle={() => {

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { DIALOG_TEXTS as T, NAME_MAX_LENGTH } from './constants';
-import { Modal } from './Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface MergeDialogProps {
@@ -19,7 +19,7 @@ export function MergeDialog(props: MergeDialogProps) {
   const [acting, act] = useActOnce();
   const merge = () => act(() => props.onMerge(name.trim()));
   return (
-    <Modal label={T.mergeLabel} onClose={props.onClose}>
+    <Dialog label={T.mergeLabel} onClose={props.onClose}>
       <h2>{T.mergeHeading(props.titles.length)}</h2>
       <p className="dim">{T.mergeOrder(props.titles)}</p>
       <label>
@@ -53,6 +53,6 @@ export function MergeDialog(props: MergeDialogProps) {
           {T.merge}
         </button>
       </div>
-    </Modal>
+    </Dialog>
   );
 }

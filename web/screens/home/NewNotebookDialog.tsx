@@ -1,6 +1,6 @@
 import { COVER_THEMES } from '../../data/constants';
 import { DIALOG_TEXTS as T, NAME_MAX_LENGTH } from './constants';
-import { Modal } from './Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface NewNotebookDialogProps {
@@ -18,7 +18,7 @@ export function NewNotebookDialog(props: NewNotebookDialogProps) {
   const [acting, act] = useActOnce();
   const create = () => act(props.onCreate);
   return (
-    <Modal label={T.newHeading} onClose={props.onClose}>
+    <Dialog label={T.newHeading} onClose={props.onClose}>
       <h2>{T.newHeading}</h2>
       <label>
         {T.name}
@@ -57,6 +57,6 @@ export function NewNotebookDialog(props: NewNotebookDialogProps) {
           {T.create}
         </button>
       </div>
-    </Modal>
+    </Dialog>
   );
 }

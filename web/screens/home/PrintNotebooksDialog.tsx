@@ -2,7 +2,7 @@ import { useRef } from 'react';
 import type { Notebook, Page } from '../../data/types';
 import { PrintNotebook, PrintRoot, PrintSheet } from '../../print/PrintSheets';
 import * as P from '../../print/texts';
-import { Modal } from './Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 
 export interface PrintSet {
   nb: Notebook;
@@ -28,7 +28,7 @@ export function PrintNotebooksDialog({ set, busy, onExport, onPrint, onClose }: 
   const close = busy ? () => {} : onClose;
   return (
     <>
-      <Modal label={P.PRINT_NOTEBOOKS_LABEL} onClose={close}>
+      <Dialog label={P.PRINT_NOTEBOOKS_LABEL} onClose={close}>
         <h2>{P.printNotebooksHeading(set.length)}</h2>
         <p className="dim">{P.selectionOrderLine(set.map(({ nb, pages }) => ({ title: nb.title, pages: pages.length })))}</p>
         <div className="modal-actions">
@@ -42,7 +42,7 @@ export function PrintNotebooksDialog({ set, busy, onExport, onPrint, onClose }: 
             {P.PRINT_BUTTON}
           </button>
         </div>
-      </Modal>
+      </Dialog>
       <PrintRoot ref={root}>
         {set.map(({ nb, pages }) => (
           <PrintNotebook key={nb.id} notebook={nb}>

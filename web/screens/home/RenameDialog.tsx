@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { DIALOG_TEXTS as T, NAME_MAX_LENGTH } from './constants';
-import { Modal } from './Modal';
+import { Dialog } from '../../shell/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface RenameDialogProps {
@@ -15,7 +15,7 @@ export function RenameDialog({ title, onRename, onClose }: RenameDialogProps) {
   const [acting, act] = useActOnce();
   const rename = () => act(() => onRename(name.trim()));
   return (
-    <Modal label={T.renameHeading} onClose={onClose}>
+    <Dialog label={T.renameHeading} onClose={onClose}>
       <h2>{T.renameHeading}</h2>
       <input
         type="text"
@@ -36,6 +36,6 @@ export function RenameDialog({ title, onRename, onClose }: RenameDialogProps) {
           {T.rename}
         </button>
       </div>
-    </Modal>
+    </Dialog>
   );
 }

@@ -26,6 +26,7 @@ import {
 } from './constants';
 import { Announcement } from '../../shell/Announcement';
 import { usePageTurnAnnouncement, useSavedAnnouncement } from './useAnnouncements';
+import { useFocusPassesOn } from './useFocusPassesOn';
 import type { NotebookDialog } from './useNotebookInput';
 
 interface TopBarProps {
@@ -57,9 +58,11 @@ export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBar
 
 /// The folded page corners at the bottom of the book.
 export function Corners({ spread, onTurn }: { spread: number; onTurn: (delta: 1 | -1) => void }) {
+  const focus = useFocusPassesOn(spread === 0);
   return (
     <>
       <button
+        ref={focus.from}
         type="button"
         className="corner corner-left"
         aria-label={CORNER_PREVIOUS}
@@ -67,7 +70,7 @@ export function Corners({ spread, onTurn }: { spread: number; onTurn: (delta: 1 
         disabled={spread === 0}
         onClick={() => onTurn(-1)}
       />
-      <button type="button" className="corner corner-right" aria-label={CORNER_NEXT} title={CORNER_NEXT} onClick={() => onTurn(1)} />
+      <button ref={focus.to} type="button" className="corner corner-right" aria-label={CORNER_NEXT} title={CORNER_NEXT} onClick={() => onTurn(1)} />
     </>
   );
 }
@@ -85,9 +88,10 @@ interface BottomBarProps {
 export function BottomBar({ spread, spreads, total, left, right, onTurn, onOpen }: BottomBarProps) {
   const open = (dialog: NotebookDialog) => () => onOpen(dialog);
   const turnNews = usePageTurnAnnouncement(spread, left, right, total);
+  const focus = useFocusPassesOn(spread === 0);
   return (
     <nav className="bottom-bar" aria-label={NAV_LABEL}>
-      <button type="button" className="nav-btn" title={NAV_PREVIOUS_TITLE} disabled={spread === 0} onClick={() => onTurn(-1)}>
+      <button ref={focus.from} type="button" className="nav-btn" title={NAV_PREVIOUS_TITLE} disabled={spread === 0} onClick={() => onTurn(-1)}>
         {NAV_PREVIOUS}
       </button>
       <button type="button" className="nav-btn" onClick={open('contents')}>
@@ -108,7 +112,7 @@ export function BottomBar({ spread, spreads, total, left, right, onTurn, onOpen 
       <span className="page-info" title={spreadInfoTitle(spread, spreads)}>
         {pageInfoText(left, right, total)}
       </span>
-      <button type="button" className="nav-btn" title={NAV_NEXT_TITLE} onClick={() => onTurn(1)}>
+      <button ref={focus.to} type="button" className="nav-btn" title={NAV_NEXT_TITLE} onClick={() => onTurn(1)}>
         {NAV_NEXT}
       </button>
       <Announcement text={turnNews} />

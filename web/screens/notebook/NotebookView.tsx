@@ -114,7 +114,10 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       window.dispatchEvent(new Event(NOTEBOOK_FLUSH_EVENT));
       appRef.current.setActiveEditor(null);
       appRef.current.setActivePageId(null);
-      (document.activeElement as HTMLElement | null)?.blur?.();
+      // The caret goes with the spread's editors; a control that turned the
+      // page (Next, Previous, a page corner) keeps the focus.
+      const focused = document.activeElement;
+      if (focused instanceof HTMLElement && focused.closest('.spread')) focused.blur();
       // The spread's editors go: a selection on them would take the next key.
       setSpreadSelection(null);
       let target = t;
@@ -256,6 +259,10 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     const k = k0 > 0 && k0 < Math.ceil(pages.length / 2) ? k0 : 0;
     shownSpread.current = k;
     showSpread(k);
+    // The caret starts on the left page of the opening spread, unless the
+    // focus is somewhere already.
+    const active = document.activeElement;
+    if (!active || active === document.body) setFocus({ id: pages[2 * k].id, blocks: 1 });
   }, [ready, notebook, pages]);
   useEffect(() => {
     if (shownSpread.current === null || shownSpread.current === spread) return;
