@@ -74,13 +74,13 @@ export const KNOWN_UPWARD = [
   'data/backupDocument.ts -> editor/extensions/pageImage.ts',
   'data/backupDocument.ts -> editor/schema.ts',
   'data/pageText.ts -> editor/schema.ts',
-  'data/driveBookkeeping.ts -> drive/constants.ts',
   // The undo journal still lives in data/ and reads the editor's schema and
   // pagination; the pages record undo steps themselves.
   'data/editorHistory.ts -> editor/schema.ts',
   'data/journal.ts -> editor/pagination/constants.ts',
   'data/journal.ts -> editor/schema.ts',
   'data/movedText.ts -> editor/pagination/flow.ts',
+  'data/movedText.ts -> editor/pagination/storedFlow.ts',
   'data/movedText.ts -> editor/schema.ts',
   'data/pages.ts -> data/journal.ts',
   'data/storeTestHook.ts -> data/journal.ts',

@@ -107,21 +107,22 @@ describe.each([false, true])('overflow through the queue, reduced motion %s', (r
 });
 
 describe('overflow through the queue', () => {
-  it('from the middle of a full right page moves its last line to page 3 and turns there', async () => {
+  it('from the middle of a full right page moves its last line to page 3, and the caret stays where it types', async () => {
     const nb = await open((rows) => ({ pages: ['<p>one</p>', filler(rows, 'm'), '<p>third</p>', ''] }));
     await caretAt(nb, 2, 3);
     // Long enough to take a second line.
     const inserted = ' ' + words('i', 30);
     await nb.page.keyboard.insertText(inserted);
-    await nb.spreadShown(1);
     const last = `m${nb.rows - 1}`;
-    await expect.poll(() => nb.text(3).innerHTML()).toBe(`<p data-ovf="1">${last}</p><p>third</p>`);
-    expect(await focused(nb)).toEqual([3]);
-    const expected = `one m0${inserted} ${words('m', nb.rows).replace(/^m0 /, '')} third`;
-    await settled(nb, expected, 0);
+    await expect.poll(() => stored(nb, 3), { timeout: 10_000 }).toBe(`<p data-ovf="1">${last}</p><p>third</p>`);
+    expect(await spread(nb)).toBe(0);
+    expect(await focused(nb)).toEqual([2]);
+    await nb.page.keyboard.insertText('!');
+    const expected = `one m0${inserted}! ${words('m', nb.rows).replace(/^m0 /, '')} third`;
+    await settled(nb, expected, 1);
   });
 
-  it('a paste running over three pages turns twice, in order, and loses nothing', async () => {
+  it('a paste running over three pages flows on by itself, turns to the page of the caret, and loses nothing', async () => {
     const nb = await open((rows) => ({
       pages: ['<p>one</p>', filler(rows - 2, 'b'), filler(rows - 2, 'c'), filler(rows - 2, 'd'), '<p>five</p>', ''],
     }));
@@ -134,13 +135,14 @@ describe('overflow through the queue', () => {
       const target = document.querySelector('.page.right .ProseMirror')!;
       target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     }, pasted);
+    // Pages 3 and 4 take the pasted text as far as it fits, without a key;
+    // the caret lands at its end on page 4.
     await nb.spreadShown(1);
-    // A page too long when it is shown is cut at its first change.
+    await expect.poll(() => focused(nb), { timeout: 10_000 }).toEqual([4]);
     await nb.page.keyboard.type('Z');
-    await expect.poll(() => spread(nb), { timeout: 10_000 }).toBe(2);
-    await nb.spreadShown(2);
+    expect(await spread(nb)).toBe(1);
     const typed = `one ${words('b', nb.rows - 2)}${words('p', nb.rows + 4)}Z ${words('c', nb.rows - 2)} ${words('d', nb.rows - 2)} five`;
-    await settled(nb, typed, 0);
+    await settled(nb, typed, 2);
   });
 
   it('puts an item for a page on screen into its live editor, which goes on typing', async () => {

@@ -35,3 +35,8 @@ export async function replacePageText(
 export async function readPageText(pageId: string): Promise<string | null> {
   return (await db.pages.get(pageId))?.contentHTML ?? null;
 }
+
+/** When the page's record was last changed; null when the page is gone. */
+export async function storedPageAt(pageId: string): Promise<number | null> {
+  return (await db.pages.get(pageId))?.updatedAt ?? null;
+}

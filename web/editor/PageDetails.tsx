@@ -24,6 +24,13 @@ export function DateRow({ date, onChange, onRemove }: { date: string; onChange: 
   );
 }
 
+/** Sizes a title field to 1 to 5 whole rows of its text; further lines are clipped. */
+export function fitTitleField(el: HTMLTextAreaElement, unit: number): void {
+  el.style.height = '0px';
+  const rows = Math.max(1, Math.min(TITLE_MAX_ROWS, Math.ceil(el.scrollHeight / unit - 0.05)));
+  el.style.height = `${rows * unit}px`;
+}
+
 /// The title takes 1 to 5 whole rows; further lines are clipped.
 export function TitleRow({
   title,
@@ -38,11 +45,7 @@ export function TitleRow({
 }) {
   const field = useRef<HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
-    const el = field.current;
-    if (!el) return;
-    el.style.height = '0px';
-    const rows = Math.max(1, Math.min(TITLE_MAX_ROWS, Math.ceil(el.scrollHeight / unit - 0.05)));
-    el.style.height = `${rows * unit}px`;
+    if (field.current) fitTitleField(field.current, unit);
   });
   // A title has no line breaks; it wraps.
   const swallowEnter = (event: KeyboardEvent<HTMLTextAreaElement>) => {

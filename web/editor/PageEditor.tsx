@@ -5,7 +5,7 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
 import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
-import { readPageText, replacePageText } from '../data/pageText';
+import { readPageText, replacePageText, storedPageAt } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
 import { useApp } from '../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
@@ -16,7 +16,7 @@ import { META_RESTORED_EVENT } from '../data/constants';
 import type { PageImageFix } from './extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';
-import { lineUnit, pageBodyGeometry, pageStyle } from './geometry';
+import { lineUnit, marginInset, pageBodyGeometry, pageStyle } from './geometry';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
@@ -26,7 +26,7 @@ import { DateRow, parseTags, resetScroll, TagsRow, TitleRow } from './PageDetail
 import { PageTextSaver } from './pageTextSaver';
 import { JOIN_AFTER_FOCUS_MS } from './pagination/constants';
 import { joinFromNext, type PageFlow } from './pagination/flow';
-import { usePageFlow } from './pagination/usePageFlow';
+import { relayOutPage, usePageFlow } from './pagination/usePageFlow';
 import { PaperLines } from './PaperLines';
 import { captureHeldKey, captureHeldText, placeCaret, releaseTypingHold, typeText } from './typingHold';
 import { applyTypingStyle, rememberTypingStyle } from './typingStyle';
@@ -116,7 +116,6 @@ export function PageEditor(props: PageEditorProps) {
   const [date, setDate] = useState(page.date);
   const [tags, setTags] = useState(page.tags.join(', '));
   const saver = useRef<PageTextSaver | null>(null);
-  const lastAdopted = useRef(page.updatedAt);
   const pageId = page.id;
   const flow = useRef<PageFlow<Page>>(null!);
   flow.current = {
@@ -124,6 +123,10 @@ export function PageEditor(props: PageEditorProps) {
     onOverflow: (...args) => latest.current.onOverflow?.(...args),
     getNext: (p) => latest.current.getNext?.(p) ?? null,
     writePageText: (id, expected, html, along) => appRef.current.trackSave(replacePageText(id, expected, html, along)),
+    holdsStored: async () => {
+      const at = await storedPageAt(pageId);
+      return at !== null && !!saver.current?.holds(at);
+    },
   };
 
   const handleKeyDown = (view: EditorView, event: KeyboardEvent): boolean => {
@@ -207,6 +210,7 @@ export function PageEditor(props: PageEditorProps) {
     const textSaver = new PageTextSaver({
       pageId,
       base: latest.current.page.contentHTML,
+      baseAt: latest.current.page.updatedAt,
       write: (html) => updatePage(pageId, { contentHTML: html }),
       writeIfUnchanged: (expected, html) => replacePageText(pageId, expected, html),
       read: () => readPageText(pageId),
@@ -241,16 +245,22 @@ export function PageEditor(props: PageEditorProps) {
   // nothing pending and no keyboard focus. Otherwise the next change of the
   // record is judged again.
   useEffect(() => {
-    if (!editor || editor.isDestroyed || page.updatedAt <= lastAdopted.current) return;
-    if (saver.current?.pending || fixing.current > 0 || editor.view.hasFocus()) return;
+    const textSaver = saver.current;
+    if (!editor || editor.isDestroyed || !textSaver?.takesIn(page.updatedAt)) return;
+    if (fixing.current > 0 || editor.view.hasFocus()) return;
     // One step of the undo journal, or the flow's own step when it moved the
     // text into the record: never an editor event that no step stands for.
-    if (page.contentHTML !== editor.getHTML()) adoptPageText(pageId, editor, page.contentHTML);
-    saver.current?.adopted(page.contentHTML);
-    lastAdopted.current = page.updatedAt;
+    const changed = page.contentHTML !== editor.getHTML();
+    if (changed) adoptPageText(pageId, editor, page.contentHTML);
+    textSaver.adopted(page.contentHTML, page.updatedAt);
+    // Text taken in may no longer fit, or leave room.
+    if (changed) void relayOutPage(editor);
   }, [editor, page.contentHTML, page.updatedAt, pageId]);
 
-  usePageFlow(editor, flow);
+  // What sizes the text column: the paper, the rows shown above and below
+  // it, and the title, whose row grows with its text.
+  const layout = [unit, marginInset(notebook), metaVisibility.date(page), metaVisibility.title(page), metaVisibility.tags(page), title].join('|');
+  usePageFlow(editor, flow, layout);
 
   // The label names the page number, which changes when pages are inserted.
   useEffect(() => {

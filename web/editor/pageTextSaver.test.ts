@@ -19,6 +19,7 @@ function saver(pageId = 'p', html = () => text) {
   return new PageTextSaver({
     pageId,
     base: record,
+    baseAt: Date.now(),
     html,
     write,
     writeIfUnchanged: async (expected, html) => {
@@ -68,6 +69,26 @@ describe('page text saver', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(writes).toEqual(['abc']);
     expect(s.pending).toBe(false);
+  });
+
+  it('takes in a copy of the record only when it is newer than the text written, and none while text waits', async () => {
+    const s = saver();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(s.takesIn(Date.now())).toBe(true);
+    s.changed();
+    await vi.advanceTimersByTimeAsync(100);
+    // Written elsewhere (the page's title, say) before this text: the copy
+    // still holds the text as it was before the change.
+    const older = Date.now();
+    expect(s.takesIn(older)).toBe(false);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(writes).toEqual(['a']);
+    // Handed over only now, it would undo the change written.
+    expect(s.takesIn(older)).toBe(false);
+    await vi.advanceTimersByTimeAsync(10);
+    expect(s.takesIn(Date.now())).toBe(true);
+    s.adopted('<p>b</p>', Date.now());
+    expect(s.takesIn(Date.now())).toBe(false);
   });
 
   it('while changes go on without a pause, writes at least once a second', async () => {
@@ -129,6 +150,7 @@ describe('page text saver', () => {
     const s = new PageTextSaver({
       pageId: 'p',
       base: '',
+      baseAt: 0,
       html: () => text,
       write: (html) =>
         new Promise<void>((resolve) => {

@@ -5,8 +5,12 @@ import { reportUnsavedPageText } from './unsavedPageText';
 
 export interface PageTextSaverDeps {
   pageId: string;
-  /// The page's stored text when the editor was made from it.
+  /**
+   * The page's stored text when the editor was made from it, and the
+   * record's `updatedAt` then.
+   */
   base: string;
+  baseAt: number;
   /// Writes the page's text to the store.
   write: (html: string) => Promise<void>;
   /// Writes the text only while the record still holds `expected`; resolves
@@ -66,6 +70,9 @@ export class PageTextSaver {
   // The text the record is known to hold: what the editor was made from,
   // took in since, or wrote.
   private base: string;
+  // The newest state of the record that the editor holds: the one it took
+  // in, or the one its own newest write makes.
+  private knownAt: number;
   private failedWrite = 0;
   // Writes started and not yet settled: until they land, the record may
   // still hold text older than the editor's.
@@ -75,12 +82,30 @@ export class PageTextSaver {
 
   constructor(private readonly deps: PageTextSaverDeps) {
     this.base = deps.base;
+    this.knownAt = deps.baseAt;
     liveSavers.set(deps.pageId, this);
   }
 
-  /// The editor took in the record's text `html`.
-  adopted(html: string): void {
+  /**
+   * Whether a copy of the record stamped `updatedAt` may come into the
+   * editor: no text of the editor waits to be written, and the copy is
+   * newer than what the editor holds. The page list can hand over a copy
+   * older than a write that has started; taken in, it would put back text
+   * that the editor has since moved to another page.
+   */
+  takesIn(updatedAt: number): boolean {
+    return !this.dirty && !this.holds(updatedAt);
+  }
+
+  /** Whether the editor holds the record as stamped `updatedAt`, or newer. */
+  holds(updatedAt: number): boolean {
+    return updatedAt <= this.knownAt;
+  }
+
+  /** The editor took in the record's text `html`, stamped `updatedAt`. */
+  adopted(html: string, updatedAt: number): void {
     this.base = html;
+    this.knownAt = Math.max(this.knownAt, updatedAt);
   }
 
   /** True while some of the text is not yet in the store, written or not. */
@@ -178,6 +203,8 @@ export class PageTextSaver {
     this.dirtySince = null;
     const id = ++writeCount;
     latestWrite.set(this.deps.pageId, id);
+    // The record's stamp of this write is taken no earlier than now.
+    this.knownAt = Math.max(this.knownAt, Date.now());
     let write: Promise<void>;
     try {
       write = this.deps.write(html);

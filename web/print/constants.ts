@@ -42,3 +42,6 @@ export const PICTURES_MOUNT_WAIT_MS = 5000;
 export const BOOKLET_ONE = ' (booklet).pdf';
 export const BOOKLET_PART_1 = ' (booklet, part 1 - print this first).pdf';
 export const BOOKLET_PART_2 = ' (booklet, part 2 - print this second).pdf';
+
+/** A page's text that runs past its column continues on further sheets, at most this many in all. */
+export const MAX_SHEETS_PER_PAGE = 100;

@@ -16,12 +16,11 @@ import { caretToPageEnd } from '../caretToPageEnd';
 import { noteTextMoved } from '../pageTextSaver';
 import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
-import { lastFitting } from './binarySearch';
 import { META_ADD_TO_HISTORY, META_NO_PULL } from './constants';
 import { cutTransaction } from './handOver';
-import { contentBottom, hasRoomForBlock, lineBottom, lineUnitOf, measurePage, type PageMeasure } from './measure';
+import { contentBottom, hasRoomForBlock, lineUnitOf, measurePage, type PageMeasure } from './measure';
 import { joinSeparator } from './joinRules';
-import { planOverflow } from './overflowPlan';
+import { planPageOverflow } from './pageOverflow';
 import { pullRounds, type PullPage } from './pullRounds';
 
 /// The part of a page record that text flow reads.
@@ -45,6 +44,11 @@ export interface PageFlow<P extends FlowPage = FlowPage> {
   /// record still holds `expected`, and in the same transaction the text of
   /// the page that took text from it (`along`); resolves to whether it wrote.
   writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
+  /**
+   * Whether the editor holds the page's stored text as it is now, not an
+   * older copy that a newer one is still to replace; true when absent.
+   */
+  holdsStored?(): Promise<boolean>;
 }
 
 /// Page HTML as a document with its white space as written.
@@ -65,34 +69,32 @@ const openPullsTried = new WeakSet<Editor>();
 const pendingWrites = new WeakMap<Editor, Promise<void>>();
 
 /// Cuts what runs past the page's overflow limit and hands it over. Runs on
-/// the animation frame after a change of the text.
-export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
+/// the animation frame after a change of the text, after the editor opens and
+/// after a change of the paper (`afterChange` false for these two).
+export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, afterChange = true): boolean {
   if (editor.isDestroyed) return false;
   const pending = pendingWrites.get(editor);
   if (pending) {
-    void pending.then(() => checkOverflow(editor, flow));
+    void pending.then(() => checkOverflow(editor, flow, afterChange));
     return false;
   }
+  // A page too long as it opens or as its paper changes is cut as a step of
+  // its own. While any page has steps to redo that step, and the pulls it
+  // sets going on later pages, would throw them away: the cut then waits
+  // for the page's next change.
+  if (!afterChange && newStepDropsRedo()) return false;
   const { view } = editor;
-  const m = measurePage(view);
-  if (!m || view.dom.getBoundingClientRect().bottom <= m.limit) return false;
-  const { doc, selection } = editor.state;
-  const fits = (pos: number) => lineBottom(view, pos, m) <= m.limit;
-  const u = lastFitting(1, doc.content.size, fits);
-  if (u <= 1 && !fits(1)) return false;
-  const plan = planOverflow(doc, u, selection.from);
+  const plan = planPageOverflow(view, editor.state.selection.from);
   if (!plan) return false;
-  // A page ends in a paragraph: the blank line after a heading, list or
-  // table would only come straight back after being dropped, frame after frame.
-  if (!plan.handOver && doc.resolve(plan.cut).nodeBefore?.type.name !== 'paragraph') return false;
   if (plan.moveCaret) {
     startTypingHold(flow.page.id, (text) => {
       if (!editor.isDestroyed) typeText(editor, text);
     });
   }
   // The cut and the text's arrival on the next page are one step of the
-  // journal, joined to the change that made the page overflow.
-  const move = startFlowMove(flow.page.id, true);
+  // journal, joined to the change that made the page overflow (none when the
+  // page was too long as it opened or as its paper changed).
+  const move = startFlowMove(flow.page.id, afterChange);
   handOverInFlow(move.grp, plan.handOver ? plan.html : null, () => {
     view.dispatch(inHistory(cutTransaction(editor.state, plan.cut), move.joinsEvent));
     if (!plan.handOver) return;

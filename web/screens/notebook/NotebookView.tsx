@@ -37,6 +37,7 @@ import { BottomBar, Corners, TopBar } from './NotebookBars';
 import { NotebookDialogs } from './NotebookDialogs';
 import { createOverflowQueue, spreadOfPage } from './overflowQueue';
 import { pageOpener } from './pageOpener';
+import { reflowStoredPages } from './reflowPages';
 import { useNotebookInput, type NotebookDialog } from './useNotebookInput';
 import './notebook.css';
 
@@ -191,6 +192,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
 
     const queue = createOverflowQueue({
       notebookId,
+      paper: () => notebookRef.current ?? null,
       liveEditor,
       closed: () => closed.current,
       reduceMotion: () => reduceMotionRef.current,
@@ -273,6 +275,34 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     }
   }, [spread, notebookId]);
 
+  // New paper lays the whole notebook out again: the pages shown through
+  // their editors, the others from their records, in turn with the queue.
+  const lineSpacing = liveNotebook?.lineSpacing;
+  const margins = liveNotebook?.marginInset;
+  const notebookLoaded = !!liveNotebook;
+  const paperShown = useRef<string | null>(null);
+  useEffect(() => {
+    if (!notebookLoaded) return;
+    const paper = `${lineSpacing ?? ''}|${margins ?? ''}`;
+    const before = paperShown.current;
+    paperShown.current = paper;
+    if (before === null || before === paper) return;
+    // After the editors of the spread have had their frame with the new paper.
+    const listCaughtUp = async (pageId: string) => {
+      const at = (await db.pages.get(pageId))?.updatedAt ?? 0;
+      for (let i = 0; i < LIST_CATCH_UP_STEPS; i++) {
+        if ((pagesRef.current?.find((p) => p.id === pageId)?.updatedAt ?? 0) >= at) return;
+        await sleep(LIST_CATCH_UP_STEP_MS);
+      }
+    };
+    requestAnimationFrame(() =>
+      view.queue.task(() =>
+        reflowStoredPages({ notebookId, paper: () => notebookRef.current ?? null, liveEditor, listCaughtUp }),
+      ),
+    );
+    // liveEditor reads the view's map as it is when called.
+  }, [notebookLoaded, lineSpacing, margins, notebookId, view]);
+
   // The book scales with the stage.
   const stage = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -305,9 +335,9 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         queueSize: () => view.queue.size(),
         queueRunning: () => view.queue.running(),
         turnToSpread: view.turnToSpread,
-        queueOverflow: (fromPageId, html, blocks) => {
+        queueOverflow: (fromPageId, html, blocks, moveCaret = true) => {
           const fromPage = pagesRef.current?.find((p) => p.id === fromPageId);
-          if (fromPage) view.queue.push({ fromPage, html, blocks });
+          if (fromPage) view.queue.push({ fromPage, html, blocks, moveCaret });
         },
       });
     });
@@ -325,7 +355,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     const next = pageAfter(fromPage);
     const editor = next && liveEditor(next.id);
     if (editor && !turnRef.current) receiveOverflow(editor, html, blocks, moveCaret);
-    else view.queue.push({ fromPage, html, blocks });
+    else view.queue.push({ fromPage, html, blocks, moveCaret });
   };
   const getNext = (page: Page) => {
     const next = pageAfter(page);

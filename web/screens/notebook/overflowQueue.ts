@@ -1,9 +1,11 @@
 import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
-import { prependOverflowToPage } from '../../data/movedText';
+import { prependOverflowAndFit } from '../../data/movedText';
 import { insertPage, loadPages } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { caretAfterMoved, receiveOverflow } from '../../editor/pagination/flow';
+import type { PaperLayout } from '../../editor/pagination/offScreenPage';
+import { caretAfterBlocks, cutStoredText, NO_CARET } from '../../editor/pagination/storedFlow';
 import { pageSchema } from '../../editor/schema';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
@@ -11,12 +13,20 @@ import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 export interface OverflowItem {
   fromPage: Page;
   html: string;
+  /** With `moveCaret`, the caret goes after this many blocks of the text. */
   blocks: number;
+  /** The caret was in the moved text and goes on with it. */
+  moveCaret: boolean;
 }
+
+/** Work on the stored pages that must not overlap the items' writes. */
+export type QueueTask = () => Promise<void>;
 
 /// What the queue needs from the notebook view.
 export interface OverflowQueueHost {
   notebookId: string;
+  /** The paper the notebook's pages are laid out on now. */
+  paper(): PaperLayout | null;
   /// The live editor of a page on screen, null when it has none.
   liveEditor(pageId: string): Editor | null;
   /// Once the view has closed, items are still written, but nothing turns.
@@ -44,9 +54,18 @@ export const spreadOfPage = (pageNumber: number) => Math.floor((pageNumber - 1) 
 /// pass that works it off: each item lands at the start of the following
 /// page (a new page when there is none) and the book turns there.
 export function createOverflowQueue(host: OverflowQueueHost) {
-  const items: OverflowItem[] = [];
+  const items: (OverflowItem | QueueTask)[] = [];
   let running = false;
   let retry: ReturnType<typeof setTimeout> | null = null;
+
+  // A page that the text does not fit keeps what fits, as its editor would,
+  // and the rest goes on to the page after it: a long paste flows through
+  // pages off screen without waiting for each to be shown.
+  const fitter = (item: OverflowItem) => (page: Page, html: string) => {
+    const paper = host.paper();
+    if (!paper) return null;
+    return cutStoredText(paper, page, html, item.moveCaret ? caretAfterBlocks(html, item.blocks) : NO_CARET);
+  };
 
   // The read and the write in one transaction: a pull-back's conditional
   // write to that page cannot slip in between and be overwritten. A page
@@ -58,27 +77,33 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       const pages = await loadPages(host.notebookId);
       const from = pages.find((p) => p.id === item.fromPage.id) ?? item.fromPage;
       const next = pages.find((p) => p.pageNumber === from.pageNumber + 1) ?? (await insertPage(host.notebookId));
-      if (host.liveEditor(next.id)) return { page: next, at: 0 };
+      if (host.liveEditor(next.id)) return { page: next, at: 0, rest: null };
       const at = Date.now();
-      if (!(await prependOverflowToPage(next.id, item.html))) throw new Error('The page to continue on is gone.');
-      return { page: next, at };
+      const placed = await prependOverflowAndFit(next.id, item.html, fitter(item));
+      if (!placed) throw new Error('The page to continue on is gone.');
+      return { page: next, at, rest: placed.rest };
     });
 
   async function step(item: OverflowItem) {
-    const { page, at } = await place(item);
+    const { page, at, rest } = await place(item);
     if (!at) {
       const editor = host.liveEditor(page.id);
       // Gone since the transaction looked: its record gets the text next round.
       if (!editor) return;
       items.shift();
-      // The caret follows as on the queued path, unless the page has it already.
-      receiveOverflow(editor, item.html, item.blocks, !editor.view.hasFocus());
+      // The caret follows only when it was in the moved text, and not when
+      // the page has it already.
+      receiveOverflow(editor, item.html, item.blocks, item.moveCaret && !editor.view.hasFocus());
       return;
     }
     items.shift();
-    if (host.closed()) return;
-    host.requestFocus(page.id, item.blocks, caretAfterMoved(pageSchema(), item.html, item.blocks));
+    if (rest) items.unshift({ fromPage: page, html: rest.html, blocks: rest.caretBlocks, moveCaret: rest.moveCaret });
+    // The book turns only to the page where the caret lands; text moved
+    // from under a caret elsewhere leaves the user where they are typing.
+    if (!item.moveCaret || host.closed()) return;
     host.holdKeys(item.fromPage.id);
+    if (rest?.moveCaret) return;
+    host.requestFocus(page.id, item.blocks, caretAfterMoved(pageSchema(), item.html, item.blocks));
     await host.listHolds(page.id, at);
     await host.turnToSpread(spreadOfPage(page.pageNumber));
     if (!host.reduceMotion()) await sleep(QUEUE_TURN_WAIT_MS);
@@ -87,7 +112,13 @@ export function createOverflowQueue(host: OverflowQueueHost) {
   async function pass() {
     let failed = true;
     try {
-      while (items.length) await step(items[0]);
+      while (items.length) {
+        const first = items[0];
+        if (typeof first === 'function') {
+          items.shift();
+          await first();
+        } else await step(first);
+      }
       failed = false;
     } finally {
       running = false;
@@ -108,6 +139,11 @@ export function createOverflowQueue(host: OverflowQueueHost) {
   return {
     push(item: OverflowItem) {
       items.push(item);
+      run();
+    },
+    /** Runs `task` in its turn between the items. */
+    task(task: QueueTask) {
+      items.push(task);
       run();
     },
     /// Starts a pass when items wait (after the view closed, say).

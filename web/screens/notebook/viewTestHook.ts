@@ -22,8 +22,11 @@ export interface NotebookViewState {
   queueSize: () => number;
   queueRunning: () => boolean;
   turnToSpread: (k: number) => Promise<boolean>;
-  /// Puts overflow of a page straight into the queue.
-  queueOverflow: (fromPageId: string, html: string, blocks: number) => void;
+  /**
+   * Puts overflow of a page straight into the queue; the caret goes with it
+   * unless `moveCaret` is false.
+   */
+  queueOverflow: (fromPageId: string, html: string, blocks: number, moveCaret?: boolean) => void;
 }
 
 async function storedPages(notebookId: string): Promise<Page[]> {
