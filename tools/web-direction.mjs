@@ -103,8 +103,8 @@ const SOURCE = /\.(ts|tsx)$/;
 const NOT_APP_CODE = /\.test\.tsx?$|^test\//;
 const IMPORT = /(?:\bfrom\s*|\bimport\s*\(\s*|^\s*import\s+)['"](\.{1,2}\/[^'"]+)['"]/gm;
 
-function resolveImport(webDir, fromFile, spec) {
-  const base = resolve(dirname(join(webDir, fromFile)), spec);
+function resolveImport(webDir, fromFile, specifier) {
+  const base = resolve(dirname(join(webDir, fromFile)), specifier);
   for (const candidate of [base, `${base}.ts`, `${base}.tsx`, join(base, 'index.ts'), join(base, 'index.tsx')]) {
     if (existsSync(candidate) && statSync(candidate).isFile()) return relative(webDir, candidate).split(sep).join('/');
   }
