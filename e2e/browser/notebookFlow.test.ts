@@ -148,6 +148,9 @@ describe('overflow through the queue', () => {
   it('puts an item for a page on screen into its live editor, which goes on typing', async () => {
     const nb = await open(() => ({ pages: ['<p>one</p>', '<p>two</p>', '<p>three</p>', ''] }));
     const [one] = await nb.page.evaluate(() => window.__folioNotebookView!.pages().map((p) => p.id));
+    // Page 1 has room: its pull shortly after opening would rightly take a
+    // continuation that arrived before it back.
+    await nb.page.waitForFunction(() => window.__folioNotebookView!.openPullsTried());
     await nb.text(2).click();
     await nb.page.keyboard.press('End');
     await nb.page.keyboard.type(' typing');

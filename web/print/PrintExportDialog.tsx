@@ -167,6 +167,10 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
             <p className="dim">{`${T.PRINTER_HELP[options.printer]} ${T.BOOKLET_HELP}`}</p>
           </div>
         )}
+        {/* Read out from a region that is always there; the line the eye reads
+            stays the paragraph just before the buttons, and the buttons stay
+            the dialog's last child, which keeps them in view at its foot. */}
+        <Announcement text={status?.text ?? ''} />
         {/* The hint is for the print dialog: a booklet is only ever exported. */}
         <p className="dim">{T.selectedCount(selected.length) + (plain || booklet ? '' : T.BACKGROUND_HINT)}</p>
         <StatusLine status={status} />
@@ -184,9 +188,6 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
             {T.PRINT_BUTTON}
           </button>
         </div>
-        {/* Read out from a region that is always there; the line the eye reads
-            stays the paragraph just before the buttons. */}
-        <Announcement text={status?.text ?? ''} />
       </PanelDialog>
       <PrintRoot theme={notebook.theme} ref={root}>
         {selected.map((page) => (
