@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
+import { openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
 import { filler, fold, words } from '../support/pagesHarness';
 
 // Text flowing between the pages of the open notebook: straight into the
@@ -129,12 +129,7 @@ describe('overflow through the queue', () => {
     await caretAtEnd(nb, 2);
     // Sized so that the last page it reaches holds the rest.
     const pasted = Array.from({ length: nb.rows + 4 }, (_, i) => `<p>p${i}</p>`).join('');
-    await nb.page.evaluate((html) => {
-      const data = new DataTransfer();
-      data.setData('text/html', html);
-      const target = document.querySelector('.page.right .ProseMirror')!;
-      target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, pasted);
+    await pasteHtml(nb, pasted, 'right');
     // Pages 3 and 4 take the pasted text as far as it fits, without a key;
     // the caret lands at its end on page 4.
     await nb.spreadShown(1);

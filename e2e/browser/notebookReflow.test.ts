@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
+import { openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
 import { fold, words } from '../support/pagesHarness';
 
 // Text that no longer fits its page, whatever made it so (a change of the
@@ -247,12 +247,7 @@ describe('a long paste', () => {
     const count = 20 * rows;
     const pasted = Array.from({ length: count }, (_, i) => `<p>p${i}</p>`).join('');
     await nb.text(1).click();
-    await nb.page.evaluate((html) => {
-      const data = new DataTransfer();
-      data.setData('text/html', html);
-      const target = document.querySelector('.page.left .ProseMirror')!;
-      target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, pasted);
+    await pasteHtml(nb, pasted);
     // No key is pressed: the flow runs to the end by itself.
     const lines = async () =>
       (await stored(nb)).map((html) => (html.match(/<p[^>]*>p\d+<\/p>/g) ?? []).length);

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { flowAtRest, openNotebook, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
+import { flowAtRest, openNotebook, pasteHtml, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
 import { filler, words } from '../support/pagesHarness';
 
 // Undo and redo across the pages of the open notebook, by keys and by the
@@ -261,12 +261,7 @@ describe('redo of text that flowed onto a page off screen', () => {
     await nb.text(1).click();
     await nb.page.keyboard.press('Control+Home');
     const pasted = Array.from({ length: 50 }, (_, i) => `<p>line ${i}</p>`).join('');
-    await nb.page.evaluate((html) => {
-      const data = new DataTransfer();
-      data.setData('text/html', html);
-      const target = document.querySelector('.page.left .ProseMirror')!;
-      target.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, pasted);
+    await pasteHtml(nb, pasted);
     await expect.poll(() => nb.page.evaluate(async () => (await window.__folioNotebookView!.stored()).length)).toBeGreaterThan(2);
     await undoThenRedo(nb, 1, before);
   });

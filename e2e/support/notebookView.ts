@@ -154,3 +154,15 @@ export async function flowAtRest(nb: OpenNotebook, fitting = true): Promise<void
     )
     .toBe(true);
 }
+
+/** Pastes `html` into the page editor on `side` as the clipboard would. */
+export async function pasteHtml(nb: OpenNotebook, html: string, side: 'left' | 'right' = 'left'): Promise<void> {
+  await nb.page.evaluate(
+    ([text, selector]) => {
+      const data = new DataTransfer();
+      data.setData('text/html', text);
+      document.querySelector(selector)!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    [html, `.page.${side} .ProseMirror`] as const,
+  );
+}
