@@ -16,10 +16,10 @@ export const LEVELS = [['app'], ['screens', 'print', 'drive', 'updates'], ['edit
 
 /**
  * Where each file belongs, by the longest matching path under web/. The rooms
- * that do not exist yet (app, undo, document, platform) already hold the files
- * that will move there: the shell's top (the root, the help, the banners of
- * the root, the harness pages) and its bottom (the host bridge, the app's
- * context and plain helpers and pieces every screen uses), the undo journal.
+ * that do not exist yet (app, document, platform) already hold the files that
+ * will move there: the shell's top (the root, the help, the banners of the
+ * root, the harness pages) and its bottom (the host bridge, the app's context
+ * and plain helpers and pieces every screen uses).
  */
 export const ROOM_OF_PATH = {
   'app/': 'app',
@@ -32,10 +32,6 @@ export const ROOM_OF_PATH = {
   'editor/': 'editor',
   'editor/harness/': 'app',
   'undo/': 'undo',
-  'data/journal.ts': 'undo',
-  'data/movedText.ts': 'undo',
-  'data/editorHistory.ts': 'undo',
-  'data/useUndoJournal.ts': 'undo',
   'data/': 'data',
   'document/': 'document',
   'platform/': 'platform',
@@ -74,23 +70,23 @@ export const KNOWN_UPWARD = [
   'data/backupDocument.ts -> editor/extensions/pageImage.ts',
   'data/backupDocument.ts -> editor/schema.ts',
   'data/pageText.ts -> editor/schema.ts',
-  // The undo journal still lives in data/ and reads the editor's schema and
-  // pagination; the pages record undo steps themselves.
-  'data/editorHistory.ts -> editor/schema.ts',
-  'data/journal.ts -> editor/pagination/constants.ts',
-  'data/journal.ts -> editor/schema.ts',
-  'data/movedText.ts -> editor/pagination/flow.ts',
-  'data/movedText.ts -> editor/pagination/storedFlow.ts',
-  'data/movedText.ts -> editor/schema.ts',
-  'data/pages.ts -> data/journal.ts',
-  'data/storeTestHook.ts -> data/journal.ts',
+  // The undo journal reads the editor's schema and pagination; the pages
+  // record undo steps themselves.
+  'undo/editorHistory.ts -> editor/schema.ts',
+  'undo/journal.ts -> editor/pagination/constants.ts',
+  'undo/journal.ts -> editor/schema.ts',
+  'undo/movedText.ts -> editor/pagination/flow.ts',
+  'undo/movedText.ts -> editor/pagination/storedFlow.ts',
+  'undo/movedText.ts -> editor/schema.ts',
+  'data/pages.ts -> undo/journal.ts',
+  'data/storeTestHook.ts -> undo/journal.ts',
   // The help belongs to the app; the shelf opens it itself.
   'screens/home/HomeScreen.tsx -> shell/HelpDialog.tsx',
 ];
 
 /** Today's circles of files importing each other, each as its sorted files. */
 export const KNOWN_FILE_CIRCLES = [
-  ['data/journal.ts', 'data/pageText.ts', 'data/pages.ts'],
+  ['data/pageText.ts', 'data/pages.ts', 'undo/journal.ts'],
   ['editor/extensions/pageImage.ts', 'editor/extensions/pageImageView.ts'],
   ['editor/extensions/spreadSelection.ts', 'editor/spreadSelection.ts'],
   ['screens/notebook/NotebookView.tsx', 'screens/notebook/viewTestHook.ts'],

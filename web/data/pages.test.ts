@@ -15,7 +15,7 @@ import {
   updatePageMeta,
   updatePageObjects,
 } from './pages';
-import { clearUndoJournal, undoLatest } from './journal';
+import { clearUndoJournal, undoLatest } from '../undo/journal';
 import type { Page } from './types';
 
 useStoreWithClock();

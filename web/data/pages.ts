@@ -4,7 +4,7 @@
 import Dexie from 'dexie';
 import { NOTE_DEFAULT_SIZE, SHAPE_COLOR_DEFAULT } from './constants';
 import { db } from './db';
-import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta, undoGroupNow } from './journal';
+import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta, undoGroupNow } from '../undo/journal';
 import { chainObjectEdits } from './objectChain';
 import type {
   ObjectChanges,

@@ -5,7 +5,7 @@
 
 import * as backup from './backup';
 import { db } from './db';
-import * as journal from './journal';
+import * as journal from '../undo/journal';
 import * as nameClash from './nameClash';
 import * as notebooks from './notebooks';
 import * as pages from './pages';

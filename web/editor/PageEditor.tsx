@@ -3,7 +3,7 @@ import { Selection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useRef, useState } from 'react';
-import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from '../data/journal';
+import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from '../undo/journal';
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
 import { readPageText, replacePageText, storedPageAt } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';

@@ -10,7 +10,7 @@ import {
   spreadSelectionContent,
 } from './spreadSelection';
 
-vi.mock('../data/journal', () => ({ runAsUndoGroup: (fn: () => Promise<unknown>) => fn() }));
+vi.mock('../undo/journal', () => ({ runAsUndoGroup: (fn: () => Promise<unknown>) => fn() }));
 
 const editors: Editor[] = [];
 function page(content: string): Editor {

@@ -1,6 +1,6 @@
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
-import { runAsUndoGroup } from '../data/journal';
+import { runAsUndoGroup } from '../undo/journal';
 import { spreadSelKey } from './extensions/spreadSelection';
 
 /// One page editor's part of a selection across the spread.

@@ -4,7 +4,7 @@
 import type { Editor } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import type { Transaction } from '@tiptap/pm/state';
-import { redoLatest, runAsUndoGroup, undoLatest } from '../../data/journal';
+import { redoLatest, runAsUndoGroup, undoLatest } from '../../undo/journal';
 import { updatePageMeta } from '../../data/pages';
 import { MENU_UNDO_REDO_EVENT } from '../menuBridge';
 

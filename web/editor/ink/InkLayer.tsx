@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import type { PointerEvent as ReactPointerEvent } from 'react';
-import { recordInkUndo, registerInkUndo, unregisterInkUndo, type InkUndoController } from '../../data/journal';
+import { recordInkUndo, registerInkUndo, unregisterInkUndo, type InkUndoController } from '../../undo/journal';
 import { updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { useApp } from '../../shell/AppContext';

@@ -1,4 +1,4 @@
-import { runAsUndoGroup } from '../../data/journal';
+import { runAsUndoGroup } from '../../undo/journal';
 import { modifyPageObjects } from '../../data/pages';
 import type { PlacedImage } from '../../data/types';
 import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';

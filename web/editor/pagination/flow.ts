@@ -11,7 +11,7 @@ import {
   recordStoredText,
   startFlowMove,
   trackFlowWrite,
-} from '../../data/journal';
+} from '../../undo/journal';
 import { caretToPageEnd } from '../caretToPageEnd';
 import { noteTextMoved } from '../pageTextSaver';
 import { docToHtml, htmlToDocKeepingSpaces } from '../schema';

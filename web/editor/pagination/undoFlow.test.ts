@@ -13,8 +13,8 @@ import {
   setPageOpener,
   trackEditorHistory,
   undoLatest,
-} from '../../data/journal';
-import { prependOverflowToPage } from '../../data/movedText';
+} from '../../undo/journal';
+import { prependOverflowToPage } from '../../undo/movedText';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
 import { pageExtensions } from '../pageExtensions';

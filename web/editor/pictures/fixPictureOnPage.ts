@@ -1,6 +1,6 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { runAsUndoGroup } from '../../data/journal';
+import { runAsUndoGroup } from '../../undo/journal';
 import { makePlacedImage, modifyPageObjects } from '../../data/pages';
 import { PAGE_WIDTH } from '../constants';
 import type { PageImageFix } from '../extensions/pageImage';

@@ -1,9 +1,9 @@
 import type { Editor } from '@tiptap/core';
 import { startTransition, useCallback, useEffect, useReducer, useRef, useState, type MouseEvent } from 'react';
-import { canUndoRedo, undoLatestOfKind } from '../../data/journal';
+import { canUndoRedo, undoLatestOfKind } from '../../undo/journal';
 import { metaVisibility, updatePageMeta } from '../../data/pages';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
-import { useUndoJournal } from '../../data/useUndoJournal';
+import { useUndoJournal } from '../../undo/useUndoJournal';
 import { useApp } from '../../shell/AppContext';
 import { keepSelectionShown } from '../extensions/keptSelection';
 import { getSpreadSelection } from '../spreadSelection';

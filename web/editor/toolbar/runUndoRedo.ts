@@ -1,4 +1,4 @@
-import { redoLatest, undoLatest } from '../../data/journal';
+import { redoLatest, undoLatest } from '../../undo/journal';
 import type { UndoRedoKind } from '../menuBridge';
 
 /// One undo or redo over every page of the open notebook: the toolbar's

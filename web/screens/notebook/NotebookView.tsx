@@ -2,7 +2,7 @@ import type { Editor } from '@tiptap/core';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { db } from '../../data/db';
-import { clearUndoJournal, setPageOpener } from '../../data/journal';
+import { clearUndoJournal, setPageOpener } from '../../undo/journal';
 import { insertPage, loadPages } from '../../data/pages';
 import type { Notebook, Page } from '../../data/types';
 import { caretToPageEnd } from '../../editor/caretToPageEnd';

@@ -1,6 +1,6 @@
 import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
-import { handOverInFlow, inFlowGroup, recordStoredText, startFlowMove, trackFlowWrite } from '../../data/journal';
+import { handOverInFlow, inFlowGroup, recordStoredText, startFlowMove, trackFlowWrite } from '../../undo/journal';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { prependOverflow, receiveOverflow } from '../../editor/pagination/flow';

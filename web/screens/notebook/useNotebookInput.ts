@@ -1,7 +1,7 @@
 import type { Editor } from '@tiptap/core';
 import { useEffect, useRef } from 'react';
 import type { PointerEvent as ReactPointerEvent, WheelEvent as ReactWheelEvent } from 'react';
-import { runAsUndoGroup } from '../../data/journal';
+import { runAsUndoGroup } from '../../undo/journal';
 import { MENU_UNDO_REDO_EVENT, type UndoRedoKind } from '../../editor/menuBridge';
 import {
   deleteSpreadSelection,

@@ -3,10 +3,10 @@
 import { prependOverflow } from '../editor/pagination/flow';
 import type { StoredCut } from '../editor/pagination/storedFlow';
 import { pageSchema } from '../editor/schema';
-import { db } from './db';
+import { db } from '../data/db';
 import { claimFlow, handOverInFlow, recordStoredText, trackFlowWrite } from './journal';
-import { updatePage } from './pages';
-import type { Page } from './types';
+import { updatePage } from '../data/pages';
+import type { Page } from '../data/types';
 
 /** Cuts a page's new text where its editor would; null when it fits. */
 export type FitPageText = (page: Page, contentHTML: string) => StoredCut | null;

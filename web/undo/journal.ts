@@ -10,9 +10,9 @@ import {
   META_RESTORED_EVENT,
   TARGET_WAIT_STEPS,
   TARGET_WAIT_STEP_MS,
-} from './constants';
+} from '../data/constants';
 import { META_NO_FLOW, META_NO_PULL } from '../editor/pagination/constants';
-import { db } from './db';
+import { db } from '../data/db';
 import { htmlToDocKeepingSpaces } from '../editor/schema';
 import {
   extendKeptHistory,
@@ -22,9 +22,9 @@ import {
   snapshotEditorHistory,
 } from './editorHistory';
 import type { EditorHistorySnapshot, HistoryEditor } from './editorHistory';
-import { chainObjectEdits } from './objectChain';
-import { readAlike, replacePageText } from './pageText';
-import type { ObjectsSnapshot, Page } from './types';
+import { chainObjectEdits } from '../data/objectChain';
+import { readAlike, replacePageText } from '../data/pageText';
+import type { ObjectsSnapshot, Page } from '../data/types';
 
 export type EntryKind = 'text' | 'meta' | 'objects' | 'ink';
 export type Direction = 'undo' | 'redo';

@@ -3,8 +3,8 @@ import { Editor, type Extensions } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import StarterKit from '@tiptap/starter-kit';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { META_RESTORED_EVENT } from './constants';
-import { db } from './db';
+import { META_RESTORED_EVENT } from '../data/constants';
+import { db } from '../data/db';
 import {
   adoptPageText,
   attachPageEditor,
@@ -24,7 +24,7 @@ import {
   unregisterInkUndo,
 } from './journal';
 import { pageExtensions } from '../editor/pageExtensions';
-import { chainObjectEdits } from './objectChain';
+import { chainObjectEdits } from '../data/objectChain';
 import {
   insertPage,
   makeShape,
@@ -33,8 +33,8 @@ import {
   updateObjectsAcrossPages,
   updatePageMeta,
   updatePageObjects,
-} from './pages';
-import type { Page, PageMetaChanges } from './types';
+} from '../data/pages';
+import type { Page, PageMetaChanges } from '../data/types';
 
 let clock = 1_000_000;
 function advance(ms: number) {

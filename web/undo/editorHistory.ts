@@ -6,7 +6,7 @@ import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/histo
 import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
 import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../editor/schema';
-import { KEPT_HISTORY_STATES } from './constants';
+import { KEPT_HISTORY_STATES } from '../data/constants';
 
 /// What the journal needs of a page editor (a Tiptap editor is one).
 export interface HistoryEditor {
