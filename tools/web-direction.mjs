@@ -70,15 +70,13 @@ export const KNOWN_UPWARD = [
   'data/backupDocument.ts -> editor/extensions/pageImage.ts',
   'data/backupDocument.ts -> editor/schema.ts',
   'data/pageText.ts -> editor/schema.ts',
-  // The undo journal reads the editor's schema and pagination; the pages
-  // record undo steps themselves.
+  // The undo journal converts between stored HTML and documents with the
+  // editor's schema; the pages record undo steps themselves.
+  'undo/editorEntries.ts -> editor/schema.ts',
   'undo/editorHistory.ts -> editor/schema.ts',
-  'undo/journal.ts -> editor/pagination/constants.ts',
-  'undo/journal.ts -> editor/schema.ts',
-  'undo/movedText.ts -> editor/pagination/flow.ts',
-  'undo/movedText.ts -> editor/pagination/storedFlow.ts',
-  'undo/movedText.ts -> editor/schema.ts',
-  'data/pages.ts -> undo/journal.ts',
+  'data/pages.ts -> undo/entries.ts',
+  'data/pages.ts -> undo/metaStep.ts',
+  'data/pages.ts -> undo/recordSteps.ts',
   'data/storeTestHook.ts -> undo/journal.ts',
   // The help belongs to the app; the shelf opens it itself.
   'screens/home/HomeScreen.tsx -> shell/HelpDialog.tsx',
@@ -86,7 +84,6 @@ export const KNOWN_UPWARD = [
 
 /** Today's circles of files importing each other, each as its sorted files. */
 export const KNOWN_FILE_CIRCLES = [
-  ['data/pageText.ts', 'data/pages.ts', 'undo/journal.ts'],
   ['editor/extensions/pageImage.ts', 'editor/extensions/pageImageView.ts'],
   ['editor/extensions/spreadSelection.ts', 'editor/spreadSelection.ts'],
   ['screens/notebook/NotebookView.tsx', 'screens/notebook/viewTestHook.ts'],

@@ -149,15 +149,3 @@ export const CLASH_TEXTS = {
   rest: (remaining: number) =>
     `Do the same for the rest (up to ${remaining} more ${remaining === 1 ? 'notebook' : 'notebooks'})`,
 } as const;
-
-/// Undo journal: entries, page-detail items and object records kept per page.
-export const JOURNAL_LIMIT = 200;
-/// Editor states kept on each side when a page editor closes.
-export const KEPT_HISTORY_STATES = 60;
-/// Edits of the same page details closer than this are one undo step.
-export const META_MERGE_MS = 1200;
-/// Waiting for an undo step's page to come on screen: steps of 50 ms, 3 s in all.
-export const TARGET_WAIT_STEP_MS = 50;
-export const TARGET_WAIT_STEPS = 60;
-/// Window event fired after an undo or redo wrote page details back.
-export const META_RESTORED_EVENT = 'qh-meta-restored';

@@ -4,7 +4,9 @@
 import Dexie from 'dexie';
 import { NOTE_DEFAULT_SIZE, SHAPE_COLOR_DEFAULT } from './constants';
 import { db } from './db';
-import { recordMetaUndo, recordObjectsUndo, snapshotPageMeta, undoGroupNow } from '../undo/journal';
+import { undoGroupNow } from '../undo/entries';
+import { snapshotPageMeta } from '../undo/metaStep';
+import { recordMetaUndo, recordObjectsUndo } from '../undo/recordSteps';
 import { chainObjectEdits } from './objectChain';
 import type {
   ObjectChanges,

@@ -12,7 +12,7 @@ import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
 import { openExternalUrl } from '../shell/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
 import { BOOKMARK_OFF_TITLE, BOOKMARK_ON_TITLE, bookmarkLabel, MAX_INLINE_WIDTH } from './constants';
-import { META_RESTORED_EVENT } from '../data/constants';
+import { META_RESTORED_EVENT } from '../undo/constants';
 import type { PageImageFix } from './extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';

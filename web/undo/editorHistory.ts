@@ -6,17 +6,19 @@ import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/histo
 import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
 import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../editor/schema';
-import { KEPT_HISTORY_STATES } from '../data/constants';
+import { KEPT_HISTORY_STATES } from './constants';
 
-/// What the journal needs of a page editor (a Tiptap editor is one).
+/** What the journal needs of a page editor (a Tiptap editor is one). */
 export interface HistoryEditor {
   readonly state: EditorState;
   readonly view: { dispatch(tr: Transaction): void };
   readonly isDestroyed: boolean;
 }
 
-/// Documents reached by undoing (oldest first), the current one at `cur`, then
-/// those reached by redoing (nearest first); each as editor JSON.
+/**
+ * Documents reached by undoing (oldest first), the current one at `cur`, then
+ * those reached by redoing (nearest first); each as editor JSON.
+ */
 export interface EditorHistorySnapshot {
   docs: unknown[];
   cur: number;
@@ -47,8 +49,10 @@ function chain(state: EditorState, command: Command, times: number): unknown[] {
   return docs;
 }
 
-/// The editor's history as documents, at most 60 each way; undefined when it
-/// has none or cannot be read. The live editor is not touched.
+/**
+ * The editor's history as documents, at most 60 each way; undefined when it
+ * has none or cannot be read. The live editor is not touched.
+ */
 export function snapshotEditorHistory(editor: HistoryEditor): EditorHistorySnapshot | undefined {
   try {
     const { state } = editor;
@@ -62,9 +66,11 @@ export function snapshotEditorHistory(editor: HistoryEditor): EditorHistorySnaps
   }
 }
 
-/// Editor JSON as text in which an unset attribute and an empty one read the
-/// same: a reloaded page parses an unset font or colour from its HTML as "",
-/// where the editor that wrote it held null.
+/**
+ * Editor JSON as text in which an unset attribute and an empty one read the
+ * same: a reloaded page parses an unset font or colour from its HTML as "",
+ * where the editor that wrote it held null.
+ */
 export function docKey(json: unknown): string {
   return JSON.stringify(json, (key, value: unknown) => {
     if (key !== 'attrs' || !value || typeof value !== 'object') return value;
@@ -75,14 +81,16 @@ export function docKey(json: unknown): string {
 
 const docText = (doc: PMNode) => docKey(doc.toJSON());
 
-/// The document as a page editor shows it after its HTML was stored and
-/// loaded again: styles come back in the engine's own form ("#f00" as
-/// "rgb(255, 0, 0)"), unset ones as "".
+/**
+ * The document as a page editor shows it after its HTML was stored and
+ * loaded again: styles come back in the engine's own form ("#f00" as
+ * "rgb(255, 0, 0)"), unset ones as "".
+ */
 function reloaded(schema: Schema, doc: PMNode): PMNode {
   return htmlToDocKeepingSpaces(schema, docToHtml(schema, doc));
 }
 
-/// Whether `shown` is the kept document `json`, as written or as reloaded.
+/** Whether `shown` is the kept document `json`, as written or as reloaded. */
 function showsKept(shown: PMNode, json: unknown): boolean {
   const text = docText(shown);
   if (text === docKey(json)) return true;
@@ -97,10 +105,12 @@ function replaceWhole(state: EditorState, doc: PMNode): Transaction {
   return state.tr.replaceWith(0, state.doc.content.size, doc.content);
 }
 
-/// Rebuilds `saved` as the new editor's history when the editor shows the kept
-/// current document. On any failure the editor is put back to the document it
-/// showed (the stored page), out of history. Answers whether the kept
-/// history is now the editor's.
+/**
+ * Rebuilds `saved` as the new editor's history when the editor shows the kept
+ * current document. On any failure the editor is put back to the document it
+ * showed (the stored page), out of history. Answers whether the kept
+ * history is now the editor's.
+ */
 export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistorySnapshot | undefined): boolean {
   if (!saved || saved.docs.length < 2) return false;
   const shown = editor.state.doc;
@@ -147,10 +157,12 @@ export function restoreEditorHistory(editor: HistoryEditor, saved: EditorHistory
   return false;
 }
 
-/// The kept history of a closed page whose record the flow changed from
-/// `before` to `after`: the new text becomes its newest state, so that the
-/// change is the page's newest text event when its editor opens again. Kept
-/// states that do not end in `before` are of no use any more.
+/**
+ * The kept history of a closed page whose record the flow changed from
+ * `before` to `after`: the new text becomes its newest state, so that the
+ * change is the page's newest text event when its editor opens again. Kept
+ * states that do not end in `before` are of no use any more.
+ */
 export function extendKeptHistory(
   saved: EditorHistorySnapshot | undefined,
   before: string,
@@ -165,13 +177,15 @@ export function extendKeptHistory(
   return { docs: docs.slice(drop), cur: docs.length - 1 - drop };
 }
 
-/// A journal step set the record of a closed page to `html` and moved the
-/// kept history's current state with it. That state came from the editor's
-/// own redo or undo, which can differ from the text the flow moved (changes
-/// kept out of the history were mapped into its events): the record is what
-/// the page shows when it opens, so it becomes the kept state. Left as it
-/// was, the page's next editor would not take the history back, and every
-/// text step of the page would go.
+/**
+ * A journal step set the record of a closed page to `html` and moved the
+ * kept history's current state with it. That state came from the editor's
+ * own redo or undo, which can differ from the text the flow moved (changes
+ * kept out of the history were mapped into its events): the record is what
+ * the page shows when it opens, so it becomes the kept state. Left as it
+ * was, the page's next editor would not take the history back, and every
+ * text step of the page would go.
+ */
 export function settleKeptState(saved: EditorHistorySnapshot, html: string) {
   const shown = htmlToDocKeepingSpaces(pageSchema(), html || '<p></p>');
   if (!showsKept(shown, saved.docs[saved.cur])) saved.docs[saved.cur] = shown.toJSON();

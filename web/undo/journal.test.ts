@@ -3,7 +3,7 @@ import { Editor, type Extensions } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import StarterKit from '@tiptap/starter-kit';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { META_RESTORED_EVENT } from '../data/constants';
+import { META_RESTORED_EVENT } from './constants';
 import { db } from '../data/db';
 import {
   adoptPageText,

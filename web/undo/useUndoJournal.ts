@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from 'react';
 import { subscribeUndoJournal, undoJournalVersion } from './journal';
 
-/// Renders its component again after every change of the undo journal.
+/** Renders its component again after every change of the undo journal. */
 export function useUndoJournal(): void {
   useSyncExternalStore(subscribeUndoJournal, undoJournalVersion);
 }

@@ -9,7 +9,7 @@ import { useApp, type PenSettings } from '../../shell/AppContext';
 import { PageEditor } from '../PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
 import { flowDoc, receiveOverflow } from '../pagination/flow';
-import { prependOverflowToPage } from '../../undo/movedText';
+import { prependOverflowToPage } from '../pagination/overflowIntoRecord';
 import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagination/harness/flowHooks';
 import { pageSchema } from '../schema';
 import { StaticPage } from '../StaticPage';

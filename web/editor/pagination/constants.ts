@@ -14,12 +14,10 @@ export const DEFAULT_LINE_UNIT = 32;
 /// Top-level blocks cut inside at the last fitting position; anything else moves whole.
 export const CUT_INSIDE_TYPES: ReadonlySet<string> = new Set(['paragraph', 'heading', 'codeBlock']);
 
-/// Transaction metadata keys shared with the page editor.
-export const META_NO_PULL = 'noPull';
+/// Transaction metadata keys shared with the page editor; the two that the
+/// undo journal sets on its own changes are its own.
+export { META_NO_FLOW, META_NO_PULL } from '../../undo/constants';
 export const META_ADD_TO_HISTORY = 'addToHistory';
-/// An undo or redo of the journal: it brings back a state as it was, so no
-/// flow runs after it (a cut it brought back stays undone until the next edit).
-export const META_NO_FLOW = 'noFlow';
 
 /// A page editor pulls text back this long after it is created.
 export const PULL_AFTER_MOUNT_MS = 600;

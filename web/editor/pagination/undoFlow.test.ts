@@ -14,7 +14,7 @@ import {
   trackEditorHistory,
   undoLatest,
 } from '../../undo/journal';
-import { prependOverflowToPage } from '../../undo/movedText';
+import { prependOverflowToPage } from './overflowIntoRecord';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
 import { pageExtensions } from '../pageExtensions';

@@ -1,6 +1,6 @@
 import type { Editor } from '@tiptap/core';
 import { db } from '../../data/db';
-import { prependOverflowAndFit } from '../../undo/movedText';
+import { prependOverflowAndFit } from '../../editor/pagination/overflowIntoRecord';
 import { insertPage, loadPages } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { caretAfterMoved, receiveOverflow } from '../../editor/pagination/flow';
