@@ -71,13 +71,9 @@ export const KNOWN_UPWARD = [
   'data/backupDocument.ts -> editor/schema.ts',
   'data/pageText.ts -> editor/schema.ts',
   // The undo journal converts between stored HTML and documents with the
-  // editor's schema; the pages record undo steps themselves.
+  // editor's schema.
   'undo/editorEntries.ts -> editor/schema.ts',
   'undo/editorHistory.ts -> editor/schema.ts',
-  'data/pages.ts -> undo/entries.ts',
-  'data/pages.ts -> undo/metaStep.ts',
-  'data/pages.ts -> undo/recordSteps.ts',
-  'data/storeTestHook.ts -> undo/journal.ts',
   // The help belongs to the app; the shelf opens it itself.
   'screens/home/HomeScreen.tsx -> shell/HelpDialog.tsx',
 ];

@@ -12,7 +12,7 @@ if (!container) throw new RangeError('index.html has no #root element');
 // side of the host bridge and the notebooks-folder mirror to the host
 // end-to-end tests, and the Drive requests to both.
 if (__FOLIO_TEST_BUILD__) {
-  void import('./data/storeTestHook');
+  void import('./undo/storeTestHook');
   void import('./shell/testHooks');
   void import('./data/folder/folderTestHook');
   void import('./drive/driveTestHook');

@@ -6,7 +6,7 @@ import type { ElementHandle, Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { hostEnvironment, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display } from '../support/host';
 
-// The store as the test build exposes it (web/data/storeTestHook.ts).
+// The store as the test build exposes it (web/undo/storeTestHook.ts).
 interface StoreHook {
   createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string }>;
   loadPages(notebookId: string): Promise<{ id: string }[]>;

@@ -16,7 +16,7 @@ import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 
-// The page side, as the test build exposes it (web/data/storeTestHook.ts).
+// The page side, as the test build exposes it (web/undo/storeTestHook.ts).
 interface PageHooks {
   __folioStore: {
     createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<{ id: string }>;

@@ -1,7 +1,7 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { appUrl, collectErrors } from './browser';
 
-/// The store as the test build exposes it (web/data/storeTestHook.ts).
+/// The store as the test build exposes it (web/undo/storeTestHook.ts).
 /// The members named here are the ones the shelf's tests use; the hook has more.
 export interface StoreHook {
   // eslint-disable-next-line @typescript-eslint/no-explicit-any

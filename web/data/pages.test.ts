@@ -8,13 +8,10 @@ import {
   makeShape,
   makeStickyNote,
   metaVisibility,
-  modifyPageObjects,
-  moveObjectToPage,
   searchNotebook,
   setBookmarked,
-  updatePageMeta,
-  updatePageObjects,
 } from './pages';
+import { modifyPageObjects, moveObjectToPage, updatePageMeta, updatePageObjects } from '../undo/pageEdits';
 import { clearUndoJournal, undoLatest } from '../undo/journal';
 import type { Page } from './types';
 

@@ -1,24 +1,11 @@
-// Store operations on pages. Screens and the editor change pages only through
-// these, so the rules on `updatedAt` (the change stamp) hold in one place.
+// Store operations on pages. Screens, the editor and the undo journal's
+// recorded edits change pages only through these, so the rules on
+// `updatedAt` (the change stamp) hold in one place.
 
 import Dexie from 'dexie';
 import { NOTE_DEFAULT_SIZE, SHAPE_COLOR_DEFAULT } from './constants';
 import { db } from './db';
-import { undoGroupNow } from '../undo/entries';
-import { snapshotPageMeta } from '../undo/metaStep';
-import { recordMetaUndo, recordObjectsUndo } from '../undo/recordSteps';
-import { chainObjectEdits } from './objectChain';
-import type {
-  ObjectChanges,
-  ObjectsSnapshot,
-  Page,
-  PageMetaChanges,
-  PlacedImage,
-  SearchHit,
-  Shape,
-  ShapeKind,
-  StickyNote,
-} from './types';
+import type { Page, PlacedImage, SearchHit, Shape, ShapeKind, StickyNote } from './types';
 import { newId, todayUtc } from './values';
 
 /// A stored page as every reader sees it: a record without `shapes` has none.
@@ -92,18 +79,6 @@ export const metaVisibility = {
   tags: (page: MetaPage): boolean => page.showTags ?? (page.pageNumber === 1 || page.tags.length > 0),
 };
 
-/// Writes edits of the date, title and tags rows and their visibility.
-/// Typing in a row passes `coalesce`, so that a quick run of edits of the same
-/// fields is one undo step.
-export async function updatePageMeta(pageId: string, changes: PageMetaChanges, coalesce = false): Promise<void> {
-  const grp = undoGroupNow();
-  const page = await db.pages.get(pageId);
-  if (!page) return;
-  const keys = Object.keys(changes).sort().join(',');
-  recordMetaUndo(pageId, snapshotPageMeta(page), keys, coalesce, grp);
-  await updatePage(pageId, changes);
-}
-
 export function makePlacedImage(blob: Blob, x: number, y: number, width: number, height: number): PlacedImage {
   return { id: newId(), blob, x, y, width, height, rotation: 0 };
 }
@@ -126,69 +101,6 @@ export function makeStickyNote(x: number, y: number, fill: string): StickyNote {
     text: '',
     fill,
   };
-}
-
-/// Writes new object lists of one or more pages side by side, each with its
-/// own `updatedAt`, as one undo step (of the undo group `grp`, by default
-/// the group of the caller). The step holds the lists as stored, not the
-/// `page` values passed in.
-export async function updateObjectsAcrossPages(
-  edits: { page: Page; changes: ObjectChanges }[],
-  grp = undoGroupNow(),
-): Promise<void> {
-  const stored = await Promise.all(edits.map((edit) => db.pages.get(edit.page.id)));
-  const before: ObjectsSnapshot[] = stored
-    .filter((page): page is Page => page !== undefined)
-    .map((page) => ({ pageId: page.id, images: page.images, shapes: page.shapes ?? [] }));
-  recordObjectsUndo({ before }, grp);
-  await Promise.all(edits.map((edit) => updatePage(edit.page.id, edit.changes)));
-}
-
-export function updatePageObjects(page: Page, changes: ObjectChanges): Promise<void> {
-  return updateObjectsAcrossPages([{ page, changes }]);
-}
-
-/// Queues `fn` against the page as stored once every earlier edit of that
-/// page's objects has settled, so no edit computes from a stale list.
-export function modifyPageObjects(pageId: string, fn: (page: Page) => ObjectChanges): Promise<void> {
-  const grp = undoGroupNow();
-  return chainObjectEdits([pageId], async () => {
-    const stored = await db.pages.get(pageId);
-    if (!stored) return;
-    const page = normalizePage(stored);
-    await updateObjectsAcrossPages([{ page, changes: fn(page) }], grp);
-  });
-}
-
-/// Moves one object to the end of another page's list, keeping its id, with
-/// `fields` laid over it: one undo step for both pages. Both lists are read
-/// afresh once every earlier object edit of either page has settled, so an
-/// edit queued just before is not written over.
-export function moveObjectToPage(
-  fromId: string,
-  toId: string,
-  list: 'images' | 'shapes',
-  objectId: string,
-  fields: Partial<PlacedImage & StickyNote>,
-): Promise<void> {
-  const grp = undoGroupNow();
-  return chainObjectEdits([fromId, toId], async () => {
-    const [fromStored, toStored] = await db.pages.bulkGet([fromId, toId]);
-    if (!fromStored || !toStored) return;
-    const from = normalizePage(fromStored);
-    const to = normalizePage(toStored);
-    const source: { id: string }[] = from[list];
-    const object = source.find((o) => o.id === objectId);
-    if (!object) return;
-    const moved = { ...object, ...fields, id: objectId };
-    await updateObjectsAcrossPages(
-      [
-        { page: from, changes: { [list]: source.filter((o) => o.id !== objectId) } },
-        { page: to, changes: { [list]: [...to[list], moved] } },
-      ],
-      grp,
-    );
-  });
 }
 
 const BLOCK_END = /<\/(?:p|div|li|h[1-6]|tr|td|th|blockquote)\s*>/gi;

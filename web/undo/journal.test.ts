@@ -25,15 +25,8 @@ import {
 } from './journal';
 import { pageExtensions } from '../editor/pageExtensions';
 import { chainObjectEdits } from '../data/objectChain';
-import {
-  insertPage,
-  makeShape,
-  makeStickyNote,
-  modifyPageObjects,
-  updateObjectsAcrossPages,
-  updatePageMeta,
-  updatePageObjects,
-} from '../data/pages';
+import { insertPage, makeShape, makeStickyNote } from '../data/pages';
+import { modifyPageObjects, updateObjectsAcrossPages, updatePageMeta, updatePageObjects } from './pageEdits';
 import type { Page, PageMetaChanges } from '../data/types';
 
 let clock = 1_000_000;

@@ -5,7 +5,7 @@ import type { Editor } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import type { Transaction } from '@tiptap/pm/state';
 import { redoLatest, runAsUndoGroup, undoLatest } from '../../undo/journal';
-import { updatePageMeta } from '../../data/pages';
+import { updatePageMeta } from '../../undo/pageEdits';
 import { MENU_UNDO_REDO_EVENT } from '../menuBridge';
 
 export interface JournalHooks {

@@ -1,5 +1,5 @@
 import { useCallback } from 'react';
-import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
+import { modifyPageObjects, moveObjectToPage } from '../../undo/pageEdits';
 import type { Page, PlacedImage } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
 import { objectKeys } from './objectKeys';

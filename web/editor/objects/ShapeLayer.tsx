@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
+import { modifyPageObjects, moveObjectToPage } from '../../undo/pageEdits';
 import type { Shape, StickyNote } from '../../data/types';
 import { useApp } from '../../shell/AppContext';
 import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';

@@ -1,5 +1,5 @@
 import { runAsUndoGroup } from '../../undo/journal';
-import { modifyPageObjects } from '../../data/pages';
+import { modifyPageObjects } from '../../undo/pageEdits';
 import type { PlacedImage } from '../../data/types';
 import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
 import { MAX_INLINE_WIDTH } from '../constants';

@@ -1,7 +1,8 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { runAsUndoGroup } from '../../undo/journal';
-import { makePlacedImage, modifyPageObjects } from '../../data/pages';
+import { makePlacedImage } from '../../data/pages';
+import { modifyPageObjects } from '../../undo/pageEdits';
 import { PAGE_WIDTH } from '../constants';
 import type { PageImageFix } from '../extensions/pageImage';
 import { placedPictureBlob } from './placedPictureBlob';

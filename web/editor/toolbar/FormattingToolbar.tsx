@@ -1,7 +1,8 @@
 import type { Editor } from '@tiptap/core';
 import { startTransition, useCallback, useEffect, useReducer, useRef, useState, type MouseEvent } from 'react';
 import { canUndoRedo, undoLatestOfKind } from '../../undo/journal';
-import { metaVisibility, updatePageMeta } from '../../data/pages';
+import { metaVisibility } from '../../data/pages';
+import { updatePageMeta } from '../../undo/pageEdits';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
 import { useUndoJournal } from '../../undo/useUndoJournal';
 import { useApp } from '../../shell/AppContext';

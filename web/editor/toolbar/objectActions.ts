@@ -2,7 +2,8 @@
 
 import type { Editor } from '@tiptap/core';
 import { NOTE_COLORS } from '../../data/constants';
-import { makePlacedImage, makeShape, makeStickyNote, modifyPageObjects } from '../../data/pages';
+import { makePlacedImage, makeShape, makeStickyNote } from '../../data/pages';
+import { modifyPageObjects } from '../../undo/pageEdits';
 import type { ShapeKind } from '../../data/types';
 import { liveEditorOfPage } from '../liveEditorOfPage';
 import { objectsToFocus } from '../objects/objectsToFocus';
