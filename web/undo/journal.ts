@@ -5,7 +5,8 @@
 // the steps recorded by the store and the ink (`recordSteps`), the text
 // entries that follow page editors (`editorEntries`), moved text
 // (`movedText`), one applier per kind of step (`textStep`, `metaStep`,
-// `objectsStep`, `inkStep`) and the queue of steps (`stepQueue`).
+// `objectsStep`, `inkStep`) and the queue of steps (`stepQueue`). The
+// store's edits that record their own step are in `pageEdits`.
 
 export type {
   Direction,
