@@ -99,7 +99,7 @@ function openLinkOnModifiedClick(event: MouseEvent): boolean {
 export function PageEditor(props: PageEditorProps) {
   const { page, side, notebook, autoFocus } = props;
   const app = useApp();
-  const { trackSave, setActivePageId, activePageId, pen, typingStyle } = app;
+  const { saveInBackground, setActivePageId, activePageId, pen, typingStyle } = app;
   // Callbacks given in a later render are the ones used.
   const latest = useRef(props);
   latest.current = props;
@@ -152,13 +152,15 @@ export function PageEditor(props: PageEditorProps) {
     const live = editorRef.current;
     if (!live) return;
     fixing.current++;
-    fixPictureOnPage(fix, {
-      pageId,
-      editor: live,
-      flushText: () => saver.current?.flush(),
-      track: appRef.current.trackSave,
-    })
-      .catch(() => {})
+    void appRef.current
+      .saveInBackground(
+        fixPictureOnPage(fix, {
+          pageId,
+          editor: live,
+          flushText: () => saver.current?.flush(),
+          track: appRef.current.trackSave,
+        }),
+      )
       .finally(() => fixing.current--);
   };
 
@@ -305,7 +307,7 @@ export function PageEditor(props: PageEditorProps) {
 
   // Typing passes `coalesce`: a quick run of keys in one row is one undo step.
   const writeMeta = (changes: PageMetaChanges, coalesce: boolean) => {
-    trackSave(updatePageMeta(pageId, changes, coalesce)).catch(() => {});
+    void saveInBackground(updatePageMeta(pageId, changes, coalesce));
   };
 
   const penOn = pen.tool !== 'off';
@@ -377,7 +379,7 @@ export function PageEditor(props: PageEditorProps) {
         aria-label={bookmarkLabel(page.pageNumber)}
         aria-pressed={page.bookmarked}
         onClick={() => {
-          trackSave(setBookmarked(pageId, !page.bookmarked)).catch(() => {});
+          void saveInBackground(setBookmarked(pageId, !page.bookmarked));
         }}
       />
       <div className="page-shade" />

@@ -112,7 +112,7 @@ function setUpNotebook() {
 
 export default function PagesHarness() {
   const app = useApp();
-  const { saveState, trackSave } = app;
+  const { saveState, saveInBackground } = app;
   const appRef = useRef(app);
   appRef.current = app;
   const [ids, setIds] = useState<Made | null>(null);
@@ -245,7 +245,7 @@ export default function PagesHarness() {
     const next = nextOf(from);
     if (!next) return;
     if (next.editor && !next.editor.isDestroyed) receiveOverflow(next.editor, html, blocks, moveCaret);
-    else trackSave(prependOverflowToPage(next.page.id, html)).catch(() => {});
+    else void saveInBackground(prependOverflowToPage(next.page.id, html));
   };
   const backAtStart = (page: Page, key: string) => {
     const hooks = window.pagesHarness;

@@ -83,7 +83,7 @@ function headingValue(editor: Editor | null): string {
 /// the current page.
 export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fallbackPage: Page | undefined }) {
   const app = useApp();
-  const { activeEditor, activePageId, pen, setPen, requestInkClear, trackSave, typingStyle } = app;
+  const { activeEditor, activePageId, pen, setPen, requestInkClear, trackSave, saveInBackground, typingStyle } = app;
   useUndoJournal();
   const [, rerender] = useReducer((n: number) => n + 1, 0);
 
@@ -214,7 +214,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
   };
 
   const changeDetails = (changes: PageMetaChanges) => {
-    if (page) void trackSave(updatePageMeta(page.id, changes));
+    if (page) void saveInBackground(updatePageMeta(page.id, changes));
   };
 
   const choosePicture = async (file: File) => {
@@ -227,11 +227,11 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
     }
   };
   const pickShape = (kind: ShapeKind) => {
-    if (page) void trackSave(addShape(page.id, kind));
+    if (page) void saveInBackground(addShape(page.id, kind));
     close();
   };
   const addNote = () => {
-    if (page) void trackSave(addStickyNote(page.id));
+    if (page) void saveInBackground(addStickyNote(page.id));
     close();
   };
 
@@ -372,10 +372,10 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       </div>
 
       <div className="tb-group">
-        <ToolButton title={T.undo.title} label={T.undo.label} disabled={!canUndoRedo('undo')} onClick={() => void runUndoRedo('undo')}>
+        <ToolButton title={T.undo.title} label={T.undo.label} disabled={!canUndoRedo('undo')} onClick={() => void saveInBackground(runUndoRedo('undo'))}>
           {T.undo.text}
         </ToolButton>
-        <ToolButton title={T.redo.title} label={T.redo.label} disabled={!canUndoRedo('redo')} onClick={() => void runUndoRedo('redo')}>
+        <ToolButton title={T.redo.title} label={T.redo.label} disabled={!canUndoRedo('redo')} onClick={() => void saveInBackground(runUndoRedo('redo'))}>
           {T.redo.text}
         </ToolButton>
       </div>
@@ -511,7 +511,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       <InkControls
         pen={pen}
         setPen={setPen}
-        onUndoStroke={() => void undoLatestOfKind('ink', pages.map((p) => p.id))}
+        onUndoStroke={() => void saveInBackground(undoLatestOfKind('ink', pages.map((p) => p.id)))}
         onClear={requestInkClear}
       />
     </div>

@@ -107,6 +107,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       togglePick(id);
       return;
     }
+    // Only the shelf's order of recent notebooks: opening goes on without it.
     markOpened(id).catch(() => undefined);
     onOpen(id);
   };

@@ -215,7 +215,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     const last = lastUndoRequest.current;
     if (last.kind === kind && now - last.at < UNDO_REQUEST_MERGE_MS) return;
     lastUndoRequest.current = { kind, at: now };
-    runUndoRedo(kind).catch(() => undefined);
+    void appRef.current.saveInBackground(runUndoRedo(kind));
   }, []);
 
   const stageHandlers = useNotebookInput({
@@ -271,7 +271,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     shownSpread.current = spread;
     const first = pagesRef.current?.[2 * spread];
     if (first && notebookRef.current?.lastPage !== first.pageNumber) {
-      db.notebooks.update(notebookId, { lastPage: first.pageNumber }).catch(() => undefined);
+      void appRef.current.saveInBackground(db.notebooks.update(notebookId, { lastPage: first.pageNumber }));
     }
   }, [spread, notebookId]);
 
