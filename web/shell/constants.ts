@@ -23,9 +23,6 @@ export const FULLSCREEN_BAR_HIDE_MS = 500;
 /// The × button of a titled panel.
 export const PANEL_CLOSE = 'Close';
 
-/// URL schemes that may leave the app for the system's handler.
-export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
-
 /// The support mail buttons of the menus: label and mail subject.
 export const SUPPORT_LINKS = [
   { label: 'Report a bug', subject: 'Reporting a bug' },

@@ -3,7 +3,7 @@
 import { callShell, isDesktop, listen } from './host';
 import type { UnlistenFn } from './host';
 import { NOTEBOOK_FLUSH_EVENT } from './constants';
-import { CLOSE_WAIT_MS, NEW_URL_EVENT, OPENER_SCOPE, SHELL, UPDATER_EVENT } from './shellConstants';
+import { CLOSE_WAIT_MS, isInOpenerScope, NEW_URL_EVENT, SHELL, UPDATER_EVENT } from './shellConstants';
 
 export interface OpenDialogOptions {
   title?: string;
@@ -36,7 +36,7 @@ export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
 
 /// Whether the opener may take this URL: mailto, tel, http and https only.
 export function isOpenableUrl(url: string): boolean {
-  return OPENER_SCOPE.some((prefix) => url.startsWith(prefix));
+  return isInOpenerScope(url);
 }
 
 /// Hands a URL to the system's default handler (a new window in a browser);
