@@ -17,6 +17,7 @@ import type { PageImageFix } from './extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, marginInset, pageBodyGeometry, pageStyle } from './geometry';
+import { registerLiveEditor } from './liveEditors';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
@@ -47,9 +48,6 @@ export interface PageEditorProps {
   onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
   /// The page after this one and its live editor, for pull-back and join.
   getNext?: (page: Page) => { page: Page; editor: Editor | null } | null;
-  /// Announces the live editor, and null with the editor that goes when it
-  /// goes (a newer editor of the page may have been announced already).
-  onEditor?: (pageId: string, editor: Editor | null, going?: Editor) => void;
   /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
   onBackAtStart?: (page: Page, key: string) => void;
   /// This page shall take the caret.
@@ -220,7 +218,7 @@ export function PageEditor(props: PageEditorProps) {
       html: () => (editor.isDestroyed ? null : editor.getHTML()),
     });
     saver.current = textSaver;
-    latest.current.onEditor?.(pageId, editor);
+    const unregister = registerLiveEditor(pageId, editor);
     attachPageEditor(pageId, editor);
     const flush = () => textSaver.flush();
     const metaRestored = (event: Event) => {
@@ -239,7 +237,7 @@ export function PageEditor(props: PageEditorProps) {
       saver.current = null;
       // The journal keeps the history until the page's next editor.
       detachPageEditor(pageId, editor);
-      latest.current.onEditor?.(pageId, null, editor);
+      unregister();
     };
   }, [editor, pageId]);
 
