@@ -16,7 +16,7 @@ export async function applyJournalEntry(
 ): Promise<Outcome> {
   switch (entry.kind) {
     case 'text': {
-      const editor = liveEditor(journal);
+      const editor = liveEditor(pageId);
       if (!editor) return outcome(!!entry.stored && (await applyStoredText(pageId, journal, entry.stored, direction)));
       return replayInEditor(editor, journal, direction);
     }

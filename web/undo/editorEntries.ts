@@ -52,8 +52,8 @@ function followHistory(journal: PageJournal, editor: HistoryEditor) {
  * is brought in line before the journal relies on its text entries.
  */
 export function followAllHistories() {
-  for (const journal of undoState.journals.values()) {
-    const editor = liveEditor(journal);
+  for (const [pageId, journal] of undoState.journals) {
+    const editor = liveEditor(pageId);
     if (editor && historyDepths(editor.state).undo !== journal.textDepth) followHistory(journal, editor);
   }
 }
@@ -92,10 +92,12 @@ export function adoptPageText(pageId: string, editor: HistoryEditor, html: strin
   notify();
 }
 
-/** A new editor of the page is ready: its kept history comes back into it. */
+/**
+ * A new editor of the page is ready, and registered as the page's: its kept
+ * history comes back into it.
+ */
 export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  journal.editor = editor;
   const saved = journal.saved;
   journal.saved = undefined;
   if (restoreEditorHistory(editor, saved)) {
@@ -110,12 +112,14 @@ export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   notify();
 }
 
-/** The page's editor is about to be destroyed: keep its history for the next. */
+/**
+ * The page's editor is about to be destroyed, still registered: keep its
+ * history for the next. An editor the page has replaced already keeps nothing.
+ */
 export function detachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  if (journal.editor !== editor) return;
+  if (undoState.registeredEditor(pageId) !== editor) return;
   journal.saved = snapshotEditorHistory(editor);
-  journal.editor = undefined;
   journal.textDepth = 0;
   if (!journal.saved) dropTextEntries(journal);
   notify();

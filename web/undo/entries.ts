@@ -74,7 +74,7 @@ export function pushJournalEntry(
   grp: number | undefined,
 ) {
   const journal = journalOf(pageId);
-  const editor = liveEditor(journal);
+  const editor = liveEditor(pageId);
   if (kind !== 'text' && editor) {
     // The next typing must start a new editor event, hence a newer text
     // entry, instead of joining the one before this step.

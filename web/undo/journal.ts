@@ -16,9 +16,10 @@ export type {
   ObjectsUndoRecord,
   PageMetaSnapshot,
   PageOpener,
+  RegisteredEditor,
   StoredText,
 } from './journalState';
-export { subscribeUndoJournal, undoJournalVersion } from './journalState';
+export { readEditorsFrom, subscribeUndoJournal, undoJournalVersion } from './journalState';
 export { canUndoRedo, clearUndoJournal, runAsUndoGroup, undoGroupNow, type InUndoGroup } from './entries';
 export { recordInkUndo, recordMetaUndo, recordObjectsUndo, registerInkUndo, unregisterInkUndo } from './recordSteps';
 export { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory } from './editorEntries';

@@ -74,12 +74,17 @@ export interface PageJournal {
   metaR: MetaUndoItem[];
   objU: ObjectsUndoRecord[];
   objR: ObjectsUndoRecord[];
-  editor?: HistoryEditor;
   saved?: EditorHistorySnapshot;
   /** How often the page's text entries were dropped (its history was lost). */
   drops?: number;
   ink?: InkUndoController;
 }
+
+/**
+ * The editor registered for a page now, destroyed or not: the page
+ * editors' registry, which sits above the journal and hands it this.
+ */
+export type RegisteredEditor = (pageId: string) => HistoryEditor | undefined;
 
 /**
  * What became of a step's entry: applied, not applied, or gone with the
@@ -90,6 +95,8 @@ export type Outcome = 'applied' | 'failed' | 'gone';
 export interface UndoState {
   /** Each page's lists, by page id. */
   journals: Map<string, PageJournal>;
+  /** Finds a page's editor in the page editors' registry. */
+  registeredEditor: RegisteredEditor;
   /** The newest entry's number: one count over every page tells which step is the newest. */
   sequence: number;
   /** The newest group's number. */
@@ -144,6 +151,7 @@ export interface UndoState {
 
 export const undoState: UndoState = {
   journals: new Map(),
+  registeredEditor: () => undefined,
   sequence: 0,
   groupCounter: 0,
   currentGroup: undefined,
@@ -187,7 +195,12 @@ export function journalOf(pageId: string): PageJournal {
   return journal;
 }
 
-export function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
-  const editor = journal?.editor;
+/** Where the journal finds the pages' live editors from now on. */
+export function readEditorsFrom(lookup: RegisteredEditor): void {
+  undoState.registeredEditor = lookup;
+}
+
+export function liveEditor(pageId: string): HistoryEditor | undefined {
+  const editor = undoState.registeredEditor(pageId);
   return editor && !editor.isDestroyed ? editor : undefined;
 }

@@ -109,7 +109,7 @@ export function trackFlowWrite<T>(write: Promise<T>): Promise<T> {
  */
 export function recordStoredText(pageId: string, stored: StoredText, grp: number) {
   const journal = journalOf(pageId);
-  if (!liveEditor(journal)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
+  if (!liveEditor(pageId)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
   journal.order.push({ kind: 'text', seq: nextSeq(), grp, stored });
   trimFront(journal.order);
   emptyRedoSide(journal);

@@ -58,7 +58,7 @@ export const undoLatestOfKind = (kind: EntryKind, pageIds: string[]) => queueSte
 function isReady(pageId: string, kind: EntryKind): boolean {
   const journal = undoState.journals.get(pageId);
   if (!journal) return false;
-  if (kind === 'text') return liveEditor(journal) !== undefined;
+  if (kind === 'text') return liveEditor(pageId) !== undefined;
   if (kind === 'ink') return journal.ink !== undefined;
   return true;
 }
@@ -68,7 +68,7 @@ const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 async function waitForTarget(pageId: string, kind: EntryKind, entry: JournalEntry): Promise<boolean> {
   if (!undoState.journals.has(pageId)) return false;
   // Moved text on a page off screen is put back in its record, where it is.
-  if (entry.stored && !liveEditor(undoState.journals.get(pageId))) return true;
+  if (entry.stored && !liveEditor(pageId)) return true;
   const { opener } = undoState;
   if (!opener) {
     if (isReady(pageId, kind)) return true;

@@ -54,7 +54,7 @@ export async function storedTextReady(set: Located[], direction: Direction): Pro
   // What each record will hold when the step reaches its next entry there.
   const records = new Map<string, string | undefined>();
   for (const { pageId, entry } of set) {
-    if (!entry.stored || liveEditor(undoState.journals.get(pageId))) continue;
+    if (!entry.stored || (undoState.journals.has(pageId) && liveEditor(pageId))) continue;
     const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
     const { before, after } = entry.stored;
     const [from, to] = direction === 'undo' ? [after, before] : [before, after];
