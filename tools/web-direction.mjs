@@ -16,10 +16,9 @@ export const LEVELS = [['app'], ['screens', 'print', 'drive', 'updates'], ['edit
 
 /**
  * Where each file belongs, by the longest matching path under web/. The rooms
- * that do not exist yet (app, undo, document, platform) already hold the files
- * that will move there: the shell's top (the root, the help, the banners of
- * the root, the harness pages) and its bottom (the host bridge, the app's
- * context and plain helpers and pieces every screen uses), the undo journal.
+ * that do not exist yet (app, undo, document) already hold the files that will
+ * move there: the shell (the root, the help, the banners of the root) and the
+ * harness pages, the undo journal.
  */
 export const ROOM_OF_PATH = {
   'app/': 'app',
@@ -39,29 +38,6 @@ export const ROOM_OF_PATH = {
   'data/': 'data',
   'document/': 'document',
   'platform/': 'platform',
-  'styles/': 'platform',
-  'env.d.ts': 'platform',
-  'shell/host.ts': 'platform',
-  'shell/bridgeMap.ts': 'platform',
-  'shell/shellServices.ts': 'platform',
-  'shell/shellConstants.ts': 'platform',
-  'shell/errors.ts': 'platform',
-  'shell/appInfo.ts': 'platform',
-  'shell/buildSettings.ts': 'platform',
-  'shell/constants.ts': 'platform',
-  'shell/copyToClipboard.ts': 'platform',
-  'shell/reduceMotion.ts': 'platform',
-  'shell/saveTracker.ts': 'platform',
-  'shell/AppContext.tsx': 'platform',
-  'shell/banner.ts': 'platform',
-  'shell/externalLinks.ts': 'platform',
-  'shell/fullscreen.ts': 'platform',
-  'shell/Announcement.tsx': 'platform',
-  'shell/PanelDialog.tsx': 'platform',
-  'shell/dialog/': 'platform',
-  'shell/useFocusOnArrival.ts': 'platform',
-  'shell/SupportMailLinks.tsx': 'platform',
-  'shell/TopBanner.tsx': 'platform',
 };
 
 /**

@@ -58,10 +58,10 @@ describe('the direction check', () => {
     [
       'downward and sideways imports, a test file importing anything',
       {
-        'screens/a.tsx': "import { b } from '../print/b';\nimport { c } from '../data/c';\nimport { h } from '../shell/host';",
+        'screens/a.tsx': "import { b } from '../print/b';\nimport { c } from '../data/c';\nimport { h } from '../platform/host';",
         'print/b.ts': "import { c } from '../data/c';",
-        'data/c.ts': "import { h } from '../shell/host';",
-        'shell/host.ts': '',
+        'data/c.ts': "import { h } from '../platform/host';",
+        'platform/host.ts': '',
         'data/c.test.ts': "import { a } from '../screens/a';",
       },
       {},

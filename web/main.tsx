@@ -1,7 +1,7 @@
 import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './shell/AppRoot';
-import './styles/app.css';
+import './platform/styles/app.css';
 
 // Test builds carry the text-flow harness; release builds drop it.
 const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/pagination/harness/FlowHarness')) : null;

@@ -7,9 +7,9 @@ import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory }
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
 import { readPageText, replacePageText, storedPageAt } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
-import { useApp } from '../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
-import { openExternalUrl } from '../shell/externalLinks';
+import { useApp } from '../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../platform/constants';
+import { openExternalUrl } from '../platform/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
 import { BOOKMARK_OFF_TITLE, BOOKMARK_ON_TITLE, bookmarkLabel, MAX_INLINE_WIDTH } from './constants';
 import { META_RESTORED_EVENT } from '../data/constants';

@@ -6,7 +6,7 @@ import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { startDriveSyncTimer } from '../drive/driveSyncTimer';
 import { bridgeMenuUndoRedo } from '../editor/menuBridge';
 import { UpdateDialog } from '../updates/UpdateDialog';
-import { AppProvider } from './AppContext';
+import { AppProvider } from '../platform/AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
 import { UnsavedTextBanner } from './UnsavedTextBanner';

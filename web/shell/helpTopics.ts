@@ -18,8 +18,8 @@ import { DIALOG_TEXTS, HOME_TEXTS as HOME, MENU_TEXTS as MENU, SELECT_TEXTS, SOR
 import * as NB_MENU from '../screens/notebook/dialogs/texts';
 import { MENU_LABEL as NOTEBOOK_MENU, NAV_PRINT } from '../screens/notebook/constants';
 import { SNOOZE_MS, UPDATE_BACKUP_RUNS_KEPT, UPDATE_TEXTS as UPDATE } from '../updates/constants';
-import { versionLine } from './appInfo';
-import { SUPPORT_LINKS } from './constants';
+import { versionLine } from '../platform/appInfo';
+import { SUPPORT_LINKS } from '../platform/constants';
 
 export interface HelpTopic {
   id: string;

@@ -5,7 +5,7 @@ import { db } from '../../data/db';
 import { createNotebook } from '../../data/notebooks';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
-import { useApp, type PenSettings } from '../../shell/AppContext';
+import { useApp, type PenSettings } from '../../platform/AppContext';
 import { PageEditor } from '../PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
 import { flowDoc, receiveOverflow } from '../pagination/flow';

@@ -1,7 +1,7 @@
 import { runAsUndoGroup } from '../../data/journal';
 import { modifyPageObjects } from '../../data/pages';
 import type { PlacedImage } from '../../data/types';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
 import { MAX_INLINE_WIDTH } from '../constants';
 import { liveEditorOfPage } from '../liveEditorOfPage';
 import { placeInlinePicture, prepareInlinePicture } from '../pictures/insertInlinePicture';

@@ -15,10 +15,10 @@ import {
 } from '../../data/notebooks';
 import type { Notebook } from '../../data/types';
 import { todayUtc } from '../../data/values';
-import { bannerMessage, type BannerMessage } from '../../shell/banner';
-import { errorMessage } from '../../shell/errors';
-import { TopBanner } from '../../shell/TopBanner';
-import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
+import { bannerMessage, type BannerMessage } from '../../platform/banner';
+import { errorMessage } from '../../platform/errors';
+import { TopBanner } from '../../platform/TopBanner';
+import { useFocusOnArrival } from '../../platform/useFocusOnArrival';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
 import {
