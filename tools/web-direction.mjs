@@ -16,20 +16,16 @@ export const LEVELS = [['app'], ['screens', 'print', 'drive', 'updates'], ['edit
 
 /**
  * Where each file belongs, by the longest matching path under web/. The rooms
- * that do not exist yet (app, undo, document) already hold the files that will
- * move there: the shell (the root, the help, the banners of the root) and the
- * harness pages, the undo journal.
+ * that do not exist yet (undo, document) already hold the files that will move
+ * there: the undo journal.
  */
 export const ROOM_OF_PATH = {
   'app/': 'app',
-  'main.tsx': 'app',
-  'shell/': 'app',
   'screens/': 'screens',
   'print/': 'print',
   'drive/': 'drive',
   'updates/': 'updates',
   'editor/': 'editor',
-  'editor/harness/': 'app',
   'undo/': 'undo',
   'data/journal.ts': 'undo',
   'data/movedText.ts': 'undo',
@@ -61,7 +57,7 @@ export const KNOWN_UPWARD = [
   'data/pages.ts -> data/journal.ts',
   'data/storeTestHook.ts -> data/journal.ts',
   // The help belongs to the app; the shelf opens it itself.
-  'screens/home/HomeScreen.tsx -> shell/HelpDialog.tsx',
+  'screens/home/HomeScreen.tsx -> app/help/HelpDialog.tsx',
 ];
 
 /** Today's circles of files importing each other, each as its sorted files. */

@@ -46,14 +46,14 @@ describe('the direction check', () => {
       {
         'data/a.ts': "import {\n  x,\n  y,\n} from '../editor/b';\nexport { z } from '../drive/c';",
         'data/d.ts': "const later = () => import('../screens/e');",
-        'data/f.ts': "import type { T } from '../shell/AppRoot';\nimport './g.test';",
+        'data/f.ts': "import type { T } from '../app/AppRoot';\nimport './g.test';",
         'data/g.test.ts': "import '../app/anything';",
         'editor/b.ts': '',
         'drive/c.ts': '',
         'screens/e.tsx': '',
-        'shell/AppRoot.tsx': '',
+        'app/AppRoot.tsx': '',
       },
-      { upward: ['data/a.ts -> drive/c.ts', 'data/a.ts -> editor/b.ts', 'data/d.ts -> screens/e.tsx', 'data/f.ts -> shell/AppRoot.tsx'] },
+      { upward: ['data/a.ts -> drive/c.ts', 'data/a.ts -> editor/b.ts', 'data/d.ts -> screens/e.tsx', 'data/f.ts -> app/AppRoot.tsx'] },
     ],
     [
       'downward and sideways imports, a test file importing anything',

@@ -53,7 +53,7 @@ async function buildWithoutHelp() {
         enforce: 'pre',
         transform(code, id) {
           if (!id.endsWith('/screens/home/HomeScreen.tsx')) return null;
-          const out = code.replace("import('../../shell/HelpDialog')", 'new Promise(() => {})');
+          const out = code.replace("import('../../app/help/HelpDialog')", 'new Promise(() => {})');
           if (out === code) throw new Error('the help import was not found');
           return out;
         },

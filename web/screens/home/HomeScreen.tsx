@@ -236,7 +236,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       setHelpOpen(true);
       return;
     }
-    import('../../shell/HelpDialog').then(
+    import('../../app/help/HelpDialog').then(
       (module) => {
         setHelpDialog(() => module.HelpDialog);
         setHelpOpen(true);

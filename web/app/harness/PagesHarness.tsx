@@ -6,19 +6,19 @@ import { createNotebook } from '../../data/notebooks';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { useApp, type PenSettings } from '../../platform/AppContext';
-import { PageEditor } from '../PageEditor';
-import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
-import { flowDoc, receiveOverflow } from '../pagination/flow';
+import { PageEditor } from '../../editor/PageEditor';
+import { JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
+import { flowDoc, receiveOverflow } from '../../editor/pagination/flow';
 import { prependOverflowToPage } from '../../data/movedText';
-import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../pagination/harness/flowHooks';
-import { pageSchema } from '../schema';
-import { StaticPage } from '../StaticPage';
-import { downscaleImage, type ScaledImage } from '../pictures/downscaleImage';
+import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../../editor/pagination/harness/flowHooks';
+import { pageSchema } from '../../editor/schema';
+import { StaticPage } from '../../editor/StaticPage';
+import { downscaleImage, type ScaledImage } from '../../editor/pictures/downscaleImage';
 import { BareEditor } from './BareEditor';
 import { measureInk, type StoredInk } from './inkHooks';
 import { journalHooks } from './journalHooks';
 import type { JournalHooks } from './journalHooks';
-import { startTypingHold, typeText } from '../typingHold';
+import { startTypingHold, typeText } from '../../editor/typingHold';
 import './PagesHarness.css';
 
 // Test builds only (`?pages-harness`): two page editors side by side on real

@@ -24,7 +24,7 @@ const NotebookView = lazy(() => import('../screens/notebook/NotebookView').then(
 // that use them exist. Release builds drop this and its chunk.
 const ShellHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/ShellHarness')) : null;
 const harnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('harness');
-const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('../editor/harness/PagesHarness')) : null;
+const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/PagesHarness')) : null;
 const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('pages-harness');
 // Test builds only: tests open a notebook straight from the root.
 const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
