@@ -56,8 +56,6 @@ export const KNOWN_UPWARD = [
   'data/movedText.ts -> editor/schema.ts',
   'data/pages.ts -> data/journal.ts',
   'data/storeTestHook.ts -> data/journal.ts',
-  // The help belongs to the app; the shelf opens it itself.
-  'screens/home/HomeScreen.tsx -> app/help/HelpDialog.tsx',
 ];
 
 /** Today's circles of files importing each other, each as its sorted files. */

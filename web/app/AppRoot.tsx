@@ -19,6 +19,8 @@ export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: '
 const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
 const CoverScreen = lazy(() => import('../screens/cover/CoverScreen').then((m) => ({ default: m.CoverScreen })));
 const NotebookView = lazy(() => import('../screens/notebook/NotebookView').then((m) => ({ default: m.NotebookView })));
+/** The manual, loaded the first time the shelf opens it, never at start-up. */
+const loadHelp = () => import('./help/HelpDialog').then((m) => m.HelpDialog);
 
 // Test builds only: pages that exercise the shell's pieces before the screens
 // that use them exist. Release builds drop this and its chunk.
@@ -56,7 +58,7 @@ export function AppRoot() {
   let screen;
   if (ShellHarness && harnessRequested) screen = <ShellHarness />;
   else if (PagesHarness && pagesHarnessRequested) screen = <PagesHarness />;
-  else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} />;
+  else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} loadHelp={loadHelp} />;
   else if (route.name === 'cover')
     screen = (
       <CoverScreen

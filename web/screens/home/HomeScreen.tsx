@@ -46,9 +46,11 @@ import './HomeScreen.css';
 
 type Target = { id: string; name: string };
 type HelpDialogType = ComponentType<{ onClose: () => void }>;
+/** Loads the manual's dialog; the app that shows the shelf hands it down. */
+export type LoadHelp = () => Promise<HelpDialogType>;
 
 /// The shelf of notebooks and every command on them.
-export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
+export function HomeScreen({ onOpen, loadHelp }: { onOpen: (id: string) => void; loadHelp?: LoadHelp }) {
   const notebooks = useAllNotebooks();
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<HomeSort>(readHomeSort);
@@ -236,9 +238,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       setHelpOpen(true);
       return;
     }
-    import('../../app/help/HelpDialog').then(
-      (module) => {
-        setHelpDialog(() => module.HelpDialog);
+    loadHelp?.().then(
+      (dialog) => {
+        setHelpDialog(() => dialog);
         setHelpOpen(true);
       },
       (error: unknown) => showError(error, SOMETHING_WENT_WRONG),
