@@ -5,10 +5,10 @@ import { Color, FontFamily, FontSize, TextStyle } from '@tiptap/extension-text-s
 import { Table, TableCell, TableHeader, TableRow } from '@tiptap/extension-table';
 import { TextAlign } from '@tiptap/extension-text-align';
 import { Placeholder } from '@tiptap/extensions';
-import { PLACEHOLDER_TEXT } from './constants';
-import { Continuation } from './extensions/continuation';
-import { Highlight } from './extensions/highlight';
-import { PageImage, type PageImageOptions } from './extensions/pageImage';
+import { PLACEHOLDER_TEXT } from '../document/constants';
+import { Continuation } from '../document/extensions/continuation';
+import { Highlight } from '../document/extensions/highlight';
+import { PageImage, type PageImageOptions } from '../document/extensions/pageImage';
 
 /// The link mark of a page: typing after a link is plain text, and a click
 /// only places the caret (the page editor opens links on Ctrl/Meta-click).

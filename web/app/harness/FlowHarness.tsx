@@ -9,7 +9,7 @@ import { SpreadSelection } from '../../editor/extensions/spreadSelection';
 import { pageStyle } from '../../editor/geometry';
 import { pageExtensions } from '../../editor/pageExtensions';
 import { PaperLines } from '../../editor/PaperLines';
-import { pageSchema } from '../../editor/schema';
+import { pageSchema } from '../../document/schema';
 import { JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
 import { prependOverflow, receiveOverflow, type PageFlow } from '../../editor/pagination/flow';
 import { usePageFlow } from '../../editor/pagination/usePageFlow';

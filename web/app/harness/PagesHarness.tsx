@@ -11,7 +11,7 @@ import { JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
 import { flowDoc, receiveOverflow } from '../../editor/pagination/flow';
 import { prependOverflowToPage } from '../../data/movedText';
 import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../../editor/pagination/harness/flowHooks';
-import { pageSchema } from '../../editor/schema';
+import { pageSchema } from '../../document/schema';
 import { StaticPage } from '../../editor/StaticPage';
 import { downscaleImage, type ScaledImage } from '../../editor/pictures/downscaleImage';
 import { BareEditor } from './BareEditor';

@@ -2,7 +2,7 @@ import { runAsUndoGroup } from '../../data/journal';
 import { modifyPageObjects } from '../../data/pages';
 import type { PlacedImage } from '../../data/types';
 import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
-import { MAX_INLINE_WIDTH } from '../constants';
+import { MAX_INLINE_WIDTH } from '../../document/constants';
 import { liveEditorOfPage } from '../liveEditorOfPage';
 import { placeInlinePicture, prepareInlinePicture } from '../pictures/insertInlinePicture';
 

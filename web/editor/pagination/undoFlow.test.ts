@@ -18,7 +18,7 @@ import { prependOverflowToPage } from '../../data/movedText';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
 import { pageExtensions } from '../pageExtensions';
-import { pageSchema } from '../schema';
+import { pageSchema } from '../../document/schema';
 import { META_NO_FLOW } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';

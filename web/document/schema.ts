@@ -1,6 +1,6 @@
 import { elementFromString, getSchema } from '@tiptap/core';
 import { DOMParser as PMDOMParser, DOMSerializer, type Node as PMNode, type Schema } from '@tiptap/pm/model';
-import { pageExtensions } from './pageExtensions';
+import { pageExtensions } from '../editor/pageExtensions';
 
 export { OVERFLOW_BLOCK_TYPES } from './extensions/continuation';
 

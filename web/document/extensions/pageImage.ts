@@ -1,6 +1,6 @@
 import { Node, mergeAttributes } from '@tiptap/core';
 import { BASE_LINE_UNIT, MAX_INLINE_WIDTH } from '../constants';
-import { PageImageView } from './pageImageView';
+import { PageImageView } from '../../editor/extensions/pageImageView';
 import { snapToLines } from './snapToLines';
 
 export interface PageImageFix {

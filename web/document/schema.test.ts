@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { docToHtml, htmlToDoc, pageSchema, wordEnds } from './schema';
-import { pageExtensions } from './pageExtensions';
+import { pageExtensions } from '../editor/pageExtensions';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo=';
 const roundTrip = (html: string) => docToHtml(pageSchema(), htmlToDoc(pageSchema(), html));
