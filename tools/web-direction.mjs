@@ -15,9 +15,8 @@ import { fileURLToPath } from 'node:url';
 export const LEVELS = [['app'], ['screens', 'print', 'drive', 'updates'], ['editor'], ['undo'], ['data'], ['document'], ['platform']];
 
 /**
- * Where each file belongs, by the longest matching path under web/. The rooms
- * that do not exist yet (undo, document) already hold the files that will move
- * there: the undo journal.
+ * Where each file belongs, by the longest matching path under web/. The undo
+ * room, which does not exist yet, already holds the journal's files.
  */
 export const ROOM_OF_PATH = {
   'app/': 'app',
@@ -41,10 +40,6 @@ export const ROOM_OF_PATH = {
  * Each later restructuring removes its lines; none may be added.
  */
 export const KNOWN_UPWARD = [
-  // The document room's schema is still made from the editor's extensions,
-  // and its picture node still carries the editor's view of it.
-  'document/extensions/pageImage.ts -> editor/extensions/pageImageView.ts',
-  'document/schema.ts -> editor/pageExtensions.ts',
   // The undo journal still lives in data/ and reads the editor's pagination;
   // the pages record undo steps themselves.
   'data/journal.ts -> editor/pagination/constants.ts',
@@ -57,7 +52,6 @@ export const KNOWN_UPWARD = [
 /** Today's circles of files importing each other, each as its sorted files. */
 export const KNOWN_FILE_CIRCLES = [
   ['data/journal.ts', 'data/pageText.ts', 'data/pages.ts'],
-  ['document/extensions/pageImage.ts', 'editor/extensions/pageImageView.ts'],
   ['editor/extensions/spreadSelection.ts', 'editor/spreadSelection.ts'],
   ['screens/notebook/NotebookView.tsx', 'screens/notebook/viewTestHook.ts'],
 ];
