@@ -13,7 +13,7 @@ import {
 } from './constants';
 import { META_NO_FLOW, META_NO_PULL } from '../editor/pagination/constants';
 import { db } from './db';
-import { htmlToDocKeepingSpaces } from '../editor/schema';
+import { htmlToDocKeepingSpaces } from '../document/schema';
 import {
   extendKeptHistory,
   historyDepths,

@@ -4,7 +4,7 @@ import { canUndoRedo, undoLatestOfKind } from '../../data/journal';
 import { metaVisibility, updatePageMeta } from '../../data/pages';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
 import { useUndoJournal } from '../../data/useUndoJournal';
-import { useApp } from '../../shell/AppContext';
+import { useApp } from '../../platform/AppContext';
 import { keepSelectionShown } from '../extensions/keptSelection';
 import { getSpreadSelection } from '../spreadSelection';
 import { DEFAULT_FONT_SIZE, DEFAULT_TEXT_COLOR, FONT_CHOICES, FONT_GROUPS, FONT_SIZES } from './catalogues';
