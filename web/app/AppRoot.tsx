@@ -9,7 +9,7 @@ import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from '../platform/AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
-import { SaveFailureBanner } from './SaveFailureBanner';
+import { SaveFailureBanner } from '../platform/SaveFailureBanner';
 import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
 
