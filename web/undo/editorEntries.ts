@@ -4,7 +4,7 @@
 
 import { closeHistory } from '@tiptap/pm/history';
 import { META_NO_PULL } from './constants';
-import { htmlToDocKeepingSpaces } from '../editor/schema';
+import { htmlToDocKeepingSpaces } from '../document/schema';
 import { historyDepths, restoreEditorHistory, snapshotEditorHistory, type HistoryEditor } from './editorHistory';
 import { countOf, dropTextEntries, emptyRedoSide, removeOldest, trimFront } from './entries';
 import { journalOf, liveEditor, nextSeq, notify, undoState, type PageJournal } from './journalState';

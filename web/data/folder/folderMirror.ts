@@ -2,10 +2,10 @@
 // user chose, kept up to date a few seconds after each change, and foreign
 // `.diary` files found there taken in as new notebooks.
 
-import { isDesktopApp } from '../../shell/appInfo';
-import { invoke } from '../../shell/host';
-import { openDialog } from '../../shell/shellServices';
-import { errorMessage } from '../../shell/errors';
+import { isDesktopApp } from '../../platform/appInfo';
+import { invoke } from '../../platform/host';
+import { openDialog } from '../../platform/shellServices';
+import { errorMessage } from '../../platform/errors';
 import { buildBackup, restoreBackup } from '../backup';
 import { db } from '../db';
 import { computeChangeState } from '../notebooks';

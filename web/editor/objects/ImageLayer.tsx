@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { modifyPageObjects, moveObjectToPage } from '../../undo/pageEdits';
 import type { Page, PlacedImage } from '../../data/types';
-import { useApp } from '../../shell/AppContext';
+import { useApp } from '../../platform/AppContext';
 import { objectKeys } from './objectKeys';
 import { PlacedImageItem } from './PlacedImageItem';
 import { putPictureInLine } from './putPictureInLine';

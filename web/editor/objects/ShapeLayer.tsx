@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { modifyPageObjects, moveObjectToPage } from '../../undo/pageEdits';
 import type { Shape, StickyNote } from '../../data/types';
-import { useApp } from '../../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
+import { useApp } from '../../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
 import type { LayerProps } from './ImageLayer';
 import { NoteEdits, type NoteChanges } from './noteEdits';
 import { ShapeBar } from './ShapeBar';

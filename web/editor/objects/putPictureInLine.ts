@@ -1,8 +1,8 @@
 import { runAsUndoGroup } from '../../undo/journal';
 import { modifyPageObjects } from '../../undo/pageEdits';
 import type { PlacedImage } from '../../data/types';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
-import { MAX_INLINE_WIDTH } from '../constants';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
+import { MAX_INLINE_WIDTH } from '../../document/constants';
 import { liveEditorOf } from '../liveEditors';
 import { placeInlinePicture, prepareInlinePicture } from '../pictures/insertInlinePicture';
 

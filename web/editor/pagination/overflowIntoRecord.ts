@@ -2,7 +2,7 @@
 
 import { prependOverflow } from './flow';
 import type { StoredCut } from './storedFlow';
-import { pageSchema } from '../schema';
+import { pageSchema } from '../../document/schema';
 import { db } from '../../data/db';
 import { claimFlow, handOverInFlow, recordStoredText, trackFlowWrite } from '../../undo/journal';
 import { updatePage } from '../../data/pages';

@@ -19,7 +19,7 @@ import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
 import { registerLiveEditor } from '../liveEditors';
 import { pageExtensions } from '../pageExtensions';
-import { pageSchema } from '../schema';
+import { pageSchema } from '../../document/schema';
 import { META_NO_FLOW } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';

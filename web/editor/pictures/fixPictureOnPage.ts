@@ -4,7 +4,7 @@ import { runAsUndoGroup } from '../../undo/journal';
 import { makePlacedImage } from '../../data/pages';
 import { modifyPageObjects } from '../../undo/pageEdits';
 import { PAGE_WIDTH } from '../constants';
-import type { PageImageFix } from '../extensions/pageImage';
+import type { PageImageFix } from '../../document/extensions/pageImage';
 import { placedPictureBlob } from './placedPictureBlob';
 
 export interface FixOnPageDeps {

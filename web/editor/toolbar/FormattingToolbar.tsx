@@ -5,7 +5,7 @@ import { metaVisibility } from '../../data/pages';
 import { updatePageMeta } from '../../undo/pageEdits';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
 import { useUndoJournal } from '../../undo/useUndoJournal';
-import { useApp } from '../../shell/AppContext';
+import { useApp } from '../../platform/AppContext';
 import { keepSelectionShown } from '../extensions/keptSelection';
 import { getSpreadSelection } from '../spreadSelection';
 import { DEFAULT_FONT_SIZE, DEFAULT_TEXT_COLOR, FONT_CHOICES, FONT_GROUPS, FONT_SIZES } from './catalogues';

@@ -15,10 +15,10 @@ import {
 } from '../../data/notebooks';
 import type { Notebook } from '../../data/types';
 import { todayUtc } from '../../data/values';
-import { bannerMessage, type BannerMessage } from '../../shell/banner';
-import { errorMessage } from '../../shell/errors';
-import { TopBanner } from '../../shell/TopBanner';
-import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
+import { bannerMessage, type BannerMessage } from '../../platform/banner';
+import { errorMessage } from '../../platform/errors';
+import { TopBanner } from '../../platform/TopBanner';
+import { useFocusOnArrival } from '../../platform/useFocusOnArrival';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
 import {
@@ -46,6 +46,8 @@ import './HomeScreen.css';
 
 type Target = { id: string; name: string };
 type HelpDialogType = ComponentType<{ onClose: () => void }>;
+/** Loads the manual's dialog; the app that shows the shelf hands it down. */
+export type LoadHelp = () => Promise<HelpDialogType>;
 
 /** The shelf's one open dialog, with what it acts on. */
 type HomeDialog =
@@ -61,7 +63,7 @@ type HomeDialog =
   | { name: 'help' };
 
 /// The shelf of notebooks and every command on them.
-export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
+export function HomeScreen({ onOpen, loadHelp }: { onOpen: (id: string) => void; loadHelp?: LoadHelp }) {
   const notebooks = useAllNotebooks();
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<HomeSort>(readHomeSort);
@@ -247,9 +249,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       setDialog({ name: 'help' });
       return;
     }
-    import('../../shell/HelpDialog').then(
-      (module) => {
-        setHelpDialog(() => module.HelpDialog);
+    loadHelp?.().then(
+      (dialog) => {
+        setHelpDialog(() => dialog);
         setDialog({ name: 'help' });
       },
       (error: unknown) => showError(error, SOMETHING_WENT_WRONG),

@@ -16,8 +16,8 @@ import { StaticPage } from '../../editor/StaticPage';
 import { FormattingToolbar } from '../../editor/toolbar/FormattingToolbar';
 import { runUndoRedo } from '../../editor/toolbar/runUndoRedo';
 import { continueTypingHold, typeText } from '../../editor/typingHold';
-import { useApp } from '../../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
+import { useApp } from '../../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
 import {
   BOOK_HEIGHT,
   BOOK_WIDTH,

@@ -6,8 +6,8 @@ import { inspectBackupBlob } from '../../../data/backup';
 import { db } from '../../../data/db';
 import { createNotebook } from '../../../data/notebooks';
 import { resetStore } from '../../../test/fakeIndexedDb';
-import { AppProvider } from '../../../shell/AppContext';
-import { SaveFailureBanner } from '../../../shell/SaveFailureBanner';
+import { AppProvider } from '../../../platform/AppContext';
+import { SaveFailureBanner } from '../../../platform/SaveFailureBanner';
 import { backupFileName, NotebookMenu, type SaveFile } from './NotebookMenu';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

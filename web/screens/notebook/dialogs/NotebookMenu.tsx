@@ -4,12 +4,12 @@ import { safeFileName } from '../../../print/fileNames';
 import { saveFile as saveFileOnDisk } from '../../../print/saveFile';
 import { updateNotebook } from '../../../data/notebooks';
 import type { Notebook, NotebookChanges } from '../../../data/types';
-import { useApp } from '../../../shell/AppContext';
-import { versionLine } from '../../../shell/appInfo';
-import { errorMessage } from '../../../shell/errors';
-import { toggleFullscreen } from '../../../shell/fullscreen';
-import { PanelDialog } from '../../../shell/PanelDialog';
-import { SupportMailLinks } from '../../../shell/SupportMailLinks';
+import { useApp } from '../../../platform/AppContext';
+import { versionLine } from '../../../platform/appInfo';
+import { errorMessage } from '../../../platform/errors';
+import { toggleFullscreen } from '../../../platform/fullscreen';
+import { PanelDialog } from '../../../platform/PanelDialog';
+import { SupportMailLinks } from '../../../platform/SupportMailLinks';
 import {
   BACKUP_BUTTON,
   BACKUP_DEFAULT_NAME,

@@ -1,10 +1,10 @@
 import { useEffect, useState } from 'react';
-import { useApp } from '../AppContext';
-import { bannerMessage } from '../banner';
-import type { BannerMessage } from '../banner';
-import { NOTEBOOK_FLUSH_EVENT } from '../constants';
-import { PanelDialog } from '../PanelDialog';
-import { TopBanner } from '../TopBanner';
+import { useApp } from '../../platform/AppContext';
+import { bannerMessage } from '../../platform/banner';
+import type { BannerMessage } from '../../platform/banner';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
+import { PanelDialog } from '../../platform/PanelDialog';
+import { TopBanner } from '../../platform/TopBanner';
 import { writeHarnessText } from './harnessStore';
 
 // Test builds only (`?harness`): the shell's pieces with just enough around

@@ -1,6 +1,5 @@
 import { Node, mergeAttributes } from '@tiptap/core';
 import { BASE_LINE_UNIT, MAX_INLINE_WIDTH } from '../constants';
-import { PageImageView } from './pageImageView';
 import { snapToLines } from './snapToLines';
 
 export interface PageImageFix {
@@ -63,10 +62,6 @@ export const PageImage = Node.create<PageImageOptions>({
         getAttrs: (el) => (PICTURE_SOURCE.test(firstImage(el)?.getAttribute('src') ?? '') ? null : false),
       },
     ];
-  },
-
-  addNodeView() {
-    return ({ node, view, getPos }) => new PageImageView(node, view, getPos, this.options);
   },
 
   renderHTML({ node, HTMLAttributes }) {

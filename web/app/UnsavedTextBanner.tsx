@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { htmlToText, pagePlace } from '../data/pages';
 import { listenUnsavedPageText, type UnsavedPageText } from '../editor/unsavedPageText';
-import { UNSAVED_TEXT_COPIED, UNSAVED_TEXT_COPY, UNSAVED_TEXT_COPY_FAILED, unsavedTextMessage } from './constants';
-import { copyToClipboard } from './copyToClipboard';
+import { UNSAVED_TEXT_COPIED, UNSAVED_TEXT_COPY, UNSAVED_TEXT_COPY_FAILED, unsavedTextMessage } from '../platform/constants';
+import { copyToClipboard } from '../platform/copyToClipboard';
 
 interface Unsaved extends UnsavedPageText {
   key: number;

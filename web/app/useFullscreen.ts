@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { FULLSCREEN_EVENT } from './constants';
-import { isFullscreen } from './fullscreen';
+import { FULLSCREEN_EVENT } from '../platform/constants';
+import { isFullscreen } from '../platform/fullscreen';
 
 /// The window's full-screen state, re-read on every resize, switch and
 /// document full-screen change (the system can switch it too).

@@ -5,16 +5,16 @@ import StarterKit from '@tiptap/starter-kit';
 import { useEffect, useMemo, useRef, useState, type UIEvent } from 'react';
 import '@fontsource/source-serif-4/400.css';
 import '@fontsource/source-serif-4/600.css';
-import { SpreadSelection } from '../../extensions/spreadSelection';
-import { pageStyle } from '../../geometry';
-import { pageExtensions } from '../../pageExtensions';
-import { PaperLines } from '../../PaperLines';
-import { pageSchema } from '../../schema';
-import { JOIN_FROM_NEXT_EVENT } from '../constants';
-import { prependOverflow, receiveOverflow, type PageFlow } from '../flow';
-import { usePageFlow } from '../usePageFlow';
-import { installFlowHooks, type FlowStore, type HarnessPage } from './flowHooks';
-import '../../page.css';
+import { SpreadSelection } from '../../editor/extensions/spreadSelection';
+import { pageStyle } from '../../editor/geometry';
+import { pageExtensions } from '../../editor/pageExtensions';
+import { PaperLines } from '../../editor/PaperLines';
+import { pageSchema } from '../../document/schema';
+import { JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
+import { prependOverflow, receiveOverflow, type PageFlow } from '../../editor/pagination/flow';
+import { usePageFlow } from '../../editor/pagination/usePageFlow';
+import { installFlowHooks, type FlowStore, type HarnessPage } from '../../editor/pagination/harness/flowHooks';
+import '../../editor/page.css';
 import './FlowHarness.css';
 
 // Test builds only (`?flow-harness`): a spread of two live pages and a

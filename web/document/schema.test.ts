@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
-import type { Node as PMNode } from '@tiptap/pm/model';
+import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import { docToHtml, htmlToDoc, pageSchema, wordEnds } from './schema';
-import { pageExtensions } from './pageExtensions';
+import { pageExtensions } from '../editor/pageExtensions';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgo=';
 const roundTrip = (html: string) => docToHtml(pageSchema(), htmlToDoc(pageSchema(), html));
@@ -91,5 +91,26 @@ describe('wordEnds', () => {
 
   it('counts from the block start', () => {
     expect(wordEnds(p(text('ab')), 10)).toEqual([13]);
+  });
+});
+
+describe('the page editor and the stored page', () => {
+  // What decides how HTML is read and written: each type, its attributes'
+  // defaults and the elements it takes.
+  const shape = (schema: Schema) =>
+    [...Object.values(schema.nodes), ...Object.values(schema.marks)].map((type) => ({
+      name: type.name,
+      attrs: Object.fromEntries(Object.entries(type.spec.attrs ?? {}).map(([name, spec]) => [name, spec.default])),
+      parse: type.spec.parseDOM?.map((rule) => ('tag' in rule ? rule.tag : rule.style)),
+    }));
+
+  it('share one schema, write a picture alike, and only the editor gives it its buttons', () => {
+    const html = `<p>a</p><figure data-pageimage="1"><img src="${PNG}" width="100" height="50"></figure><p></p>`;
+    const editor = new Editor({ extensions: pageExtensions(), content: html });
+    expect(shape(editor.schema)).toEqual(shape(pageSchema()));
+    expect(editor.getHTML()).toBe(roundTrip(html));
+    expect(editor.view.dom.querySelectorAll('figure.pn-figure .pn-fix, figure.pn-figure .pn-grip')).toHaveLength(2);
+    expect(roundTrip(html)).not.toContain('pn-fix');
+    editor.destroy();
   });
 });

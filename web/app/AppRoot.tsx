@@ -6,10 +6,10 @@ import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { startDriveSyncTimer } from '../drive/driveSyncTimer';
 import { bridgeMenuUndoRedo } from '../editor/menuBridge';
 import { UpdateDialog } from '../updates/UpdateDialog';
-import { AppProvider } from './AppContext';
+import { AppProvider } from '../platform/AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
-import { SaveFailureBanner } from './SaveFailureBanner';
+import { SaveFailureBanner } from '../platform/SaveFailureBanner';
 import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
 
@@ -20,12 +20,14 @@ export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: '
 const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
 const CoverScreen = lazy(() => import('../screens/cover/CoverScreen').then((m) => ({ default: m.CoverScreen })));
 const NotebookView = lazy(() => import('../screens/notebook/NotebookView').then((m) => ({ default: m.NotebookView })));
+/** The manual, loaded the first time the shelf opens it, never at start-up. */
+const loadHelp = () => import('./help/HelpDialog').then((m) => m.HelpDialog);
 
 // Test builds only: pages that exercise the shell's pieces before the screens
 // that use them exist. Release builds drop this and its chunk.
 const ShellHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/ShellHarness')) : null;
 const harnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('harness');
-const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('../editor/harness/PagesHarness')) : null;
+const PagesHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/PagesHarness')) : null;
 const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(location.search).has('pages-harness');
 // Test builds only: tests open a notebook straight from the root.
 const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
@@ -58,7 +60,7 @@ export function AppRoot() {
   let screen;
   if (ShellHarness && harnessRequested) screen = <ShellHarness />;
   else if (PagesHarness && pagesHarnessRequested) screen = <PagesHarness />;
-  else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} />;
+  else if (route.name === 'home') screen = <HomeScreen onOpen={(id) => setRoute({ name: 'cover', id })} loadHelp={loadHelp} />;
   else if (route.name === 'cover')
     screen = (
       <CoverScreen

@@ -3,23 +3,23 @@
 // them, and nothing else is; the label test finds each one in the running app.
 // Numbers the code holds come from the code, so the manual cannot drift.
 
-import { CLASH_TEXTS, COVER_THEMES, DEFAULT_TITLE_PREFIX, HIGHLIGHT_COLORS, NOTE_COLORS } from '../data/constants';
-import { FOLDER_DIALOG_TEXTS as FOLDER, FOLDER_PASS_DELAY_MS } from '../data/folder/constants';
-import { DRIVE_FOLDER_NAME, DRIVE_SYNC_EVERY_MS, DRIVE_SYNC_FIRST_MS } from '../drive/constants';
-import { DRIVE_DIALOG_TEXTS as DRIVE } from '../drive/dialogTexts';
-import { TITLE_MAX_LENGTH as PAGE_TITLE_MAX, TITLE_MAX_ROWS as PAGE_TITLE_MAX_ROWS } from '../editor/constants';
-import { INLINE_BUTTON_LABEL, ROTATE_STEP, WRAP_LABEL } from '../editor/objects/constants';
-import { FIX_LABEL } from '../editor/pictures/constants';
-import { FONT_CHOICES, FONT_GROUPS, SHAPE_CHOICES } from '../editor/toolbar/catalogues';
-import * as TB from '../editor/toolbar/constants';
-import * as PRINT from '../print/texts';
-import { COVER_PICTURE_MAX_BYTES, COVER_TEXTS as COVER, TITLE_MAX_LENGTH as COVER_TITLE_MAX } from '../screens/cover/constants';
-import { DIALOG_TEXTS, HOME_TEXTS as HOME, MENU_TEXTS as MENU, SELECT_TEXTS, SORT_OPTIONS, TRASH_TEXTS } from '../screens/home/constants';
-import * as NB_MENU from '../screens/notebook/dialogs/texts';
-import { MENU_LABEL as NOTEBOOK_MENU, NAV_PRINT } from '../screens/notebook/constants';
-import { SNOOZE_MS, UPDATE_BACKUP_RUNS_KEPT, UPDATE_TEXTS as UPDATE } from '../updates/constants';
-import { versionLine } from './appInfo';
-import { SUPPORT_LINKS } from './constants';
+import { CLASH_TEXTS, COVER_THEMES, DEFAULT_TITLE_PREFIX, HIGHLIGHT_COLORS, NOTE_COLORS } from '../../data/constants';
+import { FOLDER_DIALOG_TEXTS as FOLDER, FOLDER_PASS_DELAY_MS } from '../../data/folder/constants';
+import { DRIVE_FOLDER_NAME, DRIVE_SYNC_EVERY_MS, DRIVE_SYNC_FIRST_MS } from '../../drive/constants';
+import { DRIVE_DIALOG_TEXTS as DRIVE } from '../../drive/dialogTexts';
+import { TITLE_MAX_LENGTH as PAGE_TITLE_MAX, TITLE_MAX_ROWS as PAGE_TITLE_MAX_ROWS } from '../../editor/constants';
+import { INLINE_BUTTON_LABEL, ROTATE_STEP, WRAP_LABEL } from '../../editor/objects/constants';
+import { FIX_LABEL } from '../../editor/pictures/constants';
+import { FONT_CHOICES, FONT_GROUPS, SHAPE_CHOICES } from '../../editor/toolbar/catalogues';
+import * as TB from '../../editor/toolbar/constants';
+import * as PRINT from '../../print/texts';
+import { COVER_PICTURE_MAX_BYTES, COVER_TEXTS as COVER, TITLE_MAX_LENGTH as COVER_TITLE_MAX } from '../../screens/cover/constants';
+import { DIALOG_TEXTS, HOME_TEXTS as HOME, MENU_TEXTS as MENU, SELECT_TEXTS, SORT_OPTIONS, TRASH_TEXTS } from '../../screens/home/constants';
+import * as NB_MENU from '../../screens/notebook/dialogs/texts';
+import { MENU_LABEL as NOTEBOOK_MENU, NAV_PRINT } from '../../screens/notebook/constants';
+import { SNOOZE_MS, UPDATE_BACKUP_RUNS_KEPT, UPDATE_TEXTS as UPDATE } from '../../updates/constants';
+import { versionLine } from '../../platform/appInfo';
+import { SUPPORT_LINKS } from '../../platform/constants';
 
 export interface HelpTopic {
   id: string;

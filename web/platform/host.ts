@@ -145,7 +145,7 @@ export function listen<T = unknown>(event: HostEventName, handler: (event: HostE
 }
 
 /// A shell service (dialogs, opener, window, deep links) by its name; only
-/// web/shell/shellServices.ts calls this.
+/// shellServices.ts calls this.
 export function callShell<T = unknown>(name: ShellServiceName, args: Record<string, unknown> = {}): Promise<T> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
   return transport.shell(name, args) as Promise<T>;

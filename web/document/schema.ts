@@ -1,6 +1,6 @@
 import { elementFromString, getSchema } from '@tiptap/core';
 import { DOMParser as PMDOMParser, DOMSerializer, type Node as PMNode, type Schema } from '@tiptap/pm/model';
-import { pageExtensions } from './pageExtensions';
+import { storedPageExtensions } from './pageExtensions';
 
 export { OVERFLOW_BLOCK_TYPES } from './extensions/continuation';
 
@@ -9,7 +9,7 @@ let defaultSchema: Schema | null = null;
 /// The page schema at the default line unit, for work on page HTML away
 /// from a live editor.
 export function pageSchema(): Schema {
-  defaultSchema ??= getSchema(pageExtensions());
+  defaultSchema ??= getSchema(storedPageExtensions());
   return defaultSchema;
 }
 

@@ -6,8 +6,8 @@ import { closeHistory } from '@tiptap/pm/history';
 import type { Transaction } from '@tiptap/pm/state';
 import { redoLatest, runAsUndoGroup, undoLatest } from '../../undo/journal';
 import { updatePageMeta } from '../../undo/pageEdits';
-import { liveEditorOf } from '../liveEditors';
-import { MENU_UNDO_REDO_EVENT } from '../menuBridge';
+import { liveEditorOf } from '../../editor/liveEditors';
+import { MENU_UNDO_REDO_EVENT } from '../../editor/menuBridge';
 
 export interface JournalHooks {
   undo: () => Promise<boolean>;

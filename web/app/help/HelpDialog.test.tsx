@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { versionLine } from './appInfo';
+import { versionLine } from '../../platform/appInfo';
 import { HelpDialog } from './HelpDialog';
 import { HELP_TOPICS } from './helpTopics';
 

@@ -1,4 +1,4 @@
-import { DEEP_LINK_MISSING_NOTICE, DEEP_LINK_PATTERN } from './constants';
+import { DEEP_LINK_MISSING_NOTICE, DEEP_LINK_PATTERN } from '../platform/constants';
 
 /// The notebook id of the first URL of a deep-link list, or null when there is
 /// none or it does not match `folioverse://open/<id>` (anything after the id is

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { APP_TITLE } from './appInfo';
-import { FULLSCREEN_BAR_HIDE_MS } from './constants';
-import { IS_MAC, setFullscreen, toggleFullscreen } from './fullscreen';
+import { APP_TITLE } from '../platform/appInfo';
+import { FULLSCREEN_BAR_HIDE_MS } from '../platform/constants';
+import { IS_MAC, setFullscreen, toggleFullscreen } from '../platform/fullscreen';
 import { useFullscreen } from './useFullscreen';
 
 /// F11 on every screen, and in full screen (there is no title bar then) a bar

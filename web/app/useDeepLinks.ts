@@ -1,8 +1,8 @@
 import { useEffect, useEffectEvent } from 'react';
-import { isDesktopApp } from './appInfo';
+import { isDesktopApp } from '../platform/appInfo';
 import { handleDeepLinks } from './deepLinks';
 import type { DeepLinkActions } from './deepLinks';
-import type { UnlistenFn } from './host';
+import type { UnlistenFn } from '../platform/host';
 
 /// Desktop host only: the start-up link, then each link a second launch hands
 /// over.
@@ -16,7 +16,7 @@ export function useDeepLinks(actions: DeepLinkActions) {
     let active = true;
     let unlisten: UnlistenFn | undefined;
     void (async () => {
-      const services = await import('./shellServices');
+      const services = await import('../platform/shellServices');
       const startLinks = await services.getCurrentDeepLinks();
       if (!active) return;
       handle(startLinks);

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { PanelDialog } from './PanelDialog';
-import { versionLine } from './appInfo';
+import { PanelDialog } from '../../platform/PanelDialog';
+import { versionLine } from '../../platform/appInfo';
 import { FIRST_OPEN_TOPIC, HELP_TEXTS as T, HELP_TOPICS, type HelpTopic } from './helpTopics';
 import './HelpDialog.css';
 

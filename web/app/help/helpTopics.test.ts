@@ -1,14 +1,14 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { COVER_THEMES, HIGHLIGHT_COLORS, NOTE_COLORS } from '../data/constants';
-import { FOLDER_PASS_DELAY_MS } from '../data/folder/constants';
-import { DRIVE_SYNC_FIRST_MS, DRIVE_SYNC_EVERY_MS } from '../drive/constants';
-import { TITLE_MAX_LENGTH, TITLE_MAX_ROWS } from '../editor/constants';
-import { ROTATE_STEP } from '../editor/objects/constants';
-import { FONT_CHOICES, FONT_GROUPS, SHAPE_CHOICES } from '../editor/toolbar/catalogues';
-import { TABLE_MAX_COLUMNS, TABLE_MAX_ROWS } from '../editor/toolbar/constants';
-import { COVER_PICTURE_MAX_BYTES, TITLE_MAX_LENGTH as COVER_TITLE_MAX } from '../screens/cover/constants';
-import { SNOOZE_MS, UPDATE_BACKUP_RUNS_KEPT } from '../updates/constants';
+import { COVER_THEMES, HIGHLIGHT_COLORS, NOTE_COLORS } from '../../data/constants';
+import { FOLDER_PASS_DELAY_MS } from '../../data/folder/constants';
+import { DRIVE_SYNC_FIRST_MS, DRIVE_SYNC_EVERY_MS } from '../../drive/constants';
+import { TITLE_MAX_LENGTH, TITLE_MAX_ROWS } from '../../editor/constants';
+import { ROTATE_STEP } from '../../editor/objects/constants';
+import { FONT_CHOICES, FONT_GROUPS, SHAPE_CHOICES } from '../../editor/toolbar/catalogues';
+import { TABLE_MAX_COLUMNS, TABLE_MAX_ROWS } from '../../editor/toolbar/constants';
+import { COVER_PICTURE_MAX_BYTES, TITLE_MAX_LENGTH as COVER_TITLE_MAX } from '../../screens/cover/constants';
+import { SNOOZE_MS, UPDATE_BACKUP_RUNS_KEPT } from '../../updates/constants';
 import { HELP_TOPICS } from './helpTopics';
 
 const text = (id: string) => {

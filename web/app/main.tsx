@@ -1,10 +1,10 @@
 import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
-import { AppRoot } from './shell/AppRoot';
-import './styles/app.css';
+import { AppRoot } from './AppRoot';
+import '../platform/styles/app.css';
 
 // Test builds carry the text-flow harness; release builds drop it.
-const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./editor/pagination/harness/FlowHarness')) : null;
+const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/FlowHarness')) : null;
 
 const container = document.getElementById('root');
 if (!container) throw new RangeError('index.html has no #root element');
@@ -12,10 +12,10 @@ if (!container) throw new RangeError('index.html has no #root element');
 // side of the host bridge and the notebooks-folder mirror to the host
 // end-to-end tests, and the Drive requests to both.
 if (__FOLIO_TEST_BUILD__) {
-  void import('./undo/storeTestHook');
-  void import('./shell/testHooks');
-  void import('./data/folder/folderTestHook');
-  void import('./drive/driveTestHook');
+  void import('../undo/storeTestHook');
+  void import('./testHooks');
+  void import('../data/folder/folderTestHook');
+  void import('../drive/driveTestHook');
 }
 
 const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');

@@ -3,7 +3,7 @@ declare const __FOLIO_TEST_BUILD__: boolean;
 
 /// Settings of the build (CMake cache entries, through Vite): the Drive client
 /// (empty id: Drive is not set up) and the origins of the sign-in pages, the
-/// token endpoint and Drive. Read them through shell/buildSettings.ts.
+/// token endpoint and Drive. Read them through buildSettings.ts.
 declare const __FOLIO_BUILD_SETTINGS__: {
   driveClientId: string;
   driveClientSecret: string;
