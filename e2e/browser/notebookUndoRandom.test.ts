@@ -177,10 +177,11 @@ describe('undo and redo over moved text across page turns', () => {
 // replays a seed with the same choices but the line spacing left alone. As
 // elsewhere a seed fixes the choices, not the timing; `make bench` runs many
 // more seeds. The seeds run here found faults on a busy machine: 8 a redo
-// that stayed stuck, 17 a redo lost to the pull of a page opened between
-// two redos, which went on to the page after next, and 1007 a redo lost to a
-// page editor that took in its own older text while its newer text was being
-// written.
+// that stayed stuck, and a page's lines twice, from an undo that went ahead
+// while the rest of its move was still on its way to the page after next,
+// 17 a redo lost to the pull of a page opened between two redos, which went
+// on to the page after next, and 1007 a redo lost to a page editor that
+// took in its own older text while its newer text was being written.
 
 const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 17 1007').split(/[\s,]+/).filter(Boolean).map(Number);
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);
