@@ -2,6 +2,9 @@ import type { Editor } from '@tiptap/core';
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import type { MutableRefObject, ReactNode } from 'react';
 import { isDesktopApp } from './appInfo';
+import { bannerMessage, type BannerMessage } from './banner';
+import { saveFailedMessage } from './constants';
+import { errorMessage } from './errors';
 import { readReduceMotion, storeReduceMotion } from './reduceMotion';
 import { createSaveTracker, flushPendingSaves } from './saveTracker';
 
@@ -24,6 +27,12 @@ export interface TypingStyle {
 export interface AppContextValue {
   saveState: SaveState;
   trackSave: <T>(promise: Promise<T>) => Promise<T>;
+  /** Counts a write nobody waits for as a running save and shows its failure
+   * in the banner; settles (never rejects) once the write has. */
+  saveInBackground: (write: Promise<unknown>) => Promise<void>;
+  /** The newest background write that failed, until its banner closes. */
+  saveFailure: BannerMessage | null;
+  dismissSaveFailure: () => void;
   activeEditor: Editor | null;
   setActiveEditor: (editor: Editor | null) => void;
   activePageId: string | null;
@@ -54,6 +63,16 @@ export function AppProvider({ children }: { children: ReactNode }) {
   const [inkClearSignal, setInkClearSignal] = useState(0);
   const typingStyle = useRef<TypingStyle>({});
   const tracker = useRef(createSaveTracker((busy) => setSaveState(busy ? 'saving' : 'saved'))).current;
+  const [saveFailure, setSaveFailure] = useState<BannerMessage | null>(null);
+  const saveInBackground = useCallback(
+    (write: Promise<unknown>) =>
+      tracker.track(write).then(
+        () => undefined,
+        (error: unknown) => setSaveFailure(bannerMessage('error', saveFailedMessage(errorMessage(error, '')))),
+      ),
+    [tracker],
+  );
+  const dismissSaveFailure = useCallback(() => setSaveFailure(null), []);
 
   const setReduceMotion = useCallback((on: boolean) => {
     setReduceMotionState(on);
@@ -90,6 +109,9 @@ export function AppProvider({ children }: { children: ReactNode }) {
     () => ({
       saveState,
       trackSave: tracker.track,
+      saveInBackground,
+      saveFailure,
+      dismissSaveFailure,
       activeEditor,
       setActiveEditor,
       activePageId,
@@ -102,7 +124,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
       requestInkClear,
       typingStyle,
     }),
-    [saveState, tracker, activeEditor, activePageId, reduceMotion, setReduceMotion, pen, setPen, inkClearSignal, requestInkClear],
+    [saveState, tracker, saveInBackground, saveFailure, dismissSaveFailure, activeEditor, activePageId, reduceMotion, setReduceMotion, pen, setPen, inkClearSignal, requestInkClear],
   );
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }

@@ -9,6 +9,7 @@ import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from './AppContext';
 import { FullscreenBar } from './FullscreenBar';
 import { NoticeBar } from './NoticeBar';
+import { SaveFailureBanner } from './SaveFailureBanner';
 import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
 
@@ -30,7 +31,7 @@ const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(locati
 const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
 
 /// The one component the page mounts: route, application-wide jobs, the
-/// notice bar, the unsaved-text banner and the dialogs that live above every
+/// notice bar, the banners of changes not saved and the dialogs that live above every
 /// screen.
 export function AppRoot() {
   const [route, setRoute] = useState<Route>({ name: 'home' });
@@ -39,6 +40,7 @@ export function AppRoot() {
   // The root's jobs, in this order (children's effects have run before them).
   useEffect(() => bridgeMenuUndoRedo(), []);
   useEffect(() => {
+    // Titles left alike stay as they were and are made unique at the next start.
     makeTitlesUnique().catch(() => undefined);
   }, []);
   useEffect(() => startDriveSyncTimer(), []);
@@ -76,6 +78,7 @@ export function AppRoot() {
       <AppProvider>
         <NoticeBar text={notice} onDismiss={() => setNotice('')} />
         <UnsavedTextBanner />
+        <SaveFailureBanner />
         <Suspense fallback={<div className="loading">Opening…</div>}>{screen}</Suspense>
       </AppProvider>
     </>

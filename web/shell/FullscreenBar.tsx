@@ -15,6 +15,7 @@ export function FullscreenBar() {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'F11') return;
       event.preventDefault();
+      // A window the system will not switch stays as it is, which the user sees.
       toggleFullscreen().catch(() => undefined);
     };
     window.addEventListener('keydown', onKey);
@@ -33,6 +34,7 @@ export function FullscreenBar() {
     window.clearTimeout(hideTimer.current);
     setShown(true);
   };
+  const leave = () => void setFullscreen(false).catch(() => undefined);
   const hideSoon = () => {
     window.clearTimeout(hideTimer.current);
     hideTimer.current = window.setTimeout(() => setShown(false), FULLSCREEN_BAR_HIDE_MS);
@@ -49,7 +51,7 @@ export function FullscreenBar() {
         onPointerLeave={hideSoon}
       >
         <span className="fs-title">{APP_TITLE}</span>
-        <button type="button" className="btn" onClick={() => setFullscreen(false).catch(() => undefined)}>
+        <button type="button" className="btn" onClick={leave}>
           Exit full screen (F11)
         </button>
       </div>

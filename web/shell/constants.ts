@@ -23,9 +23,6 @@ export const FULLSCREEN_BAR_HIDE_MS = 500;
 /// The × button of a titled panel.
 export const PANEL_CLOSE = 'Close';
 
-/// URL schemes that may leave the app for the system's handler.
-export const EXTERNAL_URL_SCHEMES = ['http:', 'https:', 'mailto:', 'tel:'];
-
 /// The support mail buttons of the menus: label and mail subject.
 export const SUPPORT_LINKS = [
   { label: 'Report a bug', subject: 'Reporting a bug' },
@@ -39,5 +36,9 @@ export const DESKTOP_ONLY_SUFFIX = ' is available in the desktop app.';
 export const unsavedTextMessage = (place: { pageNumber: number; notebookTitle: string } | null) =>
   `A change to ${place ? `page ${place.pageNumber} of “${place.notebookTitle}”` : 'a page'} could not be saved because the page changed meanwhile. Copy your text to keep it.`;
 export const UNSAVED_TEXT_COPY = 'Copy text';
+/** The banner for a change written in the background that did not reach the
+ * store, with the store's reason when it gave one. */
+export const saveFailedMessage = (reason: string) =>
+  reason ? `A change could not be saved: ${reason}` : 'A change could not be saved.';
 export const UNSAVED_TEXT_COPIED = 'Copied';
 export const UNSAVED_TEXT_COPY_FAILED = 'Could not copy';

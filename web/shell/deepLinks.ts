@@ -25,6 +25,7 @@ export async function handleDeepLinks(urls: readonly string[] | null | undefined
     actions.showNotice(DEEP_LINK_MISSING_NOTICE);
     return;
   }
+  // Only the shelf's order of recent notebooks: opening goes on without it.
   actions.markOpened(id).catch(() => undefined);
   actions.openCover(id);
 }

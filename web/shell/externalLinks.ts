@@ -1,11 +1,11 @@
 import { isDesktopApp, SUPPORT_ADDRESS } from './appInfo';
-import { EXTERNAL_URL_SCHEMES } from './constants';
+import { isInOpenerScope } from './shellConstants';
 
-/// Whether `url` may leave the app: only http, https, mailto and tel, the same
-/// list the host's opener accepts.
+/// Whether `url` may leave the app: only http, https, mailto and tel, the
+/// list the host's opener accepts, whatever the case of its scheme.
 export function isExternalUrlAllowed(url: string): boolean {
   try {
-    return EXTERNAL_URL_SCHEMES.includes(new URL(url).protocol);
+    return isInOpenerScope(new URL(url).href);
   } catch {
     return false;
   }

@@ -1,5 +1,6 @@
 // Fixed names and numbers of the host bridge's shell services. The names are
 // checked against the bridge's one list (see bridgeMap.ts).
+import { openerScope } from '../../config/bridge.json';
 import type { HostEventName, ShellServiceName } from './bridgeMap';
 
 /// Shell services by name; the host grants exactly these.
@@ -30,5 +31,8 @@ export const NEW_URL_EVENT = 'deep-link://new-url' satisfies HostEventName;
 /// How long the page lets a close handler run before it lets the window go.
 export const CLOSE_WAIT_MS = 2000;
 
-/// What the opener accepts: "mailto:*", "tel:*", "http://*", "https://*".
-export const OPENER_SCOPE = ['mailto:', 'tel:', 'http://', 'https://'] as const;
+/** The beginnings of every URL the opener accepts, the host's list too. */
+export const OPENER_SCOPE: readonly string[] = openerScope.prefixes;
+
+/** Whether `url` begins as the opener's scope allows, exactly as written. */
+export const isInOpenerScope = (url: string): boolean => OPENER_SCOPE.some((prefix) => url.startsWith(prefix));

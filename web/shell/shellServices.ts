@@ -3,7 +3,7 @@
 import { callShell, isDesktop, listen } from './host';
 import type { UnlistenFn } from './host';
 import { NOTEBOOK_FLUSH_EVENT } from './constants';
-import { CLOSE_WAIT_MS, NEW_URL_EVENT, OPENER_SCOPE, SHELL, UPDATER_EVENT } from './shellConstants';
+import { CLOSE_WAIT_MS, isInOpenerScope, NEW_URL_EVENT, SHELL, UPDATER_EVENT } from './shellConstants';
 
 export interface OpenDialogOptions {
   title?: string;
@@ -36,7 +36,7 @@ export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
 
 /// Whether the opener may take this URL: mailto, tel, http and https only.
 export function isOpenableUrl(url: string): boolean {
-  return OPENER_SCOPE.some((prefix) => url.startsWith(prefix));
+  return isInOpenerScope(url);
 }
 
 /// Hands a URL to the system's default handler (a new window in a browser);
@@ -99,6 +99,7 @@ let flushListening = false;
 
 function answerFlush(): void {
   const handler = closeHandler;
+  // The host closes after its own wait when the answer does not reach it.
   const done = () => void callShell(SHELL.closeReady).catch(() => undefined);
   if (!handler) {
     done();
@@ -107,6 +108,7 @@ function answerFlush(): void {
   // The host stops waiting on its own after about 2 s; the page does too, so
   // that a handler that never settles still lets the window close.
   const timer = new Promise<void>((resolve) => setTimeout(resolve, CLOSE_WAIT_MS));
+  // Saves that fail are shown by whoever started them.
   void Promise.race([handler().catch(() => undefined), timer]).then(done);
 }
 
@@ -120,6 +122,7 @@ export function setCloseHandler(handler: (() => Promise<void>) | null): void {
     flushListening = true;
     void listen(NOTEBOOK_FLUSH_EVENT, answerFlush);
   }
+  // Without the guard the host closes at once, as it does for a page without saves.
   void callShell(SHELL.closeGuard, { on: handler !== null }).catch(() => undefined);
 }
 

@@ -8,6 +8,7 @@ import type { UnlistenFn } from './host';
 /// over.
 export function useDeepLinks(actions: DeepLinkActions) {
   const handle = useEffectEvent((urls: string[] | null) => {
+    // A link whose notebook cannot be looked up opens nothing, as a bad link does.
     handleDeepLinks(urls, actions).catch(() => undefined);
   });
   useEffect(() => {
@@ -22,6 +23,7 @@ export function useDeepLinks(actions: DeepLinkActions) {
       const off = await services.onOpenUrl((urls) => handle(urls));
       if (active) unlisten = off;
       else off();
+      // Without the host's channel no link arrives; the app runs on.
     })().catch(() => undefined);
     return () => {
       active = false;

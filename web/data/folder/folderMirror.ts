@@ -401,6 +401,7 @@ export function scheduleFolderPass(): void {
   clearTimeout(passTimer);
   passTimer = setTimeout(() => {
     passTimer = undefined;
+    // A failed pass shows as the folder's problem and is tried again.
     syncNotebooksFolder().catch(() => undefined);
   }, FOLDER_PASS_DELAY_MS);
 }
@@ -428,6 +429,7 @@ export function startFolderMirror(): () => void {
   // The hooks' first call found no folder while the records were loading.
   void folderRecordsSettled().then(scheduleFolderPass);
   const timer = setTimeout(() => {
+    // A failed pass shows as the folder's problem and is tried again.
     if (notebooksFolderPath()) syncNotebooksFolder().catch(() => undefined);
   }, FOLDER_START_PASS_DELAY_MS);
   return () => clearTimeout(timer);

@@ -6,6 +6,7 @@ import { createNotebook } from '../../data/notebooks';
 import { insertPage, loadPages, updatePage } from '../../data/pages';
 import type { Page } from '../../data/types';
 import { useApp, type PenSettings } from '../../shell/AppContext';
+import { liveEditorOf } from '../liveEditors';
 import { PageEditor } from '../PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../pagination/constants';
 import { flowDoc, receiveOverflow } from '../pagination/flow';
@@ -112,7 +113,7 @@ function setUpNotebook() {
 
 export default function PagesHarness() {
   const app = useApp();
-  const { saveState, trackSave } = app;
+  const { saveState, saveInBackground } = app;
   const appRef = useRef(app);
   appRef.current = app;
   const [ids, setIds] = useState<Made | null>(null);
@@ -122,7 +123,6 @@ export default function PagesHarness() {
   const [bare, setBare] = useState<string | null>(null);
   const [zoom, setZoom] = useState(1);
   const [generation, setGeneration] = useState(0);
-  const editors = useRef(new Map<string, Editor>());
 
   const notebook = useLiveQuery(() => (ids ? db.notebooks.get(ids.notebookId) : undefined), [ids]);
   const pages = useLiveQuery(() => (ids ? loadPages(ids.notebookId) : []), [ids]);
@@ -135,11 +135,8 @@ export default function PagesHarness() {
       if (!active) return;
       setIds(made);
       const allIds = [...made.pageIds, made.offScreenId];
-      const editorAt = (index: number) => editors.current.get(allIds[index])!;
-      const live = (index: number) => {
-        const editor = editors.current.get(allIds[index]);
-        return editor && !editor.isDestroyed ? editor : null;
-      };
+      const editorAt = (index: number) => liveEditorOf(allIds[index])!;
+      const live = (index: number) => liveEditorOf(allIds[index]);
       const stored = async () => Promise.all(allIds.map(async (id) => (await db.pages.get(id))?.contentHTML ?? ''));
       const docs = async () => (await stored()).map((html, i) => live(i)?.state.doc ?? flowDoc(pageSchema(), html));
       const hooks: PagesHarnessHooks = {
@@ -161,8 +158,8 @@ export default function PagesHarness() {
         startHold: (index) => {
           const pageId = made.pageIds[index];
           startTypingHold(pageId, (text) => {
-            const editor = editors.current.get(pageId);
-            if (editor && !editor.isDestroyed) typeText(editor, text);
+            const editor = liveEditorOf(pageId);
+            if (editor) typeText(editor, text);
           });
         },
         setStatic: setShowStatic,
@@ -239,19 +236,19 @@ export default function PagesHarness() {
   const nextOf = (page: Page) => {
     const list = pagesRef.current ?? [];
     const next = list[list.findIndex((p) => p.id === page.id) + 1];
-    return next ? { page: next, editor: editors.current.get(next.id) ?? null } : null;
+    return next ? { page: next, editor: liveEditorOf(next.id) } : null;
   };
   const handOver = (from: Page, html: string, blocks: number, moveCaret: boolean) => {
     const next = nextOf(from);
     if (!next) return;
     if (next.editor && !next.editor.isDestroyed) receiveOverflow(next.editor, html, blocks, moveCaret);
-    else trackSave(prependOverflowToPage(next.page.id, html)).catch(() => {});
+    else void saveInBackground(prependOverflowToPage(next.page.id, html));
   };
   const backAtStart = (page: Page, key: string) => {
     const hooks = window.pagesHarness;
     hooks?.backAtStart.push(`${page.pageNumber}:${key}`);
     const previous = pages[pages.findIndex((p) => p.id === page.id) - 1];
-    if (hooks?.joins && key === 'Backspace' && previous && editors.current.has(previous.id)) {
+    if (hooks?.joins && key === 'Backspace' && previous && liveEditorOf(previous.id)) {
       window.dispatchEvent(new CustomEvent(JOIN_FROM_NEXT_EVENT, { detail: { pageId: previous.id } }));
     }
   };
@@ -275,10 +272,6 @@ export default function PagesHarness() {
                 notebook={notebook}
                 onOverflow={handOver}
                 getNext={nextOf}
-                onEditor={(id, editor) => {
-                  if (editor) editors.current.set(id, editor);
-                  else editors.current.delete(id);
-                }}
                 onBackAtStart={backAtStart}
                 autoFocus={focus?.id === page.id}
                 focusBlocks={focus?.blocks}

@@ -6,6 +6,7 @@ import { closeHistory } from '@tiptap/pm/history';
 import type { Transaction } from '@tiptap/pm/state';
 import { redoLatest, runAsUndoGroup, undoLatest } from '../../data/journal';
 import { updatePageMeta } from '../../data/pages';
+import { liveEditorOf } from '../liveEditors';
 import { MENU_UNDO_REDO_EVENT } from '../menuBridge';
 
 export interface JournalHooks {
@@ -23,11 +24,9 @@ export interface JournalHooks {
 }
 
 function liveEditor(pageId: string): Editor {
-  const element = document.querySelector(`.page[data-page-id="${pageId}"] .ProseMirror`) as
-    | (Element & { editor?: Editor })
-    | null;
-  if (!element?.editor) throw new RangeError(`no editor on page ${pageId}`);
-  return element.editor;
+  const editor = liveEditorOf(pageId);
+  if (!editor) throw new RangeError(`no editor on page ${pageId}`);
+  return editor;
 }
 
 export function journalHooks(pageIds: string[]): JournalHooks {

@@ -161,6 +161,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item
                 label={T.fullScreen}
                 line={T.fullScreenLine}
+                // A window the system will not switch stays as it is, which the user sees.
                 onClick={closing(() => void toggleFullscreen().catch(() => undefined))}
               />
             </Group>

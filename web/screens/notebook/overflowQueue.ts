@@ -133,6 +133,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     running = true;
     if (retry !== null) clearTimeout(retry);
     retry = null;
+    // A failed pass keeps its items and runs again later: nothing is lost to report.
     host.track(pass()).catch(() => undefined);
   }
 

@@ -74,16 +74,16 @@ function SettingsBench() {
   );
 }
 
-/// A page that writes its text only when asked to flush, through `trackSave`,
+/// A page that writes its text only when asked to flush, in the background,
 /// like a page editor with a pending save.
 function FlushBench() {
-  const { trackSave, saveState } = useApp();
+  const { saveInBackground, saveState } = useApp();
   const [text, setText] = useState('');
   useEffect(() => {
-    const flush = () => void trackSave(writeHarnessText(text)).catch(() => undefined);
+    const flush = () => void saveInBackground(writeHarnessText(text));
     window.addEventListener(NOTEBOOK_FLUSH_EVENT, flush);
     return () => window.removeEventListener(NOTEBOOK_FLUSH_EVENT, flush);
-  }, [text, trackSave]);
+  }, [text, saveInBackground]);
   return (
     <section>
       <textarea aria-label="Harness text" value={text} onChange={(e) => setText(e.target.value)} />
