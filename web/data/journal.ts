@@ -914,9 +914,9 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
     // pages since the step was taken (typing, or moved text arriving, while
     // the records were read): the editor's newest event must be the one
     // the step stands for.
-    const shown = set.filter(({ pageId, entry }) => entry.kind === 'text' && liveEditor(journals.get(pageId)));
+    const shown = set.filter(({ pageId, entry }) => entry.kind === 'text' && journals.has(pageId) && liveEditor(pageId));
     for (const pageId of new Set(shown.map((located) => located.pageId))) await bringOnScreen(pageId);
-    const inEditors = set.filter(({ pageId, entry }) => entry.kind === 'text' && liveEditor(journals.get(pageId)));
+    const inEditors = set.filter(({ pageId, entry }) => entry.kind === 'text' && journals.has(pageId) && liveEditor(pageId));
     const order = [...inEditors, ...set.filter((located) => !inEditors.includes(located))];
     // Keeps what became of the step's entry i; false when the step stops there.
     const landed = (i: number, result: Outcome): boolean => {
@@ -958,7 +958,7 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
       for (let i = 0; i < inEditors.length; i++) {
         const { pageId } = order[i];
         const journal = journals.get(pageId)!;
-        if (!landed(i, applyInEditor(journal, liveEditor(journal)!, direction))) return applied;
+        if (!landed(i, applyInEditor(journal, liveEditor(pageId)!, direction))) return applied;
       }
       for (let i = inEditors.length; i < order.length; i++) {
         const { pageId, entry } = order[i];
