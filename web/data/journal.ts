@@ -872,6 +872,14 @@ function laterOnItsPages(set: Located[], direction: Direction): Located | undefi
   return later;
 }
 
+// Whether a page of `set` has a text step recorded after `seq`.
+function changedSince(set: Located[], direction: Direction, seq: number): boolean {
+  return set.some(({ pageId }) => {
+    const journal = journals.get(pageId);
+    return !!journal && sourceOf(journal, direction).some((entry) => entry.kind === 'text' && entry.seq > seq);
+  });
+}
+
 // The step to apply now: the newest, unless a newer step on one of its pages
 // must go first (and so on). Steps that each wait for the other (none seen
 // so far) go in the order of their newest entries.
@@ -900,6 +908,7 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
     followAllHistories();
     const set = takeNextSet(direction, kind, pageIds);
     if (!set) return false;
+    const takenAt = sequence;
     const drops = new Map(set.map(({ pageId }) => [pageId, journals.get(pageId)?.drops ?? 0]));
     // A record that cannot be read now is not ready either: the step and
     // every entry of it stay for a later try.
@@ -951,7 +960,7 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
     };
     try {
       followAllHistories();
-      if (laterOnItsPages(set, direction)) {
+      if (changedSince(set, direction, takenAt)) {
         putBack(set, direction);
         return false;
       }
