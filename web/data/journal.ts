@@ -923,9 +923,9 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
     // pages since the step was taken (typing, or moved text arriving, while
     // the records were read): the editor's newest event must be the one
     // the step stands for.
-    const shown = set.filter(({ pageId, entry }) => entry.kind === 'text' && journals.has(pageId) && liveEditor(pageId));
-    for (const pageId of new Set(shown.map((located) => located.pageId))) await bringOnScreen(pageId);
-    const inEditors = set.filter(({ pageId, entry }) => entry.kind === 'text' && journals.has(pageId) && liveEditor(pageId));
+    const inEditor = ({ pageId, entry }: Located) => entry.kind === 'text' && journals.has(pageId) && !!liveEditor(pageId);
+    for (const pageId of new Set(set.filter(inEditor).map((located) => located.pageId))) await bringOnScreen(pageId);
+    const inEditors = set.filter(inEditor);
     const order = [...inEditors, ...set.filter((located) => !inEditors.includes(located))];
     // Keeps what became of the step's entry i; false when the step stops there.
     const landed = (i: number, result: Outcome): boolean => {
