@@ -31,8 +31,7 @@ import {
 import { HomeMenu } from './HomeMenu';
 import { useAllNotebooks, usePageCounts } from './homeQueries';
 import { MergeDialog } from './MergeDialog';
-import { PrintNotebooksDialog, type PrintSet } from './PrintNotebooksDialog';
-import { exportPdf, printSheets } from '../../print/printJobs';
+import type { PrintNotebooksDialog as PrintDialogType, PrintSet } from './PrintNotebooksDialog';
 import { NOTEBOOKS_NAME, PDF_SAVED, SOMETHING_WENT_WRONG } from '../../print/texts';
 import { loadPages } from '../../data/pages';
 import { NewNotebookDialog } from './NewNotebookDialog';
@@ -76,6 +75,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const [deletingPicked, setDeletingPicked] = useState(false);
   const [busy, setBusy] = useState(false);
   const [printSet, setPrintSet] = useState<PrintSet[] | null>(null);
+  // The print dialog and its jobs (the sheets, the PDF writer) are loaded the
+  // first time they are asked for: the shelf's first paint waits for none of it.
+  const [PrintNotebooksDialog, setPrintDialog] = useState<typeof PrintDialogType | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const screen = useRef<HTMLElement>(null);
   useFocusOnArrival(screen);
@@ -184,8 +186,11 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
 
   async function openPrint(list: readonly Notebook[]) {
     try {
+      const dialog = import('./PrintNotebooksDialog');
       const set: PrintSet[] = [];
       for (const nb of list) set.push({ nb, pages: await loadPages(nb.id) });
+      const loaded = (await dialog).PrintNotebooksDialog;
+      setPrintDialog(() => loaded);
       setPrintSet(set);
     } catch (error) {
       showError(error, SOMETHING_WENT_WRONG);
@@ -403,16 +408,22 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           onClose={() => setMerging(false)}
         />
       )}
-      {printSet && (
+      {printSet && PrintNotebooksDialog && (
         <PrintNotebooksDialog
           set={printSet}
           busy={busy}
           onExport={(root) =>
             void printJob(async () => {
+              const { exportPdf } = await import('../../print/printJobs');
               if (await exportPdf(root, NOTEBOOKS_NAME)) show({ kind: 'note', text: PDF_SAVED });
             })
           }
-          onPrint={(root) => void printJob(() => printSheets(root))}
+          onPrint={(root) =>
+            void printJob(async () => {
+              const { printSheets } = await import('../../print/printJobs');
+              await printSheets(root);
+            })
+          }
           onClose={() => setPrintSet(null)}
         />
       )}
