@@ -116,7 +116,10 @@ export default async function run() {
         // machine it may not be yet.
         await loadWithFonts(page, [FULL_PAGE, '<p></p>', '<p></p>']);
         target = page.locator(`.page[data-page-id="${id}"] .ProseMirror`);
-        await page.waitForFunction((pageId) => document.querySelector(`.page[data-page-id="${pageId}"] .ProseMirror`).childElementCount >= 20, id);
+        // Laid out: what does not fit in the page's own face went over.
+        await page.waitForFunction(
+          async () => window.pagesHarness.editorAt(0)?.getText().startsWith('Line 1:') && (await window.pagesHarness.violations()).length === 0,
+        );
       } else {
         await page.evaluate((html) => window.pagesHarness.setBare(html), FULL_PAGE);
         target = page.locator('.bare-editor .ProseMirror');
