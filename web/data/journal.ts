@@ -13,7 +13,7 @@ import {
 } from './constants';
 import { META_NO_FLOW, META_NO_PULL } from '../editor/pagination/constants';
 import { db } from './db';
-import { htmlToDocKeepingSpaces } from '../editor/schema';
+import { htmlToDocKeepingSpaces } from '../document/schema';
 import {
   extendKeptHistory,
   historyDepths,
@@ -90,14 +90,18 @@ interface PageJournal {
   metaR: MetaUndoItem[];
   objU: ObjectsUndoRecord[];
   objR: ObjectsUndoRecord[];
-  editor?: HistoryEditor;
   saved?: EditorHistorySnapshot;
   /// How often the page's text entries were dropped (its history was lost).
   drops?: number;
   ink?: InkUndoController;
 }
 
+/** The editor registered for a page now, destroyed or not: the page
+ * editors' registry, which sits above the journal and hands it this. */
+export type RegisteredEditor = (pageId: string) => HistoryEditor | undefined;
+
 const journals = new Map<string, PageJournal>();
+let registeredEditor: RegisteredEditor = () => undefined;
 let sequence = 0;
 let groupCounter = 0;
 // The group of the function running now. It is set only while a group's
@@ -174,8 +178,13 @@ function dropRedoGroups(groups: Set<number>) {
   }
 }
 
-function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
-  const editor = journal?.editor;
+/** Where the journal finds the pages' live editors from now on. */
+export function readEditorsFrom(lookup: RegisteredEditor): void {
+  registeredEditor = lookup;
+}
+
+function liveEditor(pageId: string): HistoryEditor | undefined {
+  const editor = registeredEditor(pageId);
   return editor && !editor.isDestroyed ? editor : undefined;
 }
 
@@ -195,7 +204,7 @@ const countOf = (list: JournalEntry[], kind: EntryKind) => list.filter((e) => e.
 
 function pushJournalEntry(pageId: string, kind: EntryKind, ref: ObjectsUndoRecord | undefined, grp: number | undefined) {
   const journal = journalOf(pageId);
-  const editor = liveEditor(journal);
+  const editor = liveEditor(pageId);
   if (kind !== 'text' && editor) {
     // The next typing must start a new editor event, hence a newer text
     // entry, instead of joining the one before this step.
@@ -294,8 +303,8 @@ function followHistory(journal: PageJournal, editor: HistoryEditor) {
 // editor's history, without an update of the editor: every live page is
 // brought in line before the journal relies on its text entries.
 function followAllHistories() {
-  for (const journal of journals.values()) {
-    const editor = liveEditor(journal);
+  for (const [pageId, journal] of journals) {
+    const editor = liveEditor(pageId);
     if (editor && historyDepths(editor.state).undo !== journal.textDepth) followHistory(journal, editor);
   }
 }
@@ -332,10 +341,10 @@ export function adoptPageText(pageId: string, editor: HistoryEditor, html: strin
   notify();
 }
 
-/// A new editor of the page is ready: its kept history comes back into it.
+/// A new editor of the page is ready, and registered as the page's: its kept
+/// history comes back into it.
 export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  journal.editor = editor;
   const saved = journal.saved;
   journal.saved = undefined;
   if (restoreEditorHistory(editor, saved)) {
@@ -350,12 +359,12 @@ export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   notify();
 }
 
-/// The page's editor is about to be destroyed: keep its history for the next.
+/// The page's editor is about to be destroyed, still registered: keep its
+/// history for the next. An editor the page has replaced already keeps nothing.
 export function detachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  if (journal.editor !== editor) return;
+  if (registeredEditor(pageId) !== editor) return;
   journal.saved = snapshotEditorHistory(editor);
-  journal.editor = undefined;
   journal.textDepth = 0;
   if (!journal.saved) dropTextEntries(journal);
   notify();
@@ -498,7 +507,7 @@ export function trackFlowWrite<T>(write: Promise<T>): Promise<T> {
 /// state, so the step is the page's newest text event when it opens again.
 export function recordStoredText(pageId: string, stored: StoredText, grp: number) {
   const journal = journalOf(pageId);
-  if (!liveEditor(journal)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
+  if (!liveEditor(pageId)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
   journal.order.push({ kind: 'text', seq: ++sequence, grp, stored });
   trimFront(journal.order);
   emptyRedoSide(journal);
@@ -563,7 +572,7 @@ export const undoJournalVersion = () => version;
 function isReady(pageId: string, kind: EntryKind): boolean {
   const journal = journals.get(pageId);
   if (!journal) return false;
-  if (kind === 'text') return liveEditor(journal) !== undefined;
+  if (kind === 'text') return liveEditor(pageId) !== undefined;
   if (kind === 'ink') return journal.ink !== undefined;
   return true;
 }
@@ -573,7 +582,7 @@ const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 async function waitForTarget(pageId: string, kind: EntryKind, entry: JournalEntry): Promise<boolean> {
   if (!journals.has(pageId)) return false;
   // Moved text on a page off screen is put back in its record, where it is.
-  if (entry.stored && !liveEditor(journals.get(pageId))) return true;
+  if (entry.stored && !liveEditor(pageId)) return true;
   if (!opener) {
     if (isReady(pageId, kind)) return true;
   } else {
@@ -665,7 +674,7 @@ async function applyJournalEntry(
 ): Promise<Outcome> {
   switch (entry.kind) {
     case 'text': {
-      const editor = liveEditor(journal);
+      const editor = liveEditor(pageId);
       if (!editor) return outcome(!!entry.stored && (await applyStoredText(pageId, journal, entry.stored, direction)));
       const before = historyDepths(editor.state);
       replaying = true;
@@ -780,7 +789,7 @@ async function storedTextReady(set: Located[], direction: Direction): Promise<bo
   // What each record will hold when the step reaches its next entry there.
   const records = new Map<string, string | undefined>();
   for (const { pageId, entry } of set) {
-    if (!entry.stored || liveEditor(journals.get(pageId))) continue;
+    if (!entry.stored || (journals.has(pageId) && liveEditor(pageId))) continue;
     const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
     const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
     if (present === undefined || !readAlike(present, from)) return false;

@@ -17,8 +17,9 @@ import {
 import { prependOverflowToPage } from '../../data/movedText';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
+import { registerLiveEditor } from '../liveEditors';
 import { pageExtensions } from '../pageExtensions';
-import { pageSchema } from '../schema';
+import { pageSchema } from '../../document/schema';
 import { META_NO_FLOW } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';
@@ -62,6 +63,7 @@ async function spread(htmls: string[]): Promise<Spread> {
   // What a frame after each change would run, in order (the page flow hook).
   const frames: (() => void)[] = [];
   const editors: Editor[] = [];
+  const unregisters: (() => void)[] = [];
   const make = (i: number, html: string) => {
     const editor = laidOutEditor(
       (element) => new Editor({ element, extensions: pageExtensions(), content: html, parseOptions: { preserveWhitespace: true } }),
@@ -70,6 +72,7 @@ async function spread(htmls: string[]): Promise<Spread> {
     );
     live.push(editor);
     editors[i] = editor;
+    unregisters[i] = registerLiveEditor(ids[i], editor);
     attachPageEditor(ids[i], editor);
     let size = editor.state.doc.content.size;
     editor.on('update', ({ transaction }: { transaction: Transaction }) => {
@@ -126,6 +129,7 @@ async function spread(htmls: string[]): Promise<Spread> {
   const close = async (i: number) => {
     await db.pages.update(ids[i], { contentHTML: editors[i].getHTML() });
     detachPageEditor(ids[i], editors[i]);
+    unregisters[i]();
     live.splice(live.indexOf(editors[i]), 1);
     removeLaidOut(editors[i]);
   };
