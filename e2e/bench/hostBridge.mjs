@@ -4,6 +4,9 @@
 // reuse the host end-to-end helpers).
 import { spawnSync } from 'node:child_process';
 
+// Vitest's colours.
+const ANSI = /\u001b\[[0-9;]*m/g;
+
 export default async function run() {
   const result = spawnSync('npx', ['vitest', 'run', '--config', 'e2e/bench/vitest.bench.config.ts'], {
     encoding: 'utf8',
@@ -16,5 +19,11 @@ export default async function run() {
     .filter((found) => found !== null)
     .map((found) => found.input.slice(found.index));
   for (const line of figures) console.log(line);
-  if (result.status !== 0) console.log(`bridge: the figures did not run (exit ${result.status})\n${result.stderr}`);
+  if (result.status === 0) return;
+  // A figure file that failed is named with its error; the figures the
+  // others printed stand. (The sync suite's fails when it finds a violation,
+  // which its own figures above report.)
+  const failed = [...new Set(`${result.stdout}\n${result.stderr}`.replace(ANSI, '').match(/FAIL\s+e2e\/bench\/\S+\.figure\.ts[^\n]*/g) ?? [])];
+  const errors = `${result.stdout}\n${result.stderr}`.replace(ANSI, '').match(/^\S*Error: .*$/gm) ?? [];
+  console.log(`bridge: figure files failed (exit ${result.status}): ${failed.join('; ') || 'none named'}${errors.length ? `\n  ${errors.join('\n  ')}` : ''}`);
 }

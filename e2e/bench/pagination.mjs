@@ -116,7 +116,9 @@ export default async function run() {
     const { paged, bare } = await typing(browser, served.url);
     console.log(
       `pagination: keystroke to paint on a full page with pull-back, p50/p95 of ${KEYS} keys: ` +
-        `page ${paged.p50.toFixed(1)}/${paged.p95.toFixed(1)} ms, bare Tiptap ${bare.p50.toFixed(1)}/${bare.p95.toFixed(1)} ms`,
+        `page ${paged.p50.toFixed(1)}/${paged.p95.toFixed(1)} ms, bare Tiptap ${bare.p50.toFixed(1)}/${bare.p95.toFixed(1)} ms; ` +
+        `p50 ${(paged.p50 / bare.p50).toFixed(2)}x (the flow harness also serializes its page on every key, as no page editor does: ` +
+        `the page editor's own figure is typing's "with pull-back active")`,
     );
   } finally {
     await browser.close();

@@ -22,9 +22,13 @@ function installKeychainHost() {
         if (name === 'secret_delete') return void secrets.delete(args.name);
         throw `Command ${name} not found`;
       },
-      invokeRaw: async () => {
-        throw 'no raw commands here';
-      },
+      openBody: () => ({
+        append: async () => undefined,
+        invoke: async () => {
+          throw 'no raw commands here';
+        },
+        discard: () => undefined,
+      }),
       shell: async () => null,
       listen: () => () => undefined,
     },

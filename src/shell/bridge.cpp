@@ -53,17 +53,26 @@ void Bridge::answer(int callId, const QJsonValue &value, bool ok)
     Q_EMIT answered(callId, ok, toJsonText(value));
 }
 
-void Bridge::handleBodyChunk(int callId, const QString &base64)
+bool Bridge::handleBodyChunk(int callId, const QString &base64)
 {
     if (!isTrustedCaller())
-        return;
+        return false;
     const auto decoded =
         QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         m_brokenBodies.insert(callId, true);
-        return;
+        return true;
     }
     m_bodies[callId].append(*decoded);
+    return true;
+}
+
+void Bridge::dropBody(int callId)
+{
+    if (!isTrustedCaller())
+        return;
+    m_bodies.remove(callId);
+    m_brokenBodies.remove(callId);
 }
 
 void Bridge::handleInvoke(int callId, const QString &name, const QJsonValue &args, const QJsonObject &headers,

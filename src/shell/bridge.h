@@ -29,8 +29,11 @@ public Q_SLOTS:
     void handleInvoke(int callId, const QString &name, const QJsonValue &args, const QJsonObject &headers,
                       bool rawBody);
     /// One base64 piece of the raw body of call `callId`, sent before the
-    /// call itself.
-    void handleBodyChunk(int callId, const QString &base64);
+    /// call itself. Answers true once the piece is taken: the page sends the
+    /// next one only then, so neither side queues a whole body's text.
+    bool handleBodyChunk(int callId, const QString &base64);
+    /// Forgets the pieces of call `callId`, whose command will not come.
+    void dropBody(int callId);
     void handleShellCall(int callId, const QString &name, const QJsonObject &args);
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
+import { startShelfEarly } from '../screens/home/homeQueries';
 import { AppRoot } from './AppRoot';
 import '../platform/styles/app.css';
 
@@ -19,6 +20,7 @@ if (__FOLIO_TEST_BUILD__) {
 }
 
 const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
+if (!harness) startShelfEarly();
 createRoot(container).render(
   <StrictMode>
     {harness ? (

@@ -24,11 +24,20 @@ export interface HostEvent<T> {
 
 export type UnlistenFn = () => void;
 
+/// The transport's end of a raw body on its way to the host.
+interface TransportBody {
+  /// Resolves once the host has taken the piece.
+  append(base64: string): Promise<void>;
+  invoke(name: string, headers: Record<string, string> | null): Promise<unknown>;
+  discard(): void;
+}
+
 /// What the host installs on the page before any page script runs. Raw bodies
 /// travel as base64 pieces, since typed arrays do not cross the channel.
 interface HostTransport {
   invoke(name: string, args: Record<string, unknown>, headers: Record<string, string> | null): Promise<unknown>;
-  invokeRaw(name: string, chunks: Iterable<string>, headers: Record<string, string> | null): Promise<unknown>;
+  /// A raw body sent ahead of its command, one base64 piece at a time.
+  openBody(): TransportBody;
   shell(name: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): UnlistenFn;
 }
@@ -77,31 +86,89 @@ export function toBase64(bytes: Uint8Array): string {
 /// A command's raw body: bytes, or bytes in pieces that go as one body.
 export type RawBody = Uint8Array | readonly Uint8Array[];
 
-/// Base64 pieces of the body, made one at a time as the transport asks; only
-/// the bytes of a piece that spans two parts are copied.
-export function* base64Chunks(body: RawBody, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
-  let piece: Uint8Array | null = null;
-  let held = 0;
-  for (const part of body instanceof Uint8Array ? [body] : body) {
+/// Cuts bytes that come in parts into whole base64 pieces of `chunkBytes`
+/// bytes each (the last one shorter): only the bytes of a piece that spans
+/// two parts are copied.
+class Base64Pieces {
+  private piece: Uint8Array | null = null;
+  private held = 0;
+
+  constructor(private readonly chunkBytes: number) {}
+
+  *push(part: Uint8Array): Generator<string> {
+    const { chunkBytes } = this;
     let at = 0;
     while (at < part.length) {
-      if (held === 0 && part.length - at >= chunkBytes) {
+      if (this.held === 0 && part.length - at >= chunkBytes) {
         yield toBase64(part.subarray(at, at + chunkBytes));
         at += chunkBytes;
         continue;
       }
-      piece ??= new Uint8Array(chunkBytes);
-      const take = Math.min(chunkBytes - held, part.length - at);
-      piece.set(part.subarray(at, at + take), held);
-      held += take;
+      this.piece ??= new Uint8Array(chunkBytes);
+      const take = Math.min(chunkBytes - this.held, part.length - at);
+      this.piece.set(part.subarray(at, at + take), this.held);
+      this.held += take;
       at += take;
-      if (held === chunkBytes) {
-        yield toBase64(piece);
-        held = 0;
+      if (this.held === chunkBytes) {
+        yield toBase64(this.piece);
+        this.held = 0;
       }
     }
   }
-  if (piece && held > 0) yield toBase64(piece.subarray(0, held));
+
+  *end(): Generator<string> {
+    if (this.piece && this.held > 0) yield toBase64(this.piece.subarray(0, this.held));
+    this.held = 0;
+  }
+}
+
+/// Base64 pieces of the body, made one at a time as the transport asks; only
+/// the bytes of a piece that spans two parts are copied.
+export function* base64Chunks(body: RawBody, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
+  const pieces = new Base64Pieces(chunkBytes);
+  for (const part of body instanceof Uint8Array ? [body] : body) yield* pieces.push(part);
+  yield* pieces.end();
+}
+
+/**
+ * A raw body handed to the host as it is made, for a command named once the
+ * body is whole: the page holds none of it meanwhile. Each piece goes once
+ * the host has taken the one before.
+ */
+export interface HostBody {
+  /// Sends these bytes after those sent before.
+  append(body: RawBody): Promise<void>;
+  /// Runs the command with the body sent so far; the body is then used up.
+  invoke<Name extends CommandName>(name: Name, options: InvokeOptions): Promise<CommandAnswer<Name>>;
+  /// Forgets the body: its command will not come.
+  discard(): void;
+}
+
+/// A body to hand to the host piece by piece; rejects outside the desktop host.
+export function openHostBody(chunkBytes = RAW_CHUNK_BYTES): HostBody {
+  if (!transport) throw NOT_DESKTOP;
+  const body = transport.openBody();
+  const pieces = new Base64Pieces(chunkBytes);
+  let sending = Promise.resolve();
+  const send = async (texts: Iterable<string>) => {
+    for (const text of texts) await body.append(text);
+  };
+  return {
+    append(bytes) {
+      const parts = bytes instanceof Uint8Array ? [bytes] : bytes;
+      sending = sending.then(async () => {
+        for (const part of parts) await send(pieces.push(part));
+      });
+      return sending;
+    },
+    async invoke(name, options) {
+      await (sending = sending.then(() => send(pieces.end())));
+      return body.invoke(name, encodeHeaders(options.headers)) as Promise<CommandAnswer<typeof name>>;
+    },
+    discard() {
+      void sending.finally(() => body.discard());
+    },
+  };
 }
 
 /// Header names in lower case, values percent-encoded as URI components.
@@ -127,11 +194,11 @@ export function invoke<Name extends CommandName>(name: Name, ...params: InvokePa
   if (!transport) return Promise.reject(NOT_DESKTOP);
   const [args = {}, options] = params as [Record<string, unknown> | RawBody | undefined, InvokeOptions | undefined];
   const headers = encodeHeaders(options?.headers);
-  const answer =
-    args instanceof Uint8Array || Array.isArray(args)
-      ? transport.invokeRaw(name, base64Chunks(args as RawBody), headers)
-      : transport.invoke(name, args as Record<string, unknown>, headers);
-  return answer as Promise<CommandAnswer<Name>>;
+  if (args instanceof Uint8Array || Array.isArray(args)) {
+    const body = openHostBody();
+    return body.append(args as RawBody).then(() => body.invoke(name, options ?? {}));
+  }
+  return transport.invoke(name, args as Record<string, unknown>, headers) as Promise<CommandAnswer<Name>>;
 }
 
 let nextListener = 1;

@@ -2,11 +2,11 @@
 // through the save dialog, or the sheets handed to the print dialog.
 
 import { isDesktopApp } from '../platform/appInfo';
-import { invoke } from '../platform/host';
+import { invoke, openHostBody } from '../platform/host';
 import { bookletPdfs, type BookletOptions } from './booklet';
 import { BOOKLET_ONE, BOOKLET_PART_1, BOOKLET_PART_2 } from './constants';
 import { fitFileName, replaceForbidden } from './fileNames';
-import { renderSheets, singlePagePdf, waitForSheets } from './renderSheets';
+import { renderSheets, singlePagePdf, streamSinglePagePdf, waitForSheets } from './renderSheets';
 import { saveFile } from './saveFile';
 
 /// `name` made a safe file name ending in `ending`, cut so the whole fits.
@@ -14,7 +14,16 @@ const pdfName = (name: string, ending: string) => fitFileName(replaceForbidden(n
 
 /// Saves the sheets as one PDF of A4 pages; false when the dialog was cancelled.
 export async function exportPdf(root: Element, name: string): Promise<boolean> {
-  const pdf = singlePagePdf(await renderSheets(root));
+  if (!isDesktopApp) return saveFile(singlePagePdf(await renderSheets(root)), pdfName(name, '.pdf'), 'pdf');
+  // Each sheet's piece of the file goes to the host as soon as it is drawn:
+  // the page never holds the whole file, nor its text on the way.
+  const pdf = openHostBody();
+  try {
+    await streamSinglePagePdf(root, (pieces) => pdf.append(pieces));
+  } catch (error) {
+    pdf.discard();
+    throw error;
+  }
   return saveFile(pdf, pdfName(name, '.pdf'), 'pdf');
 }
 

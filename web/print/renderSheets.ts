@@ -11,7 +11,7 @@ import {
   RENDER_SCALE,
   SETTLE_MS,
 } from './constants';
-import { writePdfParts, type PdfPageLayout, type RenderedSheet } from './pdfWriter';
+import { PdfPieces, writePdfParts, type PdfPageLayout, type RenderedSheet } from './pdfWriter';
 
 const SHEET_PICTURES = 'img.page-image, img.ink-static';
 
@@ -78,14 +78,18 @@ function cropPictures(original: HTMLElement, clone: HTMLElement): void {
   });
 }
 
-/// Each sheet under `root` as a JPEG twice its CSS size, in document order.
-export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
+/// Draws each sheet under `root` as a JPEG twice its CSS size, in document
+/// order, and hands it to `take` (with its index and the number of sheets)
+/// before the next is drawn, so that it need not be kept.
+export async function renderEachSheet(
+  root: Element,
+  take: (sheet: RenderedSheet, index: number, count: number) => Promise<void> | void,
+): Promise<void> {
   const { default: html2canvas } = await import('html2canvas');
   await waitForSheets(root);
   const sheets = sheetsOf(root);
   if (sheets.length === 0) throw new Error(NO_PAGES_SELECTED);
-  const rendered: RenderedSheet[] = [];
-  for (const sheet of sheets) {
+  for (const [index, sheet] of sheets.entries()) {
     const canvas = await html2canvas(sheet, {
       scale: RENDER_SCALE,
       backgroundColor: null,
@@ -103,9 +107,23 @@ export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
     canvas.width = 0;
     canvas.height = 0;
     if (!blob) throw new Error(COULD_NOT_RENDER);
-    rendered.push({ jpeg: new Uint8Array(await blob.arrayBuffer()), width, height });
+    await take({ jpeg: new Uint8Array(await blob.arrayBuffer()), width, height }, index, sheets.length);
   }
+}
+
+/// Each sheet under `root` as a JPEG twice its CSS size, in document order.
+export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
+  const rendered: RenderedSheet[] = [];
+  await renderEachSheet(root, (sheet) => void rendered.push(sheet));
   return rendered;
+}
+
+/// A sheet on an A4 portrait page, at the page's full width and centred
+/// from top to bottom.
+function a4Page(img: RenderedSheet): PdfPageLayout {
+  const { width, height } = A4_PORTRAIT;
+  const h = (width * img.height) / img.width;
+  return { width, height, placements: [{ img, x: 0, y: Math.max(0, (height - h) / 2), w: width, h, rotate: false }] };
 }
 
 /// One A4 portrait page per sheet, the sheet at the page's full width and
@@ -113,10 +131,20 @@ export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
 /// file as they are (a long export holds its pictures once, not thrice).
 export function singlePagePdf(sheets: readonly RenderedSheet[]): Uint8Array[] {
   if (sheets.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
-  const { width, height } = A4_PORTRAIT;
-  const layouts: PdfPageLayout[] = sheets.map((img) => {
-    const h = (width * img.height) / img.width;
-    return { width, height, placements: [{ img, x: 0, y: Math.max(0, (height - h) / 2), w: width, h, rotate: false }] };
+  return writePdfParts(sheets.map(a4Page));
+}
+
+/// The PDF `singlePagePdf` makes of the sheets under `root`, handed to
+/// `write` piece by piece as each sheet is drawn: no sheet's picture is
+/// held once it is written.
+export async function streamSinglePagePdf(root: Element, write: (pieces: Uint8Array[]) => Promise<void>): Promise<void> {
+  let pdf: PdfPieces | null = null;
+  await renderEachSheet(root, async (sheet, index, count) => {
+    if (index === 0) {
+      pdf = new PdfPieces(Array.from({ length: count }, () => 1));
+      await write(pdf.start());
+    }
+    await write(pdf!.page(a4Page(sheet)));
   });
-  return writePdfParts(layouts);
+  await write(pdf!.end());
 }

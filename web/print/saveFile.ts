@@ -4,7 +4,7 @@
 
 import { isDesktopApp } from '../platform/appInfo';
 import { errorMessage } from '../platform/errors';
-import { invoke } from '../platform/host';
+import { invoke, type HostBody } from '../platform/host';
 import { openDialog, saveDialog } from '../platform/shellServices';
 import { folderPathSeparator } from '../data/folder/folderNames';
 import { BACKUP_FOLDER_DIALOG_TITLE, DOWNLOAD_URL_LIFETIME_MS, SAVE_DIALOG_FAILED } from './constants';
@@ -16,14 +16,21 @@ export interface FileToSave {
   blob: Blob;
 }
 
-/// What a saved file holds: a blob, or its bytes in pieces written one
-/// after another.
-export type FileBody = Blob | readonly Uint8Array[];
+/// What a saved file holds: a blob, its bytes in pieces written one after
+/// another, or (in the desktop app) bytes already handed to the host.
+export type FileBody = Blob | readonly Uint8Array[] | HostBody;
+
+const isHostBody = (body: FileBody): body is HostBody => !(body instanceof Blob) && !Array.isArray(body);
 
 async function writeFileAt(path: string, body: FileBody): Promise<void> {
-  const bytes = body instanceof Blob ? new Uint8Array(await body.arrayBuffer()) : body;
   // The transport percent-encodes headers itself: the path goes as it is.
-  await invoke('write_file_at', bytes, { headers: { 'x-path': path } });
+  const headers = { 'x-path': path };
+  if (isHostBody(body)) {
+    await body.invoke('write_file_at', { headers });
+    return;
+  }
+  const bytes = body instanceof Blob ? new Uint8Array(await body.arrayBuffer()) : body;
+  await invoke('write_file_at', bytes, { headers });
 }
 
 function download(blob: Blob, name: string): void {
@@ -41,7 +48,7 @@ function download(blob: Blob, name: string): void {
 /// cancelled. A refused write rejects with the host's message.
 export async function saveFile(body: FileBody, suggestedName: string, extension: string): Promise<boolean> {
   const name = safeFileName(suggestedName);
-  if (!isDesktopApp) {
+  if (!isDesktopApp && !isHostBody(body)) {
     download(body instanceof Blob ? body : new Blob([...body] as BlobPart[]), name);
     return true;
   }
@@ -49,9 +56,13 @@ export async function saveFile(body: FileBody, suggestedName: string, extension:
   try {
     path = await saveDialog({ defaultPath: name, filters: [{ name: extension, extensions: [extension] }] });
   } catch (error) {
+    if (isHostBody(body)) body.discard();
     throw new Error(SAVE_DIALOG_FAILED + errorMessage(error, String(error)));
   }
-  if (!path) return false;
+  if (!path) {
+    if (isHostBody(body)) body.discard();
+    return false;
+  }
   await writeFileAt(path, body);
   return true;
 }

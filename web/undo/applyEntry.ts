@@ -4,7 +4,7 @@ import { applyInk } from './inkStep';
 import { liveEditor, type Direction, type JournalEntry, type Outcome, type PageJournal } from './journalState';
 import { applyMeta } from './metaStep';
 import { applyObjects } from './objectsStep';
-import { applyStoredText, replayInEditor } from './textStep';
+import { applyInEditor, applyStoredText } from './textStep';
 
 const outcome = (done: boolean): Outcome => (done ? 'applied' : 'failed');
 
@@ -18,7 +18,7 @@ export async function applyJournalEntry(
     case 'text': {
       const editor = liveEditor(pageId);
       if (!editor) return outcome(!!entry.stored && (await applyStoredText(pageId, journal, entry.stored, direction)));
-      return replayInEditor(editor, journal, direction);
+      return applyInEditor(journal, editor, direction);
     }
     case 'meta':
       return outcome(await applyMeta(pageId, journal, direction));

@@ -36,6 +36,7 @@ export function emptyRedoSide(journal: PageJournal) {
 // the groups go too, with every entry a page can only redo after them (an
 // editor redoes the change it undid last first), and so on for their groups.
 function dropRedoGroups(groups: Set<number>) {
+  if (undoState.stepsUnderWay > 0) groups.forEach((grp) => undoState.redoGoneMeanwhile.add(grp));
   for (let changed = true; changed; ) {
     changed = false;
     for (const journal of undoState.journals.values()) {

@@ -119,6 +119,12 @@ export interface UndoState {
    */
   undoneRecords: WeakSet<ObjectsUndoRecord>;
   /**
+   * Groups whose steps to redo went while an undo was under way: the
+   * entries of such a group that the undo reverts after that get no redo
+   * either, or a redo would bring back part of a move.
+   */
+  redoGoneMeanwhile: Set<number>;
+  /**
    * While set, text entries recorded join this group: the flow moving text
    * between pages runs its changes inside it, so they and the change that
    * caused them are one step.
@@ -160,6 +166,7 @@ export const undoState: UndoState = {
   version: 0,
   listeners: new Set(),
   undoneRecords: new WeakSet(),
+  redoGoneMeanwhile: new Set(),
   flowGroup: undefined,
   unclaimedFlows: new Map(),
   handOver: undefined,

@@ -74,3 +74,57 @@ export function putBack(entries: Located[], direction: Direction) {
     source.sort((a, b) => a.seq - b.seq);
   }
 }
+
+// The newest text entry of another step on a page of `set` that is newer
+// than the set's own entries there. A page's editor undoes (or redoes) its
+// newest event first, and a record goes back only from the text its newest
+// step left: that step goes first. A move whose later part landed after the
+// user typed on one of its pages is older than that typing on that page.
+function laterOnItsPages(set: Located[], direction: Direction): Located | undefined {
+  const oldest = new Map<string, number>();
+  for (const { pageId, entry } of set) {
+    if (entry.kind === 'text') oldest.set(pageId, Math.min(entry.seq, oldest.get(pageId) ?? Infinity));
+  }
+  let later: Located | undefined;
+  for (const [pageId, seq] of oldest) {
+    const journal = undoState.journals.get(pageId);
+    if (!journal) continue;
+    const source = sourceOf(journal, direction);
+    for (let i = source.length - 1; i >= 0 && source[i].seq > seq; i--) {
+      const entry = source[i];
+      if (entry.kind === 'text' && (!later || entry.seq > later.entry.seq)) later = { pageId, entry };
+    }
+  }
+  return later;
+}
+
+/** Whether a page of `set` has a text step recorded after `seq`. */
+export function changedSince(set: Located[], direction: Direction, seq: number): boolean {
+  return set.some(({ pageId }) => {
+    const journal = undoState.journals.get(pageId);
+    return !!journal && sourceOf(journal, direction).some((entry) => entry.kind === 'text' && entry.seq > seq);
+  });
+}
+
+/**
+ * The step to apply now: the newest, unless a newer step on one of its pages
+ * must go first (and so on). Steps that each wait for the other (none seen
+ * so far) go in the order of their newest entries.
+ */
+export function takeNextSet(direction: Direction, kind?: EntryKind, pageIds?: string[]): Located[] | undefined {
+  const newest = findCandidate(direction, kind, pageIds);
+  if (!newest) return undefined;
+  const seen = new Set<JournalEntry>();
+  for (let candidate = newest; ; ) {
+    const set = takeSet(candidate, direction);
+    for (const { entry } of set) seen.add(entry);
+    const later = laterOnItsPages(set, direction);
+    if (!later || seen.has(later.entry)) {
+      if (!later || candidate === newest) return set;
+      putBack(set, direction);
+      return takeSet(newest, direction);
+    }
+    putBack(set, direction);
+    candidate = later;
+  }
+}

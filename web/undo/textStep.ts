@@ -8,8 +8,8 @@ import { readAlike, replacePageText } from '../data/pageText';
 import { historyDepths, settleKeptState, type HistoryEditor } from './editorHistory';
 import { undoState, type Direction, type Outcome, type PageJournal, type StoredText } from './journalState';
 
-/** A text step through the page's live editor, at once. */
-export function replayInEditor(editor: HistoryEditor, journal: PageJournal, direction: Direction): Outcome {
+/** Undoes or redoes the newest event of a page's live editor, at once. */
+export function applyInEditor(journal: PageJournal, editor: HistoryEditor, direction: Direction): Outcome {
   const before = historyDepths(editor.state);
   undoState.replaying = true;
   try {

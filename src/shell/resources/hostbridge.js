@@ -16,11 +16,25 @@ function send(action) {
   else waiting.push(action);
 }
 
-function call(send_) {
-  const id = nextCall++;
+function callAs(id, send_) {
   return new Promise((resolve, reject) => {
     calls.set(id, { resolve, reject });
     send((b) => send_(b, id));
+  });
+}
+
+const call = (send_) => callAs(nextCall++, send_);
+
+// A raw body goes to the host a piece at a time, under the number of the call
+// it will belong to, each piece once the host has taken the one before: no
+// side ever queues a whole body's text. The call itself comes last, or never
+// (the body is then dropped).
+function openBody() {
+  const id = nextCall++;
+  return Object.freeze({
+    append: (piece) => new Promise((resolve) => send((b) => b.handleBodyChunk(id, piece, () => resolve()))),
+    invoke: (name, headers) => callAs(id, (b) => b.handleInvoke(id, name, {}, headers || {}, true)),
+    discard: () => send((b) => b.dropBody(id)),
   });
 }
 
@@ -65,11 +79,7 @@ Object.defineProperty(globalThis, '__folioHost', {
   value: Object.freeze({
     invoke: (name, args, headers) =>
       call((b, id) => b.handleInvoke(id, name, args, headers || {}, false)),
-    invokeRaw: (name, chunks, headers) =>
-      call((b, id) => {
-        for (const chunk of chunks) b.handleBodyChunk(id, chunk);
-        b.handleInvoke(id, name, {}, headers || {}, true);
-      }),
+    openBody,
     shell: (name, args) => call((b, id) => b.handleShellCall(id, name, args || {})),
     listen(name, handler) {
       const set = listeners.get(name) || new Set();

@@ -1,7 +1,7 @@
 import type { Editor } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import { Fragment, Node as PMNode, Slice, type Schema } from '@tiptap/pm/model';
-import { Selection, type Transaction } from '@tiptap/pm/state';
+import { Selection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Mapping, Transform } from '@tiptap/pm/transform';
 import {
   claimFlow,
@@ -243,6 +243,7 @@ export function pullBack<P extends FlowPage>(
   try {
     moved = inFlowGroup(move.grp, () => pullRounds(page, copy, join));
   } finally {
+    page.settle();
     pulling.delete(editor);
   }
   if (!moved) return false;
@@ -300,34 +301,55 @@ function writeBack(
 
 /// This page as pull-back sees it. Trials are laid out and measured by
 /// swapping the view's state and back, so they never reach the editor's
-/// update pipeline (save, overflow check, journal, toolbar).
-function livePage(editor: Editor, m: PageMeasure, joinsEvent: boolean): PullPage & { pulledFrom: number } {
+/// update pipeline (save, overflow check, journal, toolbar). The way back is
+/// taken only before the page is next read or changed, or by `settle`: a
+/// trial that follows another goes straight on from it, so that each trial
+/// costs the engine one layout instead of two. Nothing is painted meanwhile.
+function livePage(
+  editor: Editor,
+  m: PageMeasure,
+  joinsEvent: boolean,
+): PullPage & { pulledFrom: number; settle(): void } {
   const { view } = editor;
-  const replace = (from: number, to: number, content: Fragment) => {
-    const { state } = view;
+  let shownFrom: EditorState | null = null;
+  const settle = () => {
+    if (shownFrom === null) return;
+    const before = shownFrom;
+    shownFrom = null;
+    view.updateState(before);
+  };
+  const replace = (state: EditorState, from: number, to: number, content: Fragment) => {
     const tr = state.tr.replaceWith(from, to, content).setMeta(META_ADD_TO_HISTORY, false);
     // A caret at the seam stays before the pulled text.
     if (state.selection.to <= from) tr.setSelection(Selection.fromJSON(tr.doc, state.selection.toJSON()));
     return tr;
   };
+  const stateNow = () => {
+    settle();
+    return view.state;
+  };
   const page = {
     pulledFrom: Infinity,
     get doc() {
-      return view.state.doc;
+      return shownFrom?.doc ?? view.state.doc;
     },
     fitsWith(from: number, to: number, content: Fragment) {
-      const before = view.state;
-      view.updateState(before.apply(replace(from, to, content)));
-      const fits = contentBottom(view) <= m.limit;
-      view.updateState(before);
-      return fits;
+      const before = shownFrom ?? view.state;
+      view.updateState(before.apply(replace(before, from, to, content)));
+      shownFrom = before;
+      return contentBottom(view) <= m.limit;
     },
     insert(from: number, to: number, content: Fragment) {
       // The first piece joins the causing event or starts one; the rest join it.
-      view.dispatch(inHistory(replace(from, to, content), joinsEvent || page.pulledFrom !== Infinity));
+      const state = stateNow();
+      view.dispatch(inHistory(replace(state, from, to, content), joinsEvent || page.pulledFrom !== Infinity));
       page.pulledFrom = Math.min(page.pulledFrom, from);
     },
-    hasRoomForBlock: () => hasRoomForBlock(view, m),
+    hasRoomForBlock: () => {
+      settle();
+      return hasRoomForBlock(view, m);
+    },
+    settle,
     adopt: (node: PMNode) => (node.type.schema === editor.schema ? node : PMNode.fromJSON(editor.schema, node.toJSON())),
   };
   return page;

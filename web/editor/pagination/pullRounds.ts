@@ -1,6 +1,6 @@
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transform } from '@tiptap/pm/transform';
-import { lastFitting } from './binarySearch';
+import { lastFittingFromLow } from './binarySearch';
 import { PULL_MAX_ROUNDS } from './constants';
 import { continuationMark, joinSeparator, type ContinuationMark } from './joinRules';
 import { wordEnds } from '../../document/schema';
@@ -51,7 +51,9 @@ export function pullRounds(page: PullPage, next: Transform, join: boolean): bool
         if (separator) words = Fragment.from(own.type.schema.text(separator)).append(words);
         return merge ? words : Fragment.from(own.type.create(unmarked(own.attrs), words));
       };
-      const k = lastFitting(0, ends.length, (n) => page.fitsWith(at, to, piece(n)));
+      // Words come back a few at a time, after a keystroke or two freed room:
+      // the search starts from the low end.
+      const k = lastFittingFromLow(0, ends.length, (n) => page.fitsWith(at, to, piece(n)));
       if (k === 0) break;
       page.insert(at, to, piece(k));
       moved = true;

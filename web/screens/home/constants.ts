@@ -2,6 +2,10 @@
 
 import { BACKUP_TOO_LARGE, UNSUPPORTED_BACKUP_VERSION } from '../../data/constants';
 
+/// The faces the shelf's first frame is set in beyond the interface's
+/// regular one: loaded from launch, not once the shelf is first laid out.
+export const SHELF_FACES = ['600 1em Inter', '700 1em Caveat'];
+
 /// Local-storage key of the shelf order.
 export const HOME_SORT_KEY = 'fv:homeSort';
 
