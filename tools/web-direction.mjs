@@ -15,22 +15,16 @@ import { fileURLToPath } from 'node:url';
 export const LEVELS = [['app'], ['screens', 'print', 'drive', 'updates'], ['editor'], ['undo'], ['data'], ['document'], ['platform']];
 
 /**
- * Where each file belongs, by the longest matching path under web/. The rooms
- * that do not exist yet (app, undo, document, platform) already hold the files
- * that will move there: the shell's top (the root, the help, the banners of
- * the root, the harness pages) and its bottom (the host bridge, the app's
- * context and plain helpers and pieces every screen uses), the undo journal.
+ * Where each file belongs, by the longest matching path under web/. The undo
+ * room, which does not exist yet, already holds the journal's files.
  */
 export const ROOM_OF_PATH = {
   'app/': 'app',
-  'main.tsx': 'app',
-  'shell/': 'app',
   'screens/': 'screens',
   'print/': 'print',
   'drive/': 'drive',
   'updates/': 'updates',
   'editor/': 'editor',
-  'editor/harness/': 'app',
   'undo/': 'undo',
   'data/journal.ts': 'undo',
   'data/movedText.ts': 'undo',
@@ -39,29 +33,6 @@ export const ROOM_OF_PATH = {
   'data/': 'data',
   'document/': 'document',
   'platform/': 'platform',
-  'styles/': 'platform',
-  'env.d.ts': 'platform',
-  'shell/host.ts': 'platform',
-  'shell/bridgeMap.ts': 'platform',
-  'shell/shellServices.ts': 'platform',
-  'shell/shellConstants.ts': 'platform',
-  'shell/errors.ts': 'platform',
-  'shell/appInfo.ts': 'platform',
-  'shell/buildSettings.ts': 'platform',
-  'shell/constants.ts': 'platform',
-  'shell/copyToClipboard.ts': 'platform',
-  'shell/reduceMotion.ts': 'platform',
-  'shell/saveTracker.ts': 'platform',
-  'shell/AppContext.tsx': 'platform',
-  'shell/banner.ts': 'platform',
-  'shell/externalLinks.ts': 'platform',
-  'shell/fullscreen.ts': 'platform',
-  'shell/Announcement.tsx': 'platform',
-  'shell/PanelDialog.tsx': 'platform',
-  'shell/dialog/': 'platform',
-  'shell/useFocusOnArrival.ts': 'platform',
-  'shell/SupportMailLinks.tsx': 'platform',
-  'shell/TopBanner.tsx': 'platform',
 };
 
 /**
@@ -69,29 +40,18 @@ export const ROOM_OF_PATH = {
  * Each later restructuring removes its lines; none may be added.
  */
 export const KNOWN_UPWARD = [
-  // The data room converts between stored HTML and documents with the
-  // editor's schema; that conversion belongs to the document room.
-  'data/backupDocument.ts -> editor/extensions/pageImage.ts',
-  'data/backupDocument.ts -> editor/schema.ts',
-  'data/pageText.ts -> editor/schema.ts',
-  // The undo journal still lives in data/ and reads the editor's schema and
-  // pagination; the pages record undo steps themselves.
-  'data/editorHistory.ts -> editor/schema.ts',
+  // The undo journal still lives in data/ and reads the editor's pagination;
+  // the pages record undo steps themselves.
   'data/journal.ts -> editor/pagination/constants.ts',
-  'data/journal.ts -> editor/schema.ts',
   'data/movedText.ts -> editor/pagination/flow.ts',
   'data/movedText.ts -> editor/pagination/storedFlow.ts',
-  'data/movedText.ts -> editor/schema.ts',
   'data/pages.ts -> data/journal.ts',
   'data/storeTestHook.ts -> data/journal.ts',
-  // The help belongs to the app; the shelf opens it itself.
-  'screens/home/HomeScreen.tsx -> shell/HelpDialog.tsx',
 ];
 
 /** Today's circles of files importing each other, each as its sorted files. */
 export const KNOWN_FILE_CIRCLES = [
   ['data/journal.ts', 'data/pageText.ts', 'data/pages.ts'],
-  ['editor/extensions/pageImage.ts', 'editor/extensions/pageImageView.ts'],
   ['editor/extensions/spreadSelection.ts', 'editor/spreadSelection.ts'],
   ['screens/notebook/NotebookView.tsx', 'screens/notebook/viewTestHook.ts'],
 ];

@@ -38,7 +38,7 @@ export function startupScriptBytes(dist) {
   return { bytes, files: seen.size };
 }
 
-/// The test build again, with the home screen's help import replaced by one
+/// The test build again, with the root's help import replaced by one
 /// that never loads: the app as it would be without the help.
 async function buildWithoutHelp() {
   const outDir = mkdtempSync(join(tmpdir(), 'folio-no-help-'));
@@ -52,8 +52,8 @@ async function buildWithoutHelp() {
         name: 'leave-out-help',
         enforce: 'pre',
         transform(code, id) {
-          if (!id.endsWith('/screens/home/HomeScreen.tsx')) return null;
-          const out = code.replace("import('../../shell/HelpDialog')", 'new Promise(() => {})');
+          if (!id.endsWith('/app/AppRoot.tsx')) return null;
+          const out = code.replace("import('./help/HelpDialog')", 'new Promise(() => {})');
           if (out === code) throw new Error('the help import was not found');
           return out;
         },

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, it } from 'vitest';
-import type { TestHooks } from '../../web/shell/testHooks';
+import type { TestHooks } from '../../web/app/testHooks';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 
 const MIB = 1024 * 1024;

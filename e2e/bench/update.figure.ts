@@ -8,7 +8,7 @@ import { Readable } from 'node:stream';
 import { pipeline } from 'node:stream/promises';
 import type { ReadableStream as WebReadableStream } from 'node:stream/web';
 import { afterAll, beforeAll, it } from 'vitest';
-import type { TestHooks } from '../../web/shell/testHooks';
+import type { TestHooks } from '../../web/app/testHooks';
 import { startFakeServer, type FakeServer } from '../support/fakeServer/server';
 import { MANIFEST_PATH, PAYLOAD_PATH, buildSecretKey, signPayload, updateRoutes, type UpdateServerState } from '../support/fakeServer/updateRoutes';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';

@@ -3,6 +3,7 @@ import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
 import { callDrive, openDrivePage, signInPage, type DriveOutcome } from '../support/drivePage';
 import { startFakeGoogle, type FakeGoogle } from '../support/fakeServer/google';
+import { DRIVE_SYNC_FIRST_MS } from '../../web/drive/constants';
 
 // The Drive requests of the test build (its made-up client), in the engine,
 // against the local fake of the provider and Drive. The keychain commands are answered by a
@@ -240,6 +241,13 @@ describe('Drive requests', () => {
   });
 
   it('under seeded random faults every listing is whole or fails with a known sentence, and a seed replays', async () => {
+    // The desktop app syncs shortly after its start once connected, and a
+    // renewal after a drawn 401 connects it: that sync, begun in the middle
+    // of the listings, would draw faults in an order of its own. Its moment
+    // is passed first, while the page is not connected.
+    await page.close();
+    page = await openDrivePage(browser, fake, true, 0);
+    await page.clock.fastForward(DRIVE_SYNC_FIRST_MS);
     await signIn();
     const folder = fake.state.addFolder(FOLDER_NAME);
     for (const name of ['a', 'b', 'c', 'd', 'e']) fake.state.addFile({ name, parents: [folder.id] });

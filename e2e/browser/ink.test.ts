@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
-import type { PenSettings } from '../../web/shell/AppContext';
+import type { PenSettings } from '../../web/platform/AppContext';
 import { launchBrowser } from '../support/browser';
 import { openPagesHarness, type PagesHarnessPage } from '../support/pagesHarness';
 import { stroke, touch, type Box, type SendCommand, type StrokeOptions } from '../support/pen';

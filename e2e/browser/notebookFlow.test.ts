@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
+import { measurePageRows, openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
 import { filler, fold, words } from '../support/pagesHarness';
 
 // Text flowing between the pages of the open notebook: straight into the
@@ -13,8 +13,12 @@ import { filler, fold, words } from '../support/pagesHarness';
 // and back.
 
 let browser: Browser;
+/// Lines of page 1 and of any other page, measured once on a notebook of the
+/// same layout, outside the time of any one test.
+let measured: [number, number];
 beforeAll(async () => {
   browser = await launchBrowser();
+  measured = await measurePageRows(browser);
 });
 afterAll(() => browser?.close());
 
@@ -24,15 +28,7 @@ interface Flow extends OpenNotebook {
   firstRows: number;
 }
 
-let measured: [number, number] | null = null;
-
 async function open(seed: (rows: number, firstRows: number) => NotebookSeed, options = {}): Promise<Flow> {
-  // The rows are measured once, on a notebook of the same layout.
-  if (!measured) {
-    const probe = await openNotebook(browser, { pages: ['', ''] });
-    measured = (await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)))) as [number, number];
-    await probe.context.close();
-  }
   const [firstRows, rows] = measured;
   const nb = await openNotebook(browser, seed(rows, firstRows), options);
   return { ...nb, rows, firstRows };

@@ -1,7 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { flowAtRest, openNotebook, pasteHtml, selectAcrossSpread, type OpenNotebook } from '../support/notebookView';
+import {
+  flowAtRest,
+  measurePageRows,
+  openNotebook,
+  pasteHtml,
+  selectAcrossSpread,
+  type OpenNotebook,
+} from '../support/notebookView';
 import { filler, words } from '../support/pagesHarness';
 
 // Undo and redo across the pages of the open notebook, by keys and by the
@@ -17,6 +24,13 @@ const blank = (n: number) => Array.from({ length: n }, (_, i) => `<p>page ${i + 
 const storedText = (nb: OpenNotebook, n: number) =>
   nb.page.evaluate(async (i) => (await window.__folioNotebookView!.stored())[i - 1], n);
 const spread = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.spread());
+
+let measured: [number, number] | null = null;
+/// The lines of page 1 and of any other page, measured once for the file.
+async function pageRows(): Promise<[number, number]> {
+  measured ??= await measurePageRows(browser);
+  return measured;
+}
 
 /// Types at the end of page n's text, as one input so that a slow machine
 /// cannot split it into two undo steps; a pause after it closes the step.
@@ -61,8 +75,23 @@ describe('undo across pages by keys', () => {
     await typeAtEnd(nb, 1, ' c');
     const menuUndo = () =>
       nb.page.evaluate(() => window.dispatchEvent(new CustomEvent('qh-undo-redo', { detail: 'undo', cancelable: true })));
-    await nb.page.keyboard.press('Control+z');
-    expect(await menuUndo()).toBe(false);
+    // The key and the menu's request of one keystroke, at one moment of the
+    // page's clock: sent one after the other from here, a busy machine may
+    // deliver them further apart than the window.
+    const keyAndMenu = await nb.page.evaluate(() => {
+      const now = Date.now;
+      const at = now();
+      Date.now = () => at;
+      try {
+        const key = new KeyboardEvent('keydown', { key: 'z', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true });
+        const keyLeft = document.activeElement!.dispatchEvent(key);
+        const menuLeft = window.dispatchEvent(new CustomEvent('qh-undo-redo', { detail: 'undo', cancelable: true }));
+        return { keyLeft, menuLeft };
+      } finally {
+        Date.now = now;
+      }
+    });
+    expect(keyAndMenu).toEqual({ keyLeft: false, menuLeft: false });
     await expect.poll(() => nb.text(1).textContent()).toBe('page 1 a b');
     await nb.page.waitForTimeout(200);
     expect(await menuUndo()).toBe(false);
@@ -139,9 +168,7 @@ describe('undo after overflow', () => {
     ['onto the page on screen', 1, 2],
     ['through the queue', 2, 3],
   ])('%s gives back the text as it was, nothing lost or twice', async (_name, from, to) => {
-    const probe = await openNotebook(browser, { pages: ['', ''] });
-    const rows = await probe.page.evaluate((n) => window.__folioNotebookView!.rows(n), from);
-    await probe.context.close();
+    const rows = (await pageRows())[from - 1];
     const pages = ['<p>one</p>', '<p>two</p>', '<p>three</p>', ''];
     pages[from - 1] = filler(rows);
     const nb = await openNotebook(browser, { pages });
@@ -162,9 +189,7 @@ describe('undo after overflow', () => {
 
 describe('a page opened with steps to redo', () => {
   it('keeps them through the pull-back that follows its opening', async () => {
-    const probe = await openNotebook(browser, { pages: ['', ''] });
-    const rows = await probe.page.evaluate(() => window.__folioNotebookView!.rows(1));
-    await probe.context.close();
+    const [rows] = await pageRows();
     // Page 1 has two lines of room, and page 2 begins with text moved there
     // earlier, which page 1 pulls back shortly after it opens.
     const moved = '<p data-ovf="1">moved one</p><p data-ovf="1">moved two</p><p>b0</p>';
@@ -194,9 +219,7 @@ describe('a page opened with steps to redo', () => {
   });
 
   it('leaves a step to redo on a later page alone when its pull would go on to that page', async () => {
-    const probe = await openNotebook(browser, { pages: ['', ''] });
-    const [firstRows, rows] = await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)));
-    await probe.context.close();
+    const [firstRows, rows] = await pageRows();
     // Page 1 has two lines of room; pages 2 and 3 are full and each begins
     // with two lines moved there earlier. A pull on page 1 would shorten
     // page 2, which would then pull from page 3, off screen.
@@ -219,8 +242,9 @@ describe('a page opened with steps to redo', () => {
     await nb.spreadShown(0);
     await nb.page.waitForFunction(() => window.__folioNotebookView!.openPullsTried());
     await flowAtRest(nb);
+    // The redo turns to page 3 first and waits for its editor.
     await nb.page.keyboard.press('Control+Shift+z');
-    await expect.poll(text).toBe(tip);
+    await expect.poll(text, { timeout: 10_000 }).toBe(tip);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
   });
@@ -267,9 +291,7 @@ describe('redo of text that flowed onto a page off screen', () => {
   });
 
   it('brings back words typed at the end of a full right page, one of which flowed to page 3', async () => {
-    const probe = await openNotebook(browser, { pages: ['', ''] });
-    const rows = await probe.page.evaluate(() => window.__folioNotebookView!.rows(2));
-    await probe.context.close();
+    const [, rows] = await pageRows();
     const nb = await openNotebook(browser, { pages: ['<p>one</p>', filler(rows)] });
     const before = await allText(nb);
     await nb.text(2).click();

@@ -9,7 +9,8 @@ import { seededRandom } from '../../web/test/seededRandom';
 // of both pages of the spread shown, Enter and Backspace now and then, Ctrl+Z
 // and Ctrl+Shift+Z in between, turns to later spreads and back. Then undo until
 // nothing is left gives back the text before the first step, and redo until
-// nothing is left the text before the undos. Each seed is printed with its
+// nothing is left the text before the undos; at every rest none of the
+// notebook's own lines is there twice. Each seed is printed with its
 // failure; FLOW_SEEDS="1 2 3" (or "1,2,3") and FLOW_ACTIONS run others. A
 // seed fixes the choices, not the timing: the queue's own turns may move the
 // spread.
@@ -26,6 +27,14 @@ const PAGES = 6;
 
 const text = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
 const violations = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.violations());
+
+/// The filled notebook's own lines, `p{page}l{line} words`: each is in it
+/// once, and no key of the run can make another, so each is a word that
+/// must never be in the pages twice.
+const fixtureLines = (text: string): string[] => text.match(/p\d+l\d+ words/g) ?? [];
+
+/// Words found more than once in the pages.
+const twice = (text: string, words: string[]) => words.filter((w) => text.split(w).length > 2);
 
 /// Puts the caret at the end of a random line of page n.
 async function caretAtLineEnd(nb: OpenNotebook, n: number, pick: number) {
@@ -50,7 +59,9 @@ async function turnTo(nb: OpenNotebook, k: number) {
   await nb.spreadShown(k);
 }
 
-async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number) {
+/// Undoes or redoes until no step is left; at each rest between steps none
+/// of `words` is in the pages twice.
+async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number, words: string[]) {
   let idle = 0;
   for (let n = 0; await nb.page.evaluate((s) => window.__folioStore!.journal.canUndoRedo(s), step); n++) {
     if (n > 400) throw new Error(`${step} never ends, seed ${seed}`);
@@ -62,6 +73,7 @@ async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number) {
     idle = moved ? 0 : idle + 1;
     if (idle === 3) throw new Error(`${step} is stuck with steps left, seed ${seed}`);
     await flowAtRest(nb, false);
+    expect(twice(await text(nb), words), `${step} ${n + 1}, seed ${seed}`).toEqual([]);
   }
 }
 
@@ -103,6 +115,7 @@ describe('undo and redo over moved text across page turns', () => {
       const rnd = seededRandom(seed);
       const nb = await filledNotebook();
       const start = await text(nb);
+      const words = fixtureLines(start);
       // Pages fit until the first undo or redo, which may leave one past its
       // limit until that page is edited again.
       let stepped = false;
@@ -130,16 +143,18 @@ describe('undo and redo over moved text across page turns', () => {
           }
         }
         await flowAtRest(nb, !stepped);
+        expect(twice(await text(nb), words), `after action ${i}, seed ${seed}`).toEqual([]);
       }
       // Keys held while the caret went with moved text come back meanwhile.
       await heldKeysTyped(nb);
       await flowAtRest(nb, !stepped);
-      await drain(nb, 'redo', seed);
+      await drain(nb, 'redo', seed, words);
       const tip = await text(nb);
-      await drain(nb, 'undo', seed);
+      expect(twice(tip, words), `seed ${seed}`).toEqual([]);
+      await drain(nb, 'undo', seed, words);
       expect(await text(nb), `undo-all, seed ${seed}`).toBe(start);
       expect(await violations(nb), `undo-all, seed ${seed}`).toEqual([]);
-      await drain(nb, 'redo', seed);
+      await drain(nb, 'redo', seed, words);
       expect(await text(nb), `redo-all, seed ${seed}`).toBe(tip);
       // Every page's record holds what its editor shows.
       await nb.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
@@ -155,17 +170,18 @@ describe('undo and redo over moved text across page turns', () => {
 // takes them, pastes, turns, undo and redo, one after another without waiting
 // for the flow, which rests only now and then. The words are latin words
 // (some long, yet shorter than a line) and CJK runs, and the line spacing
-// changes between actions. Whenever the flow rests no word is in the pages
-// twice; at the end undo until nothing is left gives back the text before
+// changes between actions. Whenever the flow rests no word, typed or one of
+// the notebook's own lines, is in the pages twice; at the end undo until nothing is left gives back the text before
 // the first step and redo until nothing is left the text before the undos.
 // FLOW_BURST_SEEDS and FLOW_BURST_ACTIONS run others; FLOW_BURST_SPACING=0
 // replays a seed with the same choices but the line spacing left alone. As
 // elsewhere a seed fixes the choices, not the timing; `make bench` runs many
 // more seeds. The seeds run here found faults on a busy machine: 8 a redo
-// that stayed stuck, 17 a redo lost to the pull of a page opened between
-// two redos, which went on to the page after next, and 1007 a redo lost to a
-// page editor that took in its own older text while its newer text was being
-// written.
+// that stayed stuck, and a page's lines twice, from an undo that went ahead
+// while the rest of its move was still on its way to the page after next,
+// 17 a redo lost to the pull of a page opened between two redos, which went
+// on to the page after next, and 1007 a redo lost to a page editor that
+// took in its own older text while its newer text was being written.
 
 const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 17 1007').split(/[\s,]+/).filter(Boolean).map(Number);
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);
@@ -179,9 +195,6 @@ function wordFor(i: number, rnd: () => number): string {
   if (roll < 0.4) return `中文${i}段落测试`;
   return `w${i}x`;
 }
-
-/// Words found more than once in the pages.
-const twice = (text: string, words: string[]) => words.filter((w) => text.split(w).length > 2);
 
 async function caretAtLineEndIfShown(nb: OpenNotebook, n: number, pick: number): Promise<boolean> {
   const placed = await nb.page.evaluate(
@@ -229,7 +242,7 @@ describe('undo and redo over moved text in bursts', () => {
       const rnd = seededRandom(seed);
       const nb = await filledNotebook();
       const start = await text(nb);
-      const words: string[] = [];
+      const words = fixtureLines(start);
 
       for (let i = 0; i < BURST_ACTIONS; i++) {
         const roll = rnd();
@@ -265,12 +278,12 @@ describe('undo and redo over moved text in bursts', () => {
         }
       }
       await settledBurst(nb);
-      await drain(nb, 'redo', seed);
+      await drain(nb, 'redo', seed, words);
       const tip = await text(nb);
       expect(twice(tip, words), `burst seed ${seed}`).toEqual([]);
-      await drain(nb, 'undo', seed);
+      await drain(nb, 'undo', seed, words);
       expect(await text(nb), `undo-all, burst seed ${seed}`).toBe(start);
-      await drain(nb, 'redo', seed);
+      await drain(nb, 'redo', seed, words);
       expect(await text(nb), `redo-all, burst seed ${seed}`).toBe(tip);
       await nb.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
       await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.savedMatches()), { timeout: 10_000 }).toBe(true);

@@ -223,18 +223,19 @@ describe('input that turns pages', () => {
         [dx, dy],
       );
       // The turn first counts the pages in the store, which the fake clock
-      // does not wait for: step the clock a little until it has shown, and
-      // count those steps into the wait, so that a slow store does not move
-      // the next wheel event later.
+      // does not wait for: step the clock a millisecond at a time until it
+      // has shown, and count those steps into the wait, so that a slow store
+      // neither moves the next wheel event later nor runs the clock past the
+      // 900 ms while the test waits for it.
       let stepped = 0;
       await expect
         .poll(async () => {
           if ((await spread()) !== expected) {
-            await nb.page.clock.runFor(10);
-            stepped += 10;
+            await nb.page.clock.runFor(1);
+            stepped += 1;
           }
           return spread();
-        })
+        }, { timeout: 20_000 })
         .toBe(expected);
       await nb.page.clock.runFor(Math.max(0, wait - stepped));
     }

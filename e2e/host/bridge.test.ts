@@ -2,7 +2,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createHash } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { TestHooks } from '../../web/shell/testHooks';
+import type { TestHooks } from '../../web/app/testHooks';
 import type { Page } from 'puppeteer-core';
 import {
   evaluateUnattached,

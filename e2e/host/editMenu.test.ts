@@ -19,7 +19,7 @@ describe('the Edit menu', () => {
       const page = host.page!;
       await page.waitForFunction(() => 'host' in ((window as { __folioTest?: object }).__folioTest ?? {}));
       await page.evaluate(async () => {
-        const { listen } = (window as unknown as { __folioTest: { host: typeof import('../../web/shell/host') } })
+        const { listen } = (window as unknown as { __folioTest: { host: typeof import('../../web/platform/host') } })
           .__folioTest.host;
         const heard: string[] = ((window as unknown as { heard: string[] }).heard = []);
         for (const name of ['qh-undo', 'qh-redo'] as const) await listen(name, (e) => heard.push(`${e.event}:${e.payload}`));

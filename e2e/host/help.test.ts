@@ -125,11 +125,23 @@ describe('the help and the labels it quotes, in the desktop app', () => {
   });
 
   it('update dialog with an offered update', { timeout: 90_000 }, async () => {
-    // The check a few seconds after start may have shown it already.
-    if (!(await page.$('[role="dialog"][aria-label="Update"]'))) {
-      await menuItem('Check for updates…');
-    }
-    await page.waitForSelector('[role="dialog"][aria-label="Update"]');
+    // The check a few seconds after start may show it at any moment, also
+    // over the menu opened to ask for it; either way the dialog comes.
+    let asked = false;
+    await waitFor(async () => {
+      if (await page.$('[role="dialog"][aria-label="Update"]')) return true;
+      if (!asked) {
+        asked = await page.evaluate(() => {
+          const item = [...document.querySelectorAll<HTMLElement>('.home-menu-item')].find(
+            (candidate) => candidate.querySelector('.home-menu-label')?.textContent === 'Check for updates…',
+          );
+          if (item) item.click();
+          else if (!document.querySelector('.home-menu')) document.querySelector<HTMLElement>('.menu-btn')?.click();
+          return Boolean(item);
+        });
+      }
+      return false;
+    }, 'the update dialog', 60_000);
     await expectLabelsAt('update dialog with an offered update');
     await clickButton('Later');
     await waitFor(async () => (await page.$('[role="dialog"][aria-label="Update"]')) === null, 'the update dialog to close');

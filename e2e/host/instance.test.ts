@@ -3,7 +3,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer, { type Page } from 'puppeteer-core';
 import { describe, expect, it } from 'vitest';
-import type { TestHooks } from '../../web/shell/testHooks';
+import type { TestHooks } from '../../web/app/testHooks';
 import {
   activeWindowTitle,
   copiesWithHome,

@@ -3,7 +3,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSyn
 import { join, resolve } from 'node:path';
 import type { Page } from 'puppeteer-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { TestHooks } from '../../web/shell/testHooks';
+import type { TestHooks } from '../../web/app/testHooks';
 import { hostEnvironment, makeHome, startDisplay, waitFor, withHost, type Display } from '../support/host';
 
 type TestWindow = typeof globalThis & { __folioTest: TestHooks; __urls: string[][] };

@@ -1,4 +1,4 @@
-import { HELP_TOPICS } from '../../web/shell/helpTopics';
+import { HELP_TOPICS } from '../../web/app/help/helpTopics';
 
 // Where each label that the help quotes lives in the app. The browser suite
 // opens the places the plain browser has; the host suite opens the places

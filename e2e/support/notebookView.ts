@@ -113,6 +113,15 @@ export async function openNotebook(
   };
 }
 
+/// The lines of page 1 (which shows its date and title) and of any other
+/// page, measured on a notebook of its own with the default layout.
+export async function measurePageRows(browser: Browser): Promise<[number, number]> {
+  const probe = await openNotebook(browser, { pages: ['', ''] });
+  const rows = await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)));
+  await probe.context.close();
+  return rows as [number, number];
+}
+
 /// Drags from the left page's text onto the right page's: a selection across the spread.
 export async function selectAcrossSpread(nb: OpenNotebook): Promise<void> {
   const from = (await nb.text(1).boundingBox())!;

@@ -16,8 +16,7 @@ bool isShellServiceGranted(QStringView name)
 
 bool isOpenerUrlInScope(QStringView url)
 {
-    static constexpr std::array<QStringView, 4> prefixes{u"mailto:", u"tel:", u"http://", u"https://"};
-    return std::ranges::any_of(prefixes, [url](QStringView prefix) { return url.startsWith(prefix); });
+    return std::ranges::any_of(bridge::kOpenerScope, [url](QStringView prefix) { return url.startsWith(prefix); });
 }
 
 } // namespace folio

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { Dialog } from '../shell/dialog/Dialog';
+import { Dialog } from '../platform/dialog/Dialog';
 import { CLASH_TEXTS } from './constants';
 import { setClashPrompt } from './nameClash';
 import type { ClashAnswer, ClashChoice, ClashInfo } from './types';

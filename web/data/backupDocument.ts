@@ -6,8 +6,8 @@ import { BACKUP_FORMAT, NOT_A_BACKUP, RESTORE_LIMITS } from './constants';
 import { isImageDataUrl } from './dataUrl';
 import { db } from './db';
 import { normalizePage } from './pages';
-import { PICTURE_SOURCE } from '../editor/extensions/pageImage';
-import { reloadedHtml } from '../editor/schema';
+import { PICTURE_SOURCE } from '../document/extensions/pageImage';
+import { reloadedHtml } from '../document/schema';
 
 /// A parsed document that passed the shape test: its `notebook` is an object
 /// and its `pages` an array; nothing inside them is trusted yet.

@@ -5,7 +5,7 @@
 import { closeHistory, redo, redoDepth, undo, undoDepth } from '@tiptap/pm/history';
 import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { Command, EditorState, Transaction } from '@tiptap/pm/state';
-import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../editor/schema';
+import { docToHtml, htmlToDocKeepingSpaces, pageSchema } from '../document/schema';
 import { KEPT_HISTORY_STATES } from './constants';
 
 /// What the journal needs of a page editor (a Tiptap editor is one).

@@ -23,6 +23,7 @@ import {
   undoLatestOfKind,
   unregisterInkUndo,
 } from './journal';
+import { registerLiveEditor } from '../editor/liveEditors';
 import { pageExtensions } from '../editor/pageExtensions';
 import { chainObjectEdits } from './objectChain';
 import {
@@ -43,6 +44,7 @@ function advance(ms: number) {
 }
 
 const editors = new Set<Editor>();
+const unregisters = new Map<Editor, () => void>();
 
 /// A page editor as the page component wires it to the journal.
 function openEditor(pageId: string, html: string, extensions: Extensions = [StarterKit]): Editor {
@@ -50,6 +52,7 @@ function openEditor(pageId: string, html: string, extensions: Extensions = [Star
   document.body.append(element);
   const editor = new Editor({ element, extensions, content: html });
   editor.on('update', () => trackEditorHistory(pageId, editor));
+  unregisters.set(editor, registerLiveEditor(pageId, editor));
   attachPageEditor(pageId, editor);
   editors.add(editor);
   return editor;
@@ -57,6 +60,7 @@ function openEditor(pageId: string, html: string, extensions: Extensions = [Star
 
 function closeEditor(pageId: string, editor: Editor) {
   detachPageEditor(pageId, editor);
+  unregisters.get(editor)?.();
   editor.destroy();
   editors.delete(editor);
 }
@@ -91,6 +95,8 @@ beforeEach(async () => {
 afterEach(() => {
   for (const editor of editors) editor.destroy();
   editors.clear();
+  for (const unregister of unregisters.values()) unregister();
+  unregisters.clear();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -239,6 +245,7 @@ describe('kept editor history', () => {
       if (++calls === 2) throw new Error('engine failure');
       dispatch(tr);
     };
+    unregisters.set(b, registerLiveEditor(left.id, b));
     attachPageEditor(left.id, b);
     b.view.dispatch = dispatch;
 

@@ -13,7 +13,7 @@ import {
 } from './constants';
 import { META_NO_FLOW, META_NO_PULL } from '../editor/pagination/constants';
 import { db } from './db';
-import { htmlToDocKeepingSpaces } from '../editor/schema';
+import { htmlToDocKeepingSpaces } from '../document/schema';
 import {
   extendKeptHistory,
   historyDepths,
@@ -90,14 +90,18 @@ interface PageJournal {
   metaR: MetaUndoItem[];
   objU: ObjectsUndoRecord[];
   objR: ObjectsUndoRecord[];
-  editor?: HistoryEditor;
   saved?: EditorHistorySnapshot;
   /// How often the page's text entries were dropped (its history was lost).
   drops?: number;
   ink?: InkUndoController;
 }
 
+/** The editor registered for a page now, destroyed or not: the page
+ * editors' registry, which sits above the journal and hands it this. */
+export type RegisteredEditor = (pageId: string) => HistoryEditor | undefined;
+
 const journals = new Map<string, PageJournal>();
+let registeredEditor: RegisteredEditor = () => undefined;
 let sequence = 0;
 let groupCounter = 0;
 // The group of the function running now. It is set only while a group's
@@ -111,6 +115,10 @@ const listeners = new Set<() => void>();
 // Object records undone and not redone since: a record shared by two pages
 // must not be undone twice through both pages' entries.
 const undoneRecords = new WeakSet<ObjectsUndoRecord>();
+// Groups whose steps to redo went while an undo was under way: the entries
+// of such a group that the undo reverts after that get no redo either, or a
+// redo would bring back part of a move.
+const redoGoneMeanwhile = new Set<number>();
 
 // While set, text entries recorded join this group: the flow moving text
 // between pages runs its changes inside it, so they and the change that
@@ -157,6 +165,7 @@ function emptyRedoSide(journal: PageJournal) {
 // the groups go too, with every entry a page can only redo after them (an
 // editor redoes the change it undid last first), and so on for their groups.
 function dropRedoGroups(groups: Set<number>) {
+  if (stepsUnderWay > 0) groups.forEach((grp) => redoGoneMeanwhile.add(grp));
   for (let changed = true; changed; ) {
     changed = false;
     for (const journal of journals.values()) {
@@ -174,8 +183,13 @@ function dropRedoGroups(groups: Set<number>) {
   }
 }
 
-function liveEditor(journal: PageJournal | undefined): HistoryEditor | undefined {
-  const editor = journal?.editor;
+/** Where the journal finds the pages' live editors from now on. */
+export function readEditorsFrom(lookup: RegisteredEditor): void {
+  registeredEditor = lookup;
+}
+
+function liveEditor(pageId: string): HistoryEditor | undefined {
+  const editor = registeredEditor(pageId);
   return editor && !editor.isDestroyed ? editor : undefined;
 }
 
@@ -195,7 +209,7 @@ const countOf = (list: JournalEntry[], kind: EntryKind) => list.filter((e) => e.
 
 function pushJournalEntry(pageId: string, kind: EntryKind, ref: ObjectsUndoRecord | undefined, grp: number | undefined) {
   const journal = journalOf(pageId);
-  const editor = liveEditor(journal);
+  const editor = liveEditor(pageId);
   if (kind !== 'text' && editor) {
     // The next typing must start a new editor event, hence a newer text
     // entry, instead of joining the one before this step.
@@ -294,8 +308,8 @@ function followHistory(journal: PageJournal, editor: HistoryEditor) {
 // editor's history, without an update of the editor: every live page is
 // brought in line before the journal relies on its text entries.
 function followAllHistories() {
-  for (const journal of journals.values()) {
-    const editor = liveEditor(journal);
+  for (const [pageId, journal] of journals) {
+    const editor = liveEditor(pageId);
     if (editor && historyDepths(editor.state).undo !== journal.textDepth) followHistory(journal, editor);
   }
 }
@@ -332,10 +346,10 @@ export function adoptPageText(pageId: string, editor: HistoryEditor, html: strin
   notify();
 }
 
-/// A new editor of the page is ready: its kept history comes back into it.
+/// A new editor of the page is ready, and registered as the page's: its kept
+/// history comes back into it.
 export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  journal.editor = editor;
   const saved = journal.saved;
   journal.saved = undefined;
   if (restoreEditorHistory(editor, saved)) {
@@ -350,12 +364,12 @@ export function attachPageEditor(pageId: string, editor: HistoryEditor) {
   notify();
 }
 
-/// The page's editor is about to be destroyed: keep its history for the next.
+/// The page's editor is about to be destroyed, still registered: keep its
+/// history for the next. An editor the page has replaced already keeps nothing.
 export function detachPageEditor(pageId: string, editor: HistoryEditor) {
   const journal = journalOf(pageId);
-  if (journal.editor !== editor) return;
+  if (registeredEditor(pageId) !== editor) return;
   journal.saved = snapshotEditorHistory(editor);
-  journal.editor = undefined;
   journal.textDepth = 0;
   if (!journal.saved) dropTextEntries(journal);
   notify();
@@ -498,7 +512,7 @@ export function trackFlowWrite<T>(write: Promise<T>): Promise<T> {
 /// state, so the step is the page's newest text event when it opens again.
 export function recordStoredText(pageId: string, stored: StoredText, grp: number) {
   const journal = journalOf(pageId);
-  if (!liveEditor(journal)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
+  if (!liveEditor(pageId)) journal.saved = extendKeptHistory(journal.saved, stored.before, stored.after);
   journal.order.push({ kind: 'text', seq: ++sequence, grp, stored });
   trimFront(journal.order);
   emptyRedoSide(journal);
@@ -563,26 +577,30 @@ export const undoJournalVersion = () => version;
 function isReady(pageId: string, kind: EntryKind): boolean {
   const journal = journals.get(pageId);
   if (!journal) return false;
-  if (kind === 'text') return liveEditor(journal) !== undefined;
+  if (kind === 'text') return liveEditor(pageId) !== undefined;
   if (kind === 'ink') return journal.ink !== undefined;
   return true;
 }
 
 const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+// Even a ready target is brought on screen: the user sees what is undone.
+async function bringOnScreen(pageId: string) {
+  try {
+    await opener?.(pageId);
+  } catch {
+    // readiness is judged after the waits
+  }
+}
+
 async function waitForTarget(pageId: string, kind: EntryKind, entry: JournalEntry): Promise<boolean> {
   if (!journals.has(pageId)) return false;
   // Moved text on a page off screen is put back in its record, where it is.
-  if (entry.stored && !liveEditor(journals.get(pageId))) return true;
+  if (entry.stored && !liveEditor(pageId)) return true;
   if (!opener) {
     if (isReady(pageId, kind)) return true;
   } else {
-    // Even a ready target is brought on screen: the user sees what is undone.
-    try {
-      await opener(pageId);
-    } catch {
-      // readiness is judged after the waits
-    }
+    await bringOnScreen(pageId);
   }
   for (let step = 0; !isReady(pageId, kind); step++) {
     if (step >= TARGET_WAIT_STEPS) return false;
@@ -665,26 +683,9 @@ async function applyJournalEntry(
 ): Promise<Outcome> {
   switch (entry.kind) {
     case 'text': {
-      const editor = liveEditor(journal);
+      const editor = liveEditor(pageId);
       if (!editor) return outcome(!!entry.stored && (await applyStoredText(pageId, journal, entry.stored, direction)));
-      const before = historyDepths(editor.state);
-      replaying = true;
-      try {
-        const command = direction === 'undo' ? undoCommand : redoCommand;
-        // The step brings back a state as it was: the flow leaves it alone.
-        command(editor.state, (tr) => editor.view.dispatch(tr.setMeta(META_NO_PULL, true).setMeta(META_NO_FLOW, true)));
-      } finally {
-        replaying = false;
-      }
-      const after = historyDepths(editor.state);
-      journal.textDepth = after.undo;
-      journal.replayedLast = true;
-      const [from, to] = direction === 'undo' ? (['undo', 'redo'] as const) : (['redo', 'undo'] as const);
-      if (after[from] >= before[from]) return 'failed';
-      // Changes kept out of the history (the flow's own) can take away all
-      // that an event changed: the editor then drops the event without one
-      // on the other side, and its entry goes with it.
-      return after[to] > before[to] ? 'applied' : 'gone';
+      return applyInEditor(journal, editor, direction);
     }
     case 'meta':
       return outcome(await applyMeta(pageId, journal, direction));
@@ -693,6 +694,28 @@ async function applyJournalEntry(
     case 'objects':
       return outcome(entry.ref ? await applyObjects(pageId, entry.ref, direction) : false);
   }
+}
+
+/** Undoes or redoes the newest event of a page's live editor, at once. */
+function applyInEditor(journal: PageJournal, editor: HistoryEditor, direction: Direction): Outcome {
+  const before = historyDepths(editor.state);
+  replaying = true;
+  try {
+    const command = direction === 'undo' ? undoCommand : redoCommand;
+    // The step brings back a state as it was: the flow leaves it alone.
+    command(editor.state, (tr) => editor.view.dispatch(tr.setMeta(META_NO_PULL, true).setMeta(META_NO_FLOW, true)));
+  } finally {
+    replaying = false;
+  }
+  const after = historyDepths(editor.state);
+  journal.textDepth = after.undo;
+  journal.replayedLast = true;
+  const [from, to] = direction === 'undo' ? (['undo', 'redo'] as const) : (['redo', 'undo'] as const);
+  if (after[from] >= before[from]) return 'failed';
+  // Changes kept out of the history (the flow's own) can take away all
+  // that an event changed: the editor then drops the event without one
+  // on the other side, and its entry goes with it.
+  return after[to] > before[to] ? 'applied' : 'gone';
 }
 
 async function applyMeta(pageId: string, journal: PageJournal, direction: Direction): Promise<boolean> {
@@ -780,7 +803,7 @@ async function storedTextReady(set: Located[], direction: Direction): Promise<bo
   // What each record will hold when the step reaches its next entry there.
   const records = new Map<string, string | undefined>();
   for (const { pageId, entry } of set) {
-    if (!entry.stored || liveEditor(journals.get(pageId))) continue;
+    if (!entry.stored || (journals.has(pageId) && liveEditor(pageId))) continue;
     const present = records.has(pageId) ? records.get(pageId) : (await db.pages.get(pageId))?.contentHTML;
     const [from, to] = direction === 'undo' ? [entry.stored.after, entry.stored.before] : [entry.stored.before, entry.stored.after];
     if (present === undefined || !readAlike(present, from)) return false;
@@ -800,38 +823,123 @@ function putBack(entries: Located[], direction: Direction) {
   }
 }
 
+// Settles once `writes` have, in a task of its own: a write of moved text
+// can run inside a transaction of the notebook view's queue, and what goes
+// on right after it would still be in that transaction's scope, which has
+// ended by then, so that every read of the store would fail.
+const settledApart = (writes: Promise<unknown>[]) =>
+  new Promise<void>((resolve) => void Promise.allSettled(writes).then(() => setTimeout(resolve, 0)));
+
+// Both sides of every move of text must be on record before one is
+// reverted: the writes of moved text that are out, and the moved text the
+// notebook view has yet to write. A write that lands can leave more of the
+// latter (the rest of a page it filled, for the page after), so both are
+// looked at again after every write. Moved text that stays unclaimed while
+// nothing lands for a while is not waited for again.
+async function movesLanded() {
+  for (let idle = 0; flowWrites.size > 0 || unclaimedFlows.size > 0; ) {
+    if (flowWrites.size > 0) {
+      await settledApart([...flowWrites]);
+      idle = 0;
+    } else if (idle++ < TARGET_WAIT_STEPS) {
+      await pause(TARGET_WAIT_STEP_MS);
+    } else {
+      unclaimedFlows.clear();
+    }
+  }
+}
+
+// The newest text entry of another step on a page of `set` that is newer
+// than the set's own entries there. A page's editor undoes (or redoes) its
+// newest event first, and a record goes back only from the text its newest
+// step left: that step goes first. A move whose later part landed after the
+// user typed on one of its pages is older than that typing on that page.
+function laterOnItsPages(set: Located[], direction: Direction): Located | undefined {
+  const oldest = new Map<string, number>();
+  for (const { pageId, entry } of set) {
+    if (entry.kind === 'text') oldest.set(pageId, Math.min(entry.seq, oldest.get(pageId) ?? Infinity));
+  }
+  let later: Located | undefined;
+  for (const [pageId, seq] of oldest) {
+    const journal = journals.get(pageId);
+    if (!journal) continue;
+    const source = sourceOf(journal, direction);
+    for (let i = source.length - 1; i >= 0 && source[i].seq > seq; i--) {
+      const entry = source[i];
+      if (entry.kind === 'text' && (!later || entry.seq > later.entry.seq)) later = { pageId, entry };
+    }
+  }
+  return later;
+}
+
+// Whether a page of `set` has a text step recorded after `seq`.
+function changedSince(set: Located[], direction: Direction, seq: number): boolean {
+  return set.some(({ pageId }) => {
+    const journal = journals.get(pageId);
+    return !!journal && sourceOf(journal, direction).some((entry) => entry.kind === 'text' && entry.seq > seq);
+  });
+}
+
+// The step to apply now: the newest, unless a newer step on one of its pages
+// must go first (and so on). Steps that each wait for the other (none seen
+// so far) go in the order of their newest entries.
+function takeNextSet(direction: Direction, kind?: EntryKind, pageIds?: string[]): Located[] | undefined {
+  const newest = findCandidate(direction, kind, pageIds);
+  if (!newest) return undefined;
+  const seen = new Set<JournalEntry>();
+  for (let candidate = newest; ; ) {
+    const set = takeSet(candidate, direction);
+    for (const { entry } of set) seen.add(entry);
+    const later = laterOnItsPages(set, direction);
+    if (!later || seen.has(later.entry)) {
+      if (!later || candidate === newest) return set;
+      putBack(set, direction);
+      return takeSet(newest, direction);
+    }
+    putBack(set, direction);
+    candidate = later;
+  }
+}
+
 async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
-  // Both sides of every move of text must be on record before one is
-  // reverted. Moved text the notebook view has yet to write gets a while.
-  for (let step = 0; unclaimedFlows.size > 0 && step < TARGET_WAIT_STEPS; step++) await pause(TARGET_WAIT_STEP_MS);
-  // Text never claimed by then is not waited for again.
-  unclaimedFlows.clear();
-  while (flowWrites.size > 0) await Promise.allSettled([...flowWrites]);
+  await movesLanded();
+  redoGoneMeanwhile.clear();
   for (;;) {
     followAllHistories();
-    const candidate = findCandidate(direction, kind, pageIds);
-    if (!candidate) return false;
-    const set = takeSet(candidate, direction);
+    const set = takeNextSet(direction, kind, pageIds);
+    if (!set) return false;
+    const takenAt = sequence;
     const drops = new Map(set.map(({ pageId }) => [pageId, journals.get(pageId)?.drops ?? 0]));
-    if (!(await storedTextReady(set, direction))) {
+    // A record that cannot be read now is not ready either: the step and
+    // every entry of it stay for a later try.
+    if (!(await storedTextReady(set, direction).catch(() => false))) {
       putBack(set, direction);
       notify();
       return false;
     }
     let applied = false;
-    try {
-      for (let i = 0; i < set.length; i++) {
-        const { pageId, entry } = set[i];
-        const ready = await waitForTarget(pageId, entry.kind, entry);
-        const journal = journals.get(pageId);
-        const result = journal && ready ? await applyJournalEntry(pageId, journal, entry, direction) : 'failed';
-        // An event with nothing left to change has no step to keep.
-        if (result === 'gone') continue;
-        // The page opened for this step without its kept history, and its
-        // text entries went: one held by the step goes with them, else no
-        // editor could ever take it and every later step would stop on it.
-        if (result === 'failed' && entry.kind === 'text' && journal && (journal.drops ?? 0) !== drops.get(pageId)) continue;
-        if (journal && result === 'applied') {
+    // Text on pages with a live editor goes first and at once, once they
+    // are on screen, right after a look that no change has come to those
+    // pages since the step was taken (typing, or moved text arriving, while
+    // the records were read): the editor's newest event must be the one
+    // the step stands for.
+    const inEditor = ({ pageId, entry }: Located) => entry.kind === 'text' && journals.has(pageId) && !!liveEditor(pageId);
+    for (const pageId of new Set(set.filter(inEditor).map((located) => located.pageId))) await bringOnScreen(pageId);
+    const inEditors = set.filter(inEditor);
+    const order = [...inEditors, ...set.filter((located) => !inEditors.includes(located))];
+    // Keeps what became of the step's entry i; false when the step stops there.
+    const landed = (i: number, result: Outcome): boolean => {
+      const { pageId, entry } = order[i];
+      const journal = journals.get(pageId);
+      // An event with nothing left to change has no step to keep.
+      if (result === 'gone') return true;
+      // The page opened for this step without its kept history, and its
+      // text entries went: one held by the step goes with them, else no
+      // editor could ever take it and every later step would stop on it.
+      if (result === 'failed' && entry.kind === 'text' && journal && (journal.drops ?? 0) !== drops.get(pageId)) return true;
+      if (journal && result === 'applied') {
+        const redoGone = direction === 'undo' && entry.grp !== undefined && redoGoneMeanwhile.has(entry.grp);
+        if (!redoGone) {
           targetOf(journal, direction).push({
             kind: entry.kind,
             seq: ++sequence,
@@ -839,14 +947,34 @@ async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: str
             grp: entry.grp,
             stored: entry.stored,
           });
-          applied = true;
-        } else if (journal && entry.kind === 'text' && (direction === 'redo' || set.length > 1 || entry.stored)) {
-          // Text that cannot be put back now is never given up, nor a part
-          // of a step (the other side of moved text): the step stops here
-          // and keeps the rest for later.
-          putBack(set.slice(i), direction);
-          return applied;
         }
+        applied = true;
+      } else if (journal && entry.kind === 'text' && (direction === 'redo' || set.length > 1 || entry.stored)) {
+        // Text that cannot be put back now is never given up, nor a part
+        // of a step (the other side of moved text): the step stops here
+        // and keeps the rest for later.
+        putBack(order.slice(i), direction);
+        return false;
+      }
+      return true;
+    };
+    try {
+      followAllHistories();
+      if (changedSince(set, direction, takenAt)) {
+        putBack(set, direction);
+        return false;
+      }
+      for (let i = 0; i < inEditors.length; i++) {
+        const { pageId } = order[i];
+        const journal = journals.get(pageId)!;
+        if (!landed(i, applyInEditor(journal, liveEditor(pageId)!, direction))) return applied;
+      }
+      for (let i = inEditors.length; i < order.length; i++) {
+        const { pageId, entry } = order[i];
+        const ready = await waitForTarget(pageId, entry.kind, entry);
+        const journal = journals.get(pageId);
+        const result = journal && ready ? await applyJournalEntry(pageId, journal, entry, direction) : 'failed';
+        if (!landed(i, result)) return applied;
       }
     } finally {
       notify();

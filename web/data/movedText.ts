@@ -2,7 +2,7 @@
 
 import { prependOverflow } from '../editor/pagination/flow';
 import type { StoredCut } from '../editor/pagination/storedFlow';
-import { pageSchema } from '../editor/schema';
+import { pageSchema } from '../document/schema';
 import { db } from './db';
 import { claimFlow, handOverInFlow, recordStoredText, trackFlowWrite } from './journal';
 import { updatePage } from './pages';

@@ -1,4 +1,4 @@
-import { reloadedHtml } from '../editor/schema';
+import { reloadedHtml } from '../document/schema';
 import { db } from './db';
 import { updatePage } from './pages';
 

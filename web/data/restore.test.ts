@@ -1,7 +1,7 @@
 import { resetStore } from '../test/fakeIndexedDb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildBackup, restoreBackup } from './backup';
-import { docToHtml, htmlToDoc, pageSchema } from '../editor/schema';
+import { docToHtml, htmlToDoc, pageSchema } from '../document/schema';
 import { db } from './db';
 import { askNameClash, createClashMemo, setClashPrompt } from './nameClash';
 import { createNotebook } from './notebooks';

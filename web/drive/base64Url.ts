@@ -1,4 +1,4 @@
-import { toBase64 } from '../shell/host';
+import { toBase64 } from '../platform/host';
 
 /// Base64 with "-" and "_" for "+" and "/", without padding (RFC 4648 §5).
 export function base64Url(bytes: Uint8Array): string {

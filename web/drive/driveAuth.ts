@@ -1,9 +1,9 @@
 // Sign-in to the provider (authorization code with PKCE, redirect to the
 // host's loopback listener), the tokens in the system keychain, and
 // disconnecting.
-import { isDesktopApp } from '../shell/appInfo';
-import { invoke, listen } from '../shell/host';
-import { openUrl } from '../shell/shellServices';
+import { isDesktopApp } from '../platform/appInfo';
+import { invoke, listen } from '../platform/host';
+import { openUrl } from '../platform/shellServices';
 import { codeChallenge, randomBase64Url } from './base64Url';
 import {
   AUTH_PATH,

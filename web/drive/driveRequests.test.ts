@@ -11,8 +11,8 @@ const host = vi.hoisted(() => ({
   onListen: null as null | (() => void),
 }));
 
-vi.mock('../shell/host', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('../shell/host')>();
+vi.mock('../platform/host', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../platform/host')>();
   let next = 1;
   return {
     ...actual,
@@ -39,10 +39,10 @@ vi.mock('../shell/host', async (importOriginal) => {
     },
   };
 });
-vi.mock('../shell/shellServices', () => ({ openUrl: vi.fn(async () => undefined) }));
+vi.mock('../platform/shellServices', () => ({ openUrl: vi.fn(async () => undefined) }));
 
 import { readBookkeeping, writeBookkeeping } from '../data/bookkeeping';
-import { openUrl } from '../shell/shellServices';
+import { openUrl } from '../platform/shellServices';
 import { DriveStorageFullError, driveApi } from './driveApi';
 import {
   connectDrive,

@@ -1,6 +1,6 @@
 // The build's Drive settings as the requests read them. Test builds may point
 // them at another local fake and shorten the time-outs; release builds cannot.
-import { AUTH_ORIGIN, DRIVE_CLIENT_ID, DRIVE_CLIENT_SECRET, DRIVE_ORIGIN, TOKEN_ORIGIN } from '../shell/buildSettings';
+import { AUTH_ORIGIN, DRIVE_CLIENT_ID, DRIVE_CLIENT_SECRET, DRIVE_ORIGIN, TOKEN_ORIGIN } from '../platform/buildSettings';
 import { DRIVE_DOWNLOAD_LIMIT, DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from './constants';
 
 export interface DriveSettings {

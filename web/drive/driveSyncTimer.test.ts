@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const env = vi.hoisted(() => ({ desktop: true }));
-vi.mock('../shell/appInfo', async (importOriginal) => ({
+vi.mock('../platform/appInfo', async (importOriginal) => ({
   ...(await importOriginal<object>()),
   get isDesktopApp() {
     return env.desktop;

@@ -1,6 +1,6 @@
 // The root's background sync: a run shortly after start, then one every ten
 // minutes, each only while Drive is connected.
-import { isDesktopApp } from '../shell/appInfo';
+import { isDesktopApp } from '../platform/appInfo';
 import { DRIVE_SYNC_EVERY_MS, DRIVE_SYNC_FIRST_MS } from './constants';
 import { isDriveConnected } from './driveAuth';
 import { syncDrive } from './driveSync';

@@ -7,16 +7,18 @@ import { adoptPageText, attachPageEditor, detachPageEditor, trackEditorHistory }
 import { metaVisibility, setBookmarked, updatePage, updatePageMeta } from '../data/pages';
 import { readPageText, replacePageText, storedPageAt } from '../data/pageText';
 import type { Notebook, Page, PageMetaChanges } from '../data/types';
-import { useApp } from '../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../shell/constants';
-import { openExternalUrl } from '../shell/externalLinks';
+import { useApp } from '../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../platform/constants';
+import { openExternalUrl } from '../platform/externalLinks';
 import { caretToPageEnd } from './caretToPageEnd';
-import { BOOKMARK_OFF_TITLE, BOOKMARK_ON_TITLE, bookmarkLabel, MAX_INLINE_WIDTH } from './constants';
+import { BOOKMARK_OFF_TITLE, BOOKMARK_ON_TITLE, bookmarkLabel } from './constants';
+import { MAX_INLINE_WIDTH } from '../document/constants';
 import { META_RESTORED_EVENT } from '../data/constants';
-import type { PageImageFix } from './extensions/pageImage';
+import type { PageImageFix } from '../document/extensions/pageImage';
 import { KeptSelection } from './extensions/keptSelection';
 import { SpreadSelection } from './extensions/spreadSelection';
 import { lineUnit, marginInset, pageBodyGeometry, pageStyle } from './geometry';
+import { registerLiveEditor } from './liveEditors';
 import { InkLayer } from './ink/InkLayer';
 import { ImageLayer } from './objects/ImageLayer';
 import { ShapeLayer } from './objects/ShapeLayer';
@@ -47,9 +49,6 @@ export interface PageEditorProps {
   onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
   /// The page after this one and its live editor, for pull-back and join.
   getNext?: (page: Page) => { page: Page; editor: Editor | null } | null;
-  /// Announces the live editor, and null with the editor that goes when it
-  /// goes (a newer editor of the page may have been announced already).
-  onEditor?: (pageId: string, editor: Editor | null, going?: Editor) => void;
   /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
   onBackAtStart?: (page: Page, key: string) => void;
   /// This page shall take the caret.
@@ -99,7 +98,7 @@ function openLinkOnModifiedClick(event: MouseEvent): boolean {
 export function PageEditor(props: PageEditorProps) {
   const { page, side, notebook, autoFocus } = props;
   const app = useApp();
-  const { trackSave, setActivePageId, activePageId, pen, typingStyle } = app;
+  const { saveInBackground, setActivePageId, activePageId, pen, typingStyle } = app;
   // Callbacks given in a later render are the ones used.
   const latest = useRef(props);
   latest.current = props;
@@ -152,13 +151,15 @@ export function PageEditor(props: PageEditorProps) {
     const live = editorRef.current;
     if (!live) return;
     fixing.current++;
-    fixPictureOnPage(fix, {
-      pageId,
-      editor: live,
-      flushText: () => saver.current?.flush(),
-      track: appRef.current.trackSave,
-    })
-      .catch(() => {})
+    void appRef.current
+      .saveInBackground(
+        fixPictureOnPage(fix, {
+          pageId,
+          editor: live,
+          flushText: () => saver.current?.flush(),
+          track: appRef.current.trackSave,
+        }),
+      )
       .finally(() => fixing.current--);
   };
 
@@ -218,7 +219,7 @@ export function PageEditor(props: PageEditorProps) {
       html: () => (editor.isDestroyed ? null : editor.getHTML()),
     });
     saver.current = textSaver;
-    latest.current.onEditor?.(pageId, editor);
+    const unregister = registerLiveEditor(pageId, editor);
     attachPageEditor(pageId, editor);
     const flush = () => textSaver.flush();
     const metaRestored = (event: Event) => {
@@ -237,7 +238,7 @@ export function PageEditor(props: PageEditorProps) {
       saver.current = null;
       // The journal keeps the history until the page's next editor.
       detachPageEditor(pageId, editor);
-      latest.current.onEditor?.(pageId, null, editor);
+      unregister();
     };
   }, [editor, pageId]);
 
@@ -305,7 +306,7 @@ export function PageEditor(props: PageEditorProps) {
 
   // Typing passes `coalesce`: a quick run of keys in one row is one undo step.
   const writeMeta = (changes: PageMetaChanges, coalesce: boolean) => {
-    trackSave(updatePageMeta(pageId, changes, coalesce)).catch(() => {});
+    void saveInBackground(updatePageMeta(pageId, changes, coalesce));
   };
 
   const penOn = pen.tool !== 'off';
@@ -377,7 +378,7 @@ export function PageEditor(props: PageEditorProps) {
         aria-label={bookmarkLabel(page.pageNumber)}
         aria-pressed={page.bookmarked}
         onClick={() => {
-          trackSave(setBookmarked(pageId, !page.bookmarked)).catch(() => {});
+          void saveInBackground(setBookmarked(pageId, !page.bookmarked));
         }}
       />
       <div className="page-shade" />

@@ -10,19 +10,13 @@ export const PAGE_BODY_TOP = 36;
 export const RULED_BOTTOM_GAP = 50;
 export const RULED_HEIGHT = PAGE_HEIGHT - PAGE_BODY_TOP - RULED_BOTTOM_GAP;
 
-export const BASE_LINE_UNIT = 32;
 export const DEFAULT_LINE_SPACING = 1;
 export const DEFAULT_MARGIN_INSET = 0;
-
-/// Widest picture in line: the text column at margin inset 0.
-export const MAX_INLINE_WIDTH = 452;
 
 // Column edges at margin inset 0; wrap floats use them whatever the inset.
 export const COLUMN_LEFT = 64;
 export const COLUMN_RIGHT = 516;
 export const PAGE_MIDDLE_X = PAGE_WIDTH / 2;
-
-export const HIGHLIGHT_DEFAULT = '#fff176';
 
 export const BOOKMARK_ON_TITLE = 'Remove bookmark';
 export const BOOKMARK_OFF_TITLE = 'Bookmark this page';
@@ -42,7 +36,6 @@ export const TITLE_MAX_LENGTH = 150;
 export const TAGS_MAX_LENGTH = 60;
 export const TITLE_MAX_ROWS = 5;
 
-export const PLACEHOLDER_TEXT = 'Start writing…';
 export const TITLE_PLACEHOLDER = 'Title';
 export const TAGS_PLACEHOLDER = 'tags, separated, by commas';
 export const REMOVE_SIGN = '×';

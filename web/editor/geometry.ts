@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
+import { BASE_LINE_UNIT } from '../document/constants';
 import {
-  BASE_LINE_UNIT,
   DEFAULT_LINE_SPACING,
   DEFAULT_MARGIN_INSET,
   PAGE_BODY_TOP,

@@ -9,13 +9,13 @@ const host = vi.hoisted(() => ({
   holdListen: false,
 }));
 
-vi.mock('../shell/appInfo', () => ({
+vi.mock('../platform/appInfo', () => ({
   get isDesktopApp() {
     return host.isDesktop;
   },
 }));
 
-vi.mock('../shell/host', () => ({
+vi.mock('../platform/host', () => ({
   listen: (event: string, handler: Handler) =>
     new Promise((resolve) => {
       const settle = () => {

@@ -1,7 +1,7 @@
-import { isDesktopApp } from '../shell/appInfo';
-import { listen } from '../shell/host';
-import type { HostEventName } from '../shell/bridgeMap';
-import type { UnlistenFn } from '../shell/host';
+import { isDesktopApp } from '../platform/appInfo';
+import { listen } from '../platform/host';
+import type { HostEventName } from '../platform/bridgeMap';
+import type { UnlistenFn } from '../platform/host';
 
 /// The window event that carries an Edit-menu request to whoever can take it.
 export const MENU_UNDO_REDO_EVENT = 'qh-undo-redo';

@@ -1,6 +1,6 @@
 import type { Node as PMNode, Schema, Slice } from '@tiptap/pm/model';
 import { Transform } from '@tiptap/pm/transform';
-import { docToHtml, htmlToDocKeepingSpaces } from './schema';
+import { docToHtml, htmlToDocKeepingSpaces } from '../document/schema';
 
 interface Change {
   from: number;

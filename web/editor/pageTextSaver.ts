@@ -1,6 +1,6 @@
 import { SAVE_DELAY_MS, SAVE_MAX_WAIT_MS, SAVE_RETRY_MS } from './constants';
 import { mergePageText } from './mergePageText';
-import { pageSchema } from './schema';
+import { pageSchema } from '../document/schema';
 import { reportUnsavedPageText } from './unsavedPageText';
 
 export interface PageTextSaverDeps {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
-import type { TypingStyle } from '../shell/AppContext';
+import type { TypingStyle } from '../platform/AppContext';
 import { pageExtensions } from './pageExtensions';
 import { applyTypingStyle, rememberTypingStyle } from './typingStyle';
 

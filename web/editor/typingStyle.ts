@@ -1,5 +1,5 @@
 import type { Editor } from '@tiptap/core';
-import type { TypingStyle } from '../shell/AppContext';
+import type { TypingStyle } from '../platform/AppContext';
 
 const STYLE_KEYS = ['fontSize', 'fontFamily', 'color'] as const;
 

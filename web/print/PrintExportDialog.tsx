@@ -1,8 +1,8 @@
 import { useMemo, useRef, useState } from 'react';
 import type { Notebook, Page } from '../data/types';
-import { Announcement } from '../shell/Announcement';
-import { errorMessage } from '../shell/errors';
-import { PanelDialog } from '../shell/PanelDialog';
+import { Announcement } from '../platform/Announcement';
+import { errorMessage } from '../platform/errors';
+import { PanelDialog } from '../platform/PanelDialog';
 import { BOOKLET_DEFAULTS, type BookletOptions } from './booklet';
 import { isBlankPage, pagesWithNumbers, parsePageList } from './pageSelection';
 import { PrintRoot, PrintSheet } from './PrintSheets';

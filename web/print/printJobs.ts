@@ -1,8 +1,8 @@
 // What the print and export commands do with a print root: PDFs saved
 // through the save dialog, or the sheets handed to the print dialog.
 
-import { isDesktopApp } from '../shell/appInfo';
-import { invoke } from '../shell/host';
+import { isDesktopApp } from '../platform/appInfo';
+import { invoke } from '../platform/host';
 import { bookletPdfs, type BookletOptions } from './booklet';
 import { BOOKLET_ONE, BOOKLET_PART_1, BOOKLET_PART_2 } from './constants';
 import { fitFileName, replaceForbidden } from './fileNames';

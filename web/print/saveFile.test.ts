@@ -5,8 +5,8 @@ import { batchFileNames, saveFile, saveFilesToFolder } from './saveFile';
 const saveDialogCalls: unknown[] = [];
 let saveAnswer: () => Promise<string | null> = async () => null;
 
-vi.mock('../shell/host', async () => (await import('../test/fakeFolderHost')).fakeHostModule());
-vi.mock('../shell/shellServices', async () => ({
+vi.mock('../platform/host', async () => (await import('../test/fakeFolderHost')).fakeHostModule());
+vi.mock('../platform/shellServices', async () => ({
   ...(await import('../test/fakeFolderHost')).fakeShellServicesModule(),
   saveDialog: async (options: unknown) => {
     saveDialogCalls.push(options);

@@ -2,10 +2,10 @@
 // through the host's dialogs and `write_file_at` in the desktop app, as
 // downloads in a plain browser.
 
-import { isDesktopApp } from '../shell/appInfo';
-import { errorMessage } from '../shell/errors';
-import { invoke } from '../shell/host';
-import { openDialog, saveDialog } from '../shell/shellServices';
+import { isDesktopApp } from '../platform/appInfo';
+import { errorMessage } from '../platform/errors';
+import { invoke } from '../platform/host';
+import { openDialog, saveDialog } from '../platform/shellServices';
 import { folderPathSeparator } from '../data/folder/folderNames';
 import { BACKUP_FOLDER_DIALOG_TITLE, DOWNLOAD_URL_LIFETIME_MS, SAVE_DIALOG_FAILED } from './constants';
 import { fitFileName, replaceForbidden, safeFileName, splitExtension } from './fileNames';

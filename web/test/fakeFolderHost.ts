@@ -2,7 +2,7 @@
 // memory, answering with the same results and error texts as the real
 // commands, files stamped with the (fake) clock's whole second.
 
-import type { InvokeOptions, RawBody } from '../shell/host';
+import type { InvokeOptions, RawBody } from '../platform/host';
 
 interface FakeFile {
   bytes: Uint8Array;
@@ -183,12 +183,12 @@ export class FakeFolderHost {
 /// The one fake host of a test file; `vi.mock` the host modules onto it.
 export const fakeHost = new FakeFolderHost();
 
-/// `shell/host` as the desktop host would give it, answering from `fakeHost`.
+/// `platform/host` as the desktop host would give it, answering from `fakeHost`.
 export function fakeHostModule() {
   return { isDesktop: true, invoke: fakeHost.invoke, listen: async () => () => undefined };
 }
 
-/// `shell/shellServices`: the folder dialog answers `dialogAnswer`; reveal
+/// `platform/shellServices`: the folder dialog answers `dialogAnswer`; reveal
 /// fails for a folder that is gone.
 export function fakeShellServicesModule() {
   return {

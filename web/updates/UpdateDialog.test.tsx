@@ -13,15 +13,15 @@ const updater = vi.hoisted(() => ({
   cancel: vi.fn(),
   verify: vi.fn(),
 }));
-vi.mock('../shell/shellServices', () => ({
+vi.mock('../platform/shellServices', () => ({
   checkUpdate: updater.check,
   downloadAndInstallUpdate: updater.install,
   restart: updater.restart,
   cancelUpdateDownload: updater.cancel,
   verifyUpdate: updater.verify,
 }));
-vi.mock('../shell/appInfo', async (original) => ({
-  ...(await original<typeof import('../shell/appInfo')>()),
+vi.mock('../platform/appInfo', async (original) => ({
+  ...(await original<typeof import('../platform/appInfo')>()),
   isDesktopApp: true,
 }));
 // An empty library: no safety copies to write.

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { APP_VERSION, isDesktopApp } from '../shell/appInfo';
-import { Dialog } from '../shell/dialog/Dialog';
+import { APP_VERSION, isDesktopApp } from '../platform/appInfo';
+import { Dialog } from '../platform/dialog/Dialog';
 import { checkForUpdate, createCheckRunner, type UpdateCheckResult } from './checkForUpdate';
 import { CHECK_EVERY_MS, CHECK_UPDATES_EVENT, FIRST_CHECK_MS, UPDATE_TEXTS as T } from './constants';
 import {

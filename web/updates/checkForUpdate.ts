@@ -1,7 +1,7 @@
 // One question to the update server, and which answers are shown.
-import { APP_VERSION, isDesktopApp } from '../shell/appInfo';
-import { errorMessage } from '../shell/errors';
-import { checkUpdate, verifyUpdate } from '../shell/shellServices';
+import { APP_VERSION, isDesktopApp } from '../platform/appInfo';
+import { errorMessage } from '../platform/errors';
+import { checkUpdate, verifyUpdate } from '../platform/shellServices';
 import { UPDATE_TEXTS as T } from './constants';
 import { isUpdateRequired } from './versions';
 

@@ -20,11 +20,11 @@ const host = vi.hoisted(() => ({
   restart: vi.fn(),
 }));
 
-vi.mock('../shell/host', async (original) => ({
-  ...(await original<typeof import('../shell/host')>()),
+vi.mock('../platform/host', async (original) => ({
+  ...(await original<typeof import('../platform/host')>()),
   invoke: host.invoke,
 }));
-vi.mock('../shell/shellServices', () => ({
+vi.mock('../platform/shellServices', () => ({
   downloadAndInstallUpdate: host.install,
   restart: host.restart,
 }));

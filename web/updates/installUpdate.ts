@@ -1,10 +1,10 @@
 // Installing an update: safety copies of every notebook, then the host's
 // download, check and install, then a restart.
 import { updateBackupName } from '../data/folder/folderNames';
-import { errorMessage } from '../shell/errors';
-import { invoke } from '../shell/host';
-import { APP_VERSION } from '../shell/appInfo';
-import { cancelUpdateDownload, downloadAndInstallUpdate, restart } from '../shell/shellServices';
+import { errorMessage } from '../platform/errors';
+import { invoke } from '../platform/host';
+import { APP_VERSION } from '../platform/appInfo';
+import { cancelUpdateDownload, downloadAndInstallUpdate, restart } from '../platform/shellServices';
 import { NOTES_MAX_CHARS, UPDATE_TEXTS as T } from './constants';
 
 export type UpdateStage = 'backup' | 'install' | 'restart';

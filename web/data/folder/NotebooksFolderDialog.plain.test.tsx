@@ -6,12 +6,12 @@ import { chooseNotebooksFolder, setNotebooksFolder, syncNotebooksFolder } from '
 import { NotebooksFolderDialog } from './NotebooksFolderDialog';
 
 // A plain browser: no host to reach the folder through.
-vi.mock('../../shell/host', () => ({
+vi.mock('../../platform/host', () => ({
   isDesktop: false,
   invoke: () => Promise.reject('The desktop host is not available.'),
   listen: async () => () => undefined,
 }));
-vi.mock('../../shell/shellServices', () => ({ openDialog: async () => null, revealItem: async () => undefined }));
+vi.mock('../../platform/shellServices', () => ({ openDialog: async () => null, revealItem: async () => undefined }));
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

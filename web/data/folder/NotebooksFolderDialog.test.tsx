@@ -11,8 +11,8 @@ import { loadFolderRecords, setNotebooksFolder, syncNotebooksFolder } from './fo
 import { mirrorResultSentence } from './mirrorResultSentence';
 import { NotebooksFolderDialog, showInLabel } from './NotebooksFolderDialog';
 
-vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
-vi.mock('../../shell/shellServices', async () =>
+vi.mock('../../platform/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
+vi.mock('../../platform/shellServices', async () =>
   (await import('../../test/fakeFolderHost')).fakeShellServicesModule(),
 );
 

@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
-import { isDesktopApp } from '../../shell/appInfo';
-import { Dialog } from '../../shell/dialog/Dialog';
-import { errorMessage } from '../../shell/errors';
-import { revealItem } from '../../shell/shellServices';
+import { isDesktopApp } from '../../platform/appInfo';
+import { Dialog } from '../../platform/dialog/Dialog';
+import { errorMessage } from '../../platform/errors';
+import { revealItem } from '../../platform/shellServices';
 import { FOLDER_DIALOG_TEXTS as T, FOLDER_TEXTS } from './constants';
 import {
   chooseNotebooksFolder,

@@ -20,8 +20,8 @@ import {
 import { readManifest } from './folderState';
 import { mirrorResultSentence } from './mirrorResultSentence';
 
-vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
-vi.mock('../../shell/shellServices', async () =>
+vi.mock('../../platform/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
+vi.mock('../../platform/shellServices', async () =>
   (await import('../../test/fakeFolderHost')).fakeShellServicesModule(),
 );
 // A small limit stands for the 200 MiB that the host reads back at most.

@@ -2,10 +2,10 @@
 // user chose, kept up to date a few seconds after each change, and foreign
 // `.diary` files found there taken in as new notebooks.
 
-import { isDesktopApp } from '../../shell/appInfo';
-import { invoke } from '../../shell/host';
-import { openDialog } from '../../shell/shellServices';
-import { errorMessage } from '../../shell/errors';
+import { isDesktopApp } from '../../platform/appInfo';
+import { invoke } from '../../platform/host';
+import { openDialog } from '../../platform/shellServices';
+import { errorMessage } from '../../platform/errors';
 import { buildBackup, restoreBackup } from '../backup';
 import { db } from '../db';
 import { computeChangeState } from '../notebooks';
@@ -401,6 +401,7 @@ export function scheduleFolderPass(): void {
   clearTimeout(passTimer);
   passTimer = setTimeout(() => {
     passTimer = undefined;
+    // A failed pass shows as the folder's problem and is tried again.
     syncNotebooksFolder().catch(() => undefined);
   }, FOLDER_PASS_DELAY_MS);
 }
@@ -428,6 +429,7 @@ export function startFolderMirror(): () => void {
   // The hooks' first call found no folder while the records were loading.
   void folderRecordsSettled().then(scheduleFolderPass);
   const timer = setTimeout(() => {
+    // A failed pass shows as the folder's problem and is tried again.
     if (notebooksFolderPath()) syncNotebooksFolder().catch(() => undefined);
   }, FOLDER_START_PASS_DELAY_MS);
   return () => clearTimeout(timer);

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { Dialog } from '../../shell/dialog/Dialog';
-import { errorMessage } from '../../shell/errors';
+import { Dialog } from '../../platform/dialog/Dialog';
+import { errorMessage } from '../../platform/errors';
 import { BRING_BACK_TEXTS as T, DRIVE_DIALOG_TEXTS, progressText } from '../dialogTexts';
 import { bringBackFromDrive, listDriveOnlyNotebooks, type DriveOnlyNotebook } from '../driveBringBack';
 import { useLoadOnOpen } from './useLoadOnOpen';

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import { isDeleteFromDriveOn, setDeleteFromDrive } from '../../data/notebooks';
-import { Dialog } from '../../shell/dialog/Dialog';
-import { isDesktopApp } from '../../shell/appInfo';
-import { errorMessage } from '../../shell/errors';
+import { Dialog } from '../../platform/dialog/Dialog';
+import { isDesktopApp } from '../../platform/appInfo';
+import { errorMessage } from '../../platform/errors';
 import { DRIVE_MESSAGES, STORAGE_FULL_ERROR_NAME } from '../constants';
 import { DRIVE_DIALOG_TEXTS as T, driveSyncSummary, progressText } from '../dialogTexts';
 import { isDriveStorageFull } from '../driveApi';

@@ -7,7 +7,7 @@ import { untilCommitted as until, useTestRoot } from '../../test/reactTestRoot';
 // The dialogs' own states against stand-ins for the sync and the Drive
 // operations; the real ones run against the fake Drive in the host tests.
 const env = vi.hoisted(() => ({ desktop: true, configured: true }));
-vi.mock('../../shell/appInfo', async (importOriginal) => ({
+vi.mock('../../platform/appInfo', async (importOriginal) => ({
   ...(await importOriginal<object>()),
   get isDesktopApp() {
     return env.desktop;

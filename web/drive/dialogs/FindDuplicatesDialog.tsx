@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from 'react';
 import { trashNotebook } from '../../data/notebooks';
-import { Dialog } from '../../shell/dialog/Dialog';
-import { errorMessage } from '../../shell/errors';
+import { Dialog } from '../../platform/dialog/Dialog';
+import { errorMessage } from '../../platform/errors';
 import { DUPLICATES_TEXTS as T, progressText } from '../dialogTexts';
 import { isDriveConnected } from '../driveAuth';
 import {

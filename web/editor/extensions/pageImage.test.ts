@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inlinePictureSize } from '../pictures/insertInlinePicture';
-import { snapToLines } from './pageImage';
+import { snapToLines } from '../../document/extensions/pageImage';
 import { gripSize } from './pageImageView';
 
 describe('snapToLines', () => {

@@ -10,8 +10,8 @@ import {
   INLINE_MIN_WIDTH,
   INLINE_PICTURE_ALT,
 } from '../pictures/constants';
-import type { PageImageOptions } from './pageImage';
-import { snapToLines } from './snapToLines';
+import type { PageImageOptions } from '../../document/extensions/pageImage';
+import { snapToLines } from '../../document/extensions/snapToLines';
 
 interface PictureAttrs {
   src: string;

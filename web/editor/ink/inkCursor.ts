@@ -1,4 +1,4 @@
-import type { PenSettings } from '../../shell/AppContext';
+import type { PenSettings } from '../../platform/AppContext';
 import {
   CURSOR_ERASER_FACTOR,
   CURSOR_ERASER_FILL,

@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
 import type { Page, PlacedImage } from '../../data/types';
-import { useApp } from '../../shell/AppContext';
+import { useApp } from '../../platform/AppContext';
 import { objectKeys } from './objectKeys';
 import { PlacedImageItem } from './PlacedImageItem';
 import { putPictureInLine } from './putPictureInLine';
@@ -21,16 +21,14 @@ export interface LayerProps {
 /// The placed pictures of a live page: select, move, resize, turn, delete,
 /// and drag onto the facing page.
 export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
-  const { trackSave } = useApp();
+  const { trackSave, saveInBackground } = useApp();
   const pageId = page.id;
-  const store = (promise: Promise<void>) => void trackSave(promise).catch(() => {});
   const remove = useCallback(
-    (id: string) => store(modifyPageObjects(pageId, (p) => ({ images: p.images.filter((im) => im.id !== id) }))),
-    // `store` only wraps the stable trackSave.
-    [pageId, trackSave],
+    (id: string) => void saveInBackground(modifyPageObjects(pageId, (p) => ({ images: p.images.filter((im) => im.id !== id) }))),
+    [pageId, saveInBackground],
   );
   const storeFields = (id: string, fields: Partial<PlacedImage>) =>
-    trackSave(modifyPageObjects(pageId, (p) => ({ images: p.images.map((o) => (o.id === id ? { ...o, ...fields } : o)) })));
+    saveInBackground(modifyPageObjects(pageId, (p) => ({ images: p.images.map((o) => (o.id === id ? { ...o, ...fields } : o)) })));
   const [selected, setSelected] = useLayerSelection('.placed-image', remove);
   const { arrowOverrides, keysFor } = useArrowMove<PlacedImage>((im, fields) => storeFields(im.id, fields));
   const facingId = facingPage?.id;
@@ -40,9 +38,9 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
     hasFacingPage: () => facingId !== undefined,
     onDropOnFacing: (im, fields, point) => {
       setSelected(null);
-      store(moveObjectToPage(pageId, facingId!, 'images', im.id, { ...fields, x: point.x, y: point.y }));
+      void saveInBackground(moveObjectToPage(pageId, facingId!, 'images', im.id, { ...fields, x: point.x, y: point.y }));
     },
-    onStore: (im, fields) => void storeFields(im.id, fields).catch(() => {}),
+    onStore: (im, fields) => void storeFields(im.id, fields),
   });
 
   return (
@@ -61,7 +59,7 @@ export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
               remove(im.id);
             }}
             onInline={() => {
-              void putPictureInLine(pageId, stored, trackSave, () => setSelected(null)).catch(() => {});
+              void saveInBackground(putPictureInLine(pageId, stored, trackSave, () => setSelected(null)));
             }}
             keys={objectKeys(keysFor(im), () => setSelected(im.id))}
           />

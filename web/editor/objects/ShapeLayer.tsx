@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { modifyPageObjects, moveObjectToPage } from '../../data/pages';
 import type { Shape, StickyNote } from '../../data/types';
-import { useApp } from '../../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
+import { useApp } from '../../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
 import type { LayerProps } from './ImageLayer';
 import { NoteEdits, type NoteChanges } from './noteEdits';
 import { ShapeBar } from './ShapeBar';
@@ -26,9 +26,9 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
   const pageId = page.id;
   const pageIdRef = useRef(pageId);
   pageIdRef.current = pageId;
-  const store = (promise: Promise<void>) => appRef.current.trackSave(promise);
+  const store = (promise: Promise<void>) => appRef.current.saveInBackground(promise);
   const write = (id: string, fields: Fields) =>
-    store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: changeShape(p.shapes, id, fields) }))).catch(() => {});
+    store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: changeShape(p.shapes, id, fields) })));
 
   // Note edits shown before they are stored.
   const [noteOverrides, setNoteOverrides] = useState<ReadonlyMap<string, NoteChanges>>(new Map());
@@ -40,7 +40,8 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
     });
   const edits = useRef<NoteEdits>(null!);
   edits.current ??= new NoteEdits({
-    write: (id, changes) => store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: changeShape(p.shapes, id, changes) }))),
+    write: (id, changes) =>
+      appRef.current.trackSave(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: changeShape(p.shapes, id, changes) }))),
     written: (id) => dropNoteOverride(id),
     track: (promise) => appRef.current.trackSave(promise),
   });
@@ -58,9 +59,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
   const remove = useCallback((id: string) => {
     edits.current.take(id);
     dropNoteOverride(id);
-    void store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: p.shapes.filter((s) => s.id !== id) }))).catch(
-      () => {},
-    );
+    void store(modifyPageObjects(pageIdRef.current, (p) => ({ shapes: p.shapes.filter((s) => s.id !== id) })));
   }, []);
   const [selected, setSelected] = useLayerSelection('.placed-shape, .shape-bar', remove);
   const { arrowOverrides, keysFor } = useArrowMove<Shape>((sh, fields) => write(sh.id, fields));
@@ -74,9 +73,7 @@ export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
       // The note's unsaved text goes along with it.
       const carried = edits.current.take(sh.id);
       dropNoteOverride(sh.id);
-      void store(
-        moveObjectToPage(pageId, facingId!, 'shapes', sh.id, { ...carried, ...fields, x: point.x, y: point.y }),
-      ).catch(() => {});
+      void store(moveObjectToPage(pageId, facingId!, 'shapes', sh.id, { ...carried, ...fields, x: point.x, y: point.y }));
     },
     onStore: (sh, fields) => void write(sh.id, fields),
   });

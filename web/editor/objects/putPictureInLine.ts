@@ -1,9 +1,9 @@
 import { runAsUndoGroup } from '../../data/journal';
 import { modifyPageObjects } from '../../data/pages';
 import type { PlacedImage } from '../../data/types';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
-import { MAX_INLINE_WIDTH } from '../constants';
-import { liveEditorOfPage } from '../liveEditorOfPage';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
+import { MAX_INLINE_WIDTH } from '../../document/constants';
+import { liveEditorOf } from '../liveEditors';
 import { placeInlinePicture, prepareInlinePicture } from '../pictures/insertInlinePicture';
 
 /// "In line with text": the placed picture goes into its page's text, as
@@ -17,7 +17,7 @@ export async function putPictureInLine(
   track: <T>(promise: Promise<T>) => Promise<T>,
   beforeChange: () => void,
 ): Promise<void> {
-  const editor = liveEditorOfPage(pageId);
+  const editor = liveEditorOf(pageId);
   if (!editor || !im.blob) return;
   const picture = await prepareInlinePicture(im.blob, MAX_INLINE_WIDTH, im.width);
   if (editor.isDestroyed) return;

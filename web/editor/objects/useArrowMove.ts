@@ -24,9 +24,10 @@ export interface ArrowKeys {
  * Moving a layer's objects with the arrow keys while one of them has the
  * focus. A held key repeats; the position is shown at once and stored when the
  * key is let go (or the object loses the focus), so one press or one hold is
- * one change of the page.
+ * one change of the page. `store` settles once the page holds the position or
+ * the write failed, and reports a failure itself.
  */
-export function useArrowMove<T extends Placed>(store: (object: T, fields: Moved) => Promise<unknown>) {
+export function useArrowMove<T extends Placed>(store: (object: T, fields: Moved) => Promise<void>) {
   const [overrides, setOverrides] = useState<ReadonlyMap<string, Moved>>(new Map());
   const pending = useRef(new Map<string, { object: T; fields: Moved }>());
   const latestStore = useRef(store);
@@ -46,22 +47,20 @@ export function useArrowMove<T extends Placed>(store: (object: T, fields: Moved)
     pending.current.delete(id);
     // The moved position stays shown until the page holds it, so the object
     // does not jump back for a moment; a later move keeps its own.
-    void latestStore.current(moved.object, moved.fields)
-      .catch(() => {})
-      .finally(() =>
-        setOverrides((map) => {
-          if (map.get(id) !== moved.fields) return map;
-          const next = new Map(map);
-          next.delete(id);
-          return next;
-        }),
-      );
+    void latestStore.current(moved.object, moved.fields).finally(() =>
+      setOverrides((map) => {
+        if (map.get(id) !== moved.fields) return map;
+        const next = new Map(map);
+        next.delete(id);
+        return next;
+      }),
+    );
   };
 
   useEffect(() => {
     const all = pending.current;
     return () => {
-      for (const { object, fields } of all.values()) void latestStore.current(object, fields).catch(() => {});
+      for (const { object, fields } of all.values()) void latestStore.current(object, fields);
       all.clear();
     };
   }, []);

@@ -14,7 +14,7 @@ import {
 } from '../../data/journal';
 import { caretToPageEnd } from '../caretToPageEnd';
 import { noteTextMoved } from '../pageTextSaver';
-import { docToHtml, htmlToDocKeepingSpaces } from '../schema';
+import { docToHtml, htmlToDocKeepingSpaces } from '../../document/schema';
 import { placeCaret, releaseTypingHold, startTypingHold, typeText } from '../typingHold';
 import { META_ADD_TO_HISTORY, META_NO_PULL } from './constants';
 import { cutTransaction } from './handOver';

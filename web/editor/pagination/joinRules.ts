@@ -1,5 +1,5 @@
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { CONT_IN_WORD } from '../extensions/continuation';
+import { CONT_IN_WORD } from '../../document/extensions/continuation';
 
 /// The `cont` value of a paragraph cut in two.
 export type ContinuationMark = true | typeof CONT_IN_WORD;

@@ -1,5 +1,5 @@
 import { DOMSerializer, type Fragment, type Schema } from '@tiptap/pm/model';
-import { CONT_IN_WORD } from '../extensions/continuation';
+import { CONT_IN_WORD } from '../../document/extensions/continuation';
 import type { ContinuationMark } from './joinRules';
 
 /// What a cut hands to the following page.

@@ -3,7 +3,7 @@ import type { Transform } from '@tiptap/pm/transform';
 import { lastFitting } from './binarySearch';
 import { PULL_MAX_ROUNDS } from './constants';
 import { continuationMark, joinSeparator, type ContinuationMark } from './joinRules';
-import { wordEnds } from '../schema';
+import { wordEnds } from '../../document/schema';
 
 /// The page that pulls text back, as pull-back sees it.
 export interface PullPage {

@@ -1,6 +1,6 @@
 import { Node as PMNode, type Fragment } from '@tiptap/pm/model';
 import { Transform, type Step } from '@tiptap/pm/transform';
-import { docToHtml, pageSchema } from '../schema';
+import { docToHtml, pageSchema } from '../../document/schema';
 import { flowDoc } from './flow';
 import { contentBottom, hasRoomForBlock, measurePage } from './measure';
 import { withOffScreenPage, type PageLayout, type PaperLayout } from './offScreenPage';

@@ -1,7 +1,7 @@
 // Test support: page documents built from HTML, and positions in them.
 import { DOMParser as PMDOMParser, type Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import { Transform } from '@tiptap/pm/transform';
-import { docToHtml, pageSchema } from '../schema';
+import { docToHtml, pageSchema } from '../../document/schema';
 import type { PullPage } from './pullRounds';
 
 export const schema = pageSchema();

@@ -14,11 +14,12 @@ import {
   trackEditorHistory,
   undoLatest,
 } from '../../data/journal';
-import { prependOverflowToPage } from '../../data/movedText';
+import { prependOverflowAndFit, prependOverflowToPage } from '../../data/movedText';
 import { insertPage } from '../../data/pages';
 import { replacePageText } from '../../data/pageText';
+import { registerLiveEditor } from '../liveEditors';
 import { pageExtensions } from '../pageExtensions';
-import { pageSchema } from '../schema';
+import { pageSchema } from '../../document/schema';
 import { META_NO_FLOW } from './constants';
 import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';
@@ -62,6 +63,7 @@ async function spread(htmls: string[]): Promise<Spread> {
   // What a frame after each change would run, in order (the page flow hook).
   const frames: (() => void)[] = [];
   const editors: Editor[] = [];
+  const unregisters: (() => void)[] = [];
   const make = (i: number, html: string) => {
     const editor = laidOutEditor(
       (element) => new Editor({ element, extensions: pageExtensions(), content: html, parseOptions: { preserveWhitespace: true } }),
@@ -70,6 +72,7 @@ async function spread(htmls: string[]): Promise<Spread> {
     );
     live.push(editor);
     editors[i] = editor;
+    unregisters[i] = registerLiveEditor(ids[i], editor);
     attachPageEditor(ids[i], editor);
     let size = editor.state.doc.content.size;
     editor.on('update', ({ transaction }: { transaction: Transaction }) => {
@@ -126,6 +129,7 @@ async function spread(htmls: string[]): Promise<Spread> {
   const close = async (i: number) => {
     await db.pages.update(ids[i], { contentHTML: editors[i].getHTML() });
     detachPageEditor(ids[i], editors[i]);
+    unregisters[i]();
     live.splice(live.indexOf(editors[i]), 1);
     removeLaidOut(editors[i]);
   };
@@ -293,6 +297,111 @@ describe('a move between pages is one step with the typing that caused it', () =
     await drain(redoLatest, s);
     expect(await s.text()).toBe(joined);
     expect(canUndoRedo('redo')).toBe(false);
+  });
+});
+
+// A move that runs on over pages off screen lands there a moment after its
+// cut, through the notebook view's queue: the user may type, or undo, in
+// between. Undo and redo still take each word back from where it went and
+// put it there again, and no word is ever in two pages.
+describe('a move whose last part lands after the user went on', () => {
+  /// Words found in more than one place of `text`.
+  const twice = (text: string) => {
+    const words = text.split(/\s+/).filter(Boolean);
+    return words.filter((w, i) => words.indexOf(w) !== i);
+  };
+
+  it('undoes typing on one of its pages that came before its last part, then the move whole', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    const start = await s.text();
+    // The second page's overflow waits, as queued text for a page off screen does.
+    const queued: string[] = [];
+    s.flows[1].onOverflow = (_from, html) => void queued.push(html);
+    await typeAtEnd(s, 0, ' typed and more words here');
+    expect(queued).toHaveLength(1);
+    await typeAtEnd(s, 1, '!');
+    const typed = await s.text();
+    await prependOverflowToPage(s.storedId, queued[0]);
+    const tip = await s.text();
+    expect(twice(tip)).toEqual([]);
+
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    expect(await s.text()).toBe(tip.replace('!', ''));
+    await drain(undoLatest, s);
+    expect(await s.text()).toBe(start);
+    await drain(redoLatest, s);
+    expect(await s.text()).toBe(tip);
+    expect(typed).not.toBe(tip);
+  });
+
+  it('leaves a move as it is when the user typed on one of its pages while the undo waited for it', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    const start = await s.text();
+    await typeAtEnd(s, 0, ' typed and more words here');
+    const tip = await s.text();
+    let release!: () => void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    let asked!: () => void;
+    const opening = new Promise<void>((resolve) => (asked = resolve));
+    setPageOpener(async () => {
+      asked();
+      await gate;
+    });
+    const undone = undoLatest();
+    await opening;
+    await typeAtEnd(s, 1, '!');
+    const typed = await s.text();
+    release();
+    expect(await undone).toBe(false);
+    expect(await s.text()).toBe(typed);
+    setPageOpener(null);
+    expect(await undoLatest()).toBe(true);
+    await s.settle();
+    expect(await s.text()).toBe(tip);
+    await drain(undoLatest, s);
+    expect(await s.text()).toBe(start);
+    await drain(redoLatest, s);
+    expect(await s.text()).toBe(typed);
+  });
+
+  it('waits for the rest that a page off screen handed on before an undo takes the move back', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c0</p><p>c1</p>']);
+    const fourth = await insertPage('nb');
+    const start = await s.text();
+    const stored = async (id: string) => (await db.pages.get(id))!.contentHTML;
+    // The page off screen keeps its first line and hands the rest on to the
+    // page after it, which the queue writes a moment later; the user's undo
+    // comes while the first write is still out.
+    let undone: Promise<boolean> | undefined;
+    let handedOn: Promise<unknown> | undefined;
+    s.flows[1].onOverflow = (_from, html) => {
+      const written = prependOverflowAndFit(s.storedId, html, (_page, joined) => {
+        const box = document.createElement('div');
+        box.innerHTML = joined;
+        const first = box.firstElementChild!;
+        first.remove();
+        const blocks = box.childElementCount;
+        if (blocks === 0) return null;
+        return { keep: first.outerHTML, rest: { html: box.innerHTML, blocks, cut: 0, moveCaret: false, handOver: true, caretBlocks: blocks } };
+      });
+      handedOn = written.then(
+        (placed) =>
+          new Promise((resolve) => setTimeout(() => resolve(placed?.rest && prependOverflowToPage(fourth.id, placed.rest.html)), 30)),
+      );
+      undone = undoLatest();
+    };
+    await typeAtEnd(s, 0, ' typed and more words here');
+    expect(await undone).toBe(true);
+    await handedOn;
+    await s.settle();
+    expect(await s.text()).toBe(start);
+    expect(await stored(fourth.id)).toBe('');
+    expect(await redoLatest()).toBe(true);
+    await s.settle();
+    const redone = (await s.text()) + ' ' + flowText([flowDoc(pageSchema(), await stored(fourth.id))]);
+    expect(twice(redone)).toEqual([]);
+    expect(redone).toContain('c1');
   });
 });
 

@@ -3,7 +3,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { runAsUndoGroup } from '../../data/journal';
 import { makePlacedImage, modifyPageObjects } from '../../data/pages';
 import { PAGE_WIDTH } from '../constants';
-import type { PageImageFix } from '../extensions/pageImage';
+import type { PageImageFix } from '../../document/extensions/pageImage';
 import { placedPictureBlob } from './placedPictureBlob';
 
 export interface FixOnPageDeps {

@@ -4,7 +4,7 @@ import { canUndoRedo, undoLatestOfKind } from '../../data/journal';
 import { metaVisibility, updatePageMeta } from '../../data/pages';
 import type { Page, PageMetaChanges, ShapeKind } from '../../data/types';
 import { useUndoJournal } from '../../data/useUndoJournal';
-import { useApp } from '../../shell/AppContext';
+import { useApp } from '../../platform/AppContext';
 import { keepSelectionShown } from '../extensions/keptSelection';
 import { getSpreadSelection } from '../spreadSelection';
 import { DEFAULT_FONT_SIZE, DEFAULT_TEXT_COLOR, FONT_CHOICES, FONT_GROUPS, FONT_SIZES } from './catalogues';
@@ -34,6 +34,7 @@ import { LinkPopover } from './LinkPopover';
 import { addPicture, addShape, addStickyNote } from './objectActions';
 import { PageInfoPopover, type PageSwitches } from './PageInfoPopover';
 import { linkFromFields, tableSize } from './placement';
+import { PopoverButton } from './PopoverButton';
 import { runUndoRedo } from './runUndoRedo';
 import { ShapePopover } from './ShapePopover';
 import { TablePopover } from './TablePopover';
@@ -83,7 +84,7 @@ function headingValue(editor: Editor | null): string {
 /// the current page.
 export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fallbackPage: Page | undefined }) {
   const app = useApp();
-  const { activeEditor, activePageId, pen, setPen, requestInkClear, trackSave, typingStyle } = app;
+  const { activeEditor, activePageId, pen, setPen, requestInkClear, trackSave, saveInBackground, typingStyle } = app;
   useUndoJournal();
   const [, rerender] = useReducer((n: number) => n + 1, 0);
 
@@ -214,7 +215,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
   };
 
   const changeDetails = (changes: PageMetaChanges) => {
-    if (page) void trackSave(updatePageMeta(page.id, changes));
+    if (page) void saveInBackground(updatePageMeta(page.id, changes));
   };
 
   const choosePicture = async (file: File) => {
@@ -227,11 +228,11 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
     }
   };
   const pickShape = (kind: ShapeKind) => {
-    if (page) void trackSave(addShape(page.id, kind));
+    if (page) void saveInBackground(addShape(page.id, kind));
     close();
   };
   const addNote = () => {
-    if (page) void trackSave(addStickyNote(page.id));
+    if (page) void saveInBackground(addStickyNote(page.id));
     close();
   };
 
@@ -294,23 +295,16 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
         >
           {SIZE_OPTIONS}
         </select>
-        <div className="pop-wrap">
-          <ToolButton
-            title={T.textColor.title}
-            disabled={noEditor}
-            on={popover === 'color'}
-            onClick={() => {
-              setCustom(hexToRgb(currentColor));
-              setShowCustom(true);
-              toggle('color');
-            }}
-          >
-            <span className="tb-letter">
-              {T.textColor.text}
-              <span className="tb-bar" style={{ background: currentColor }} />
-            </span>
-          </ToolButton>
-          {popover === 'color' && (
+        <PopoverButton
+          title={T.textColor.title}
+          disabled={noEditor}
+          open={popover === 'color'}
+          onClick={() => {
+            setCustom(hexToRgb(currentColor));
+            setShowCustom(true);
+            toggle('color');
+          }}
+          popover={
             <ColorPopover
               custom={custom}
               setCustom={setCustom}
@@ -319,22 +313,21 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
               onApply={applyColor}
               onClear={clearColor}
             />
-          )}
-        </div>
-        <div className="pop-wrap">
-          <ToolButton
-            title={armed ? T.highlighter.titleOn : T.highlighter.titleOff}
-            label={T.highlighter.label}
-            disabled={noEditor}
-            on={!!armed}
-            onClick={() => toggle('highlight')}
-          >
-            <span className="tb-letter">
-              <HighlighterIcon />
-              {armed && <span className="tb-bar" style={{ background: armed }} />}
-            </span>
-          </ToolButton>
-          {popover === 'highlight' && (
+          }
+        >
+          <span className="tb-letter">
+            {T.textColor.text}
+            <span className="tb-bar" style={{ background: currentColor }} />
+          </span>
+        </PopoverButton>
+        <PopoverButton
+          title={armed ? T.highlighter.titleOn : T.highlighter.titleOff}
+          label={T.highlighter.label}
+          disabled={noEditor}
+          open={popover === 'highlight'}
+          on={!!armed}
+          onClick={() => toggle('highlight')}
+          popover={
             <HighlightPopover
               armed={armed}
               onPick={pickHighlight}
@@ -347,8 +340,13 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
                 close();
               }}
             />
-          )}
-        </div>
+          }
+        >
+          <span className="tb-letter">
+            <HighlighterIcon />
+            {armed && <span className="tb-bar" style={{ background: armed }} />}
+          </span>
+        </PopoverButton>
       </div>
 
       <div className="tb-group">
@@ -372,29 +370,34 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       </div>
 
       <div className="tb-group">
-        <ToolButton title={T.undo.title} label={T.undo.label} disabled={!canUndoRedo('undo')} onClick={() => void runUndoRedo('undo')}>
+        <ToolButton title={T.undo.title} label={T.undo.label} disabled={!canUndoRedo('undo')} onClick={() => void saveInBackground(runUndoRedo('undo'))}>
           {T.undo.text}
         </ToolButton>
-        <ToolButton title={T.redo.title} label={T.redo.label} disabled={!canUndoRedo('redo')} onClick={() => void runUndoRedo('redo')}>
+        <ToolButton title={T.redo.title} label={T.redo.label} disabled={!canUndoRedo('redo')} onClick={() => void saveInBackground(runUndoRedo('redo'))}>
           {T.redo.text}
         </ToolButton>
       </div>
 
       <div className="tb-group">
-        <div className="pop-wrap">
-          <ToolButton title={T.pageDetails.title} label={T.pageDetails.label} on={popover === 'info'} onClick={() => toggle('info')}>
-            <CalendarIcon />
-          </ToolButton>
-          {popover === 'info' && <PageInfoPopover switches={switches} onChange={changeDetails} />}
-        </div>
+        <PopoverButton
+          title={T.pageDetails.title}
+          label={T.pageDetails.label}
+          open={popover === 'info'}
+          onClick={() => toggle('info')}
+          popover={<PageInfoPopover switches={switches} onChange={changeDetails} />}
+        >
+          <CalendarIcon />
+        </PopoverButton>
       </div>
 
       <div className="tb-group">
-        <div className="pop-wrap">
-          <ToolButton title={T.link.title} disabled={noEditor} on={!!editor?.isActive('link')} onClick={openLink}>
-            {T.link.text}
-          </ToolButton>
-          {popover === 'link' && (
+        <PopoverButton
+          title={T.link.title}
+          disabled={noEditor}
+          open={popover === 'link'}
+          on={!!editor?.isActive('link')}
+          onClick={openLink}
+          popover={
             <LinkPopover
               text={linkText}
               url={linkUrl}
@@ -405,16 +408,19 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
               onRemove={removeLink}
               onCancel={close}
             />
-          )}
-        </div>
+          }
+        >
+          {T.link.text}
+        </PopoverButton>
       </div>
 
       <div className="tb-group">
-        <div className="pop-wrap">
-          <ToolButton title={T.table.title} disabled={noEditor} on={popover === 'table'} onClick={() => toggle('table')}>
-            {T.table.text}
-          </ToolButton>
-          {popover === 'table' && (
+        <PopoverButton
+          title={T.table.title}
+          disabled={noEditor}
+          open={popover === 'table'}
+          onClick={() => toggle('table')}
+          popover={
             <TablePopover
               rows={tableRows}
               columns={tableColumns}
@@ -423,8 +429,10 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
               onInsert={insertTable}
               onCancel={close}
             />
-          )}
-        </div>
+          }
+        >
+          {T.table.text}
+        </PopoverButton>
       </div>
 
       {editor && inTable && (
@@ -449,28 +457,26 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       )}
 
       <div className="tb-group">
-        <div className="pop-wrap">
-          <ToolButton title={T.shape.title} on={popover === 'shape'} onClick={() => toggle('shape')}>
-            {T.shape.text}
-          </ToolButton>
-          {popover === 'shape' && <ShapePopover color={currentColor} onPick={pickShape} />}
-        </div>
+        <PopoverButton
+          title={T.shape.title}
+          open={popover === 'shape'}
+          onClick={() => toggle('shape')}
+          popover={<ShapePopover color={currentColor} onPick={pickShape} />}
+        >
+          {T.shape.text}
+        </PopoverButton>
       </div>
 
       <div className="tb-group">
-        <div className="pop-wrap">
-          <ToolButton
-            title={T.emoji.title}
-            disabled={noEditor}
-            on={popover === 'emoji'}
-            onClick={() => {
-              setEmojiSearch('');
-              toggle('emoji');
-            }}
-          >
-            {T.emoji.text}
-          </ToolButton>
-          {popover === 'emoji' && (
+        <PopoverButton
+          title={T.emoji.title}
+          disabled={noEditor}
+          open={popover === 'emoji'}
+          onClick={() => {
+            setEmojiSearch('');
+            toggle('emoji');
+          }}
+          popover={
             <EmojiPopover
               category={emojiCategory}
               setCategory={setEmojiCategory}
@@ -481,8 +487,10 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
                 close();
               }}
             />
-          )}
-        </div>
+          }
+        >
+          {T.emoji.text}
+        </PopoverButton>
         <ToolButton title={T.picture.title} label={T.picture.label} onClick={() => fileInput.current?.click()}>
           <PictureIcon />
         </ToolButton>
@@ -511,7 +519,7 @@ export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fall
       <InkControls
         pen={pen}
         setPen={setPen}
-        onUndoStroke={() => void undoLatestOfKind('ink', pages.map((p) => p.id))}
+        onUndoStroke={() => void saveInBackground(undoLatestOfKind('ink', pages.map((p) => p.id)))}
         onClear={requestInkClear}
       />
     </div>

@@ -1,4 +1,4 @@
-import type { PenSettings } from '../../shell/AppContext';
+import type { PenSettings } from '../../platform/AppContext';
 import { INK_COLORS } from './catalogues';
 import { inkSwatchLabel, STROKE_MAX, STROKE_MIN, T } from './constants';
 import { BinIcon, EraserIcon } from './icons';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 
-interface ButtonProps {
+export interface ButtonProps {
   title: string;
   label?: string;
   on?: boolean;

@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { BUNDLED_FONT_FAMILIES, FONT_CHOICES, FONT_GROUPS, FONT_SIZES, INK_COLORS, SHAPE_CHOICES, TEXT_COLORS } from './catalogues';
 
-const fontsCss = readFileSync('web/styles/fonts.css', 'utf8');
+const fontsCss = readFileSync('web/platform/styles/fonts.css', 'utf8');
 const valueOf = (label: string) => FONT_CHOICES.find((f) => f.label === label)?.value;
 
 describe('font catalogue', () => {

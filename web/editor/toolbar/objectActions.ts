@@ -4,7 +4,7 @@ import type { Editor } from '@tiptap/core';
 import { NOTE_COLORS } from '../../data/constants';
 import { makePlacedImage, makeShape, makeStickyNote, modifyPageObjects } from '../../data/pages';
 import type { ShapeKind } from '../../data/types';
-import { liveEditorOfPage } from '../liveEditorOfPage';
+import { liveEditorOf } from '../liveEditors';
 import { objectsToFocus } from '../objects/objectsToFocus';
 import { NEW_INLINE_PICTURE_WIDTH, PAGE_PICTURE_MAX_SIDE } from '../pictures/constants';
 import { downscaleImage } from '../pictures/downscaleImage';
@@ -16,7 +16,7 @@ import { noteSpot, pictureSpot, placedPictureBlob, shapeSpot } from './placement
 /// the toolbar's), else as a placed picture. Rejects when it cannot be read
 /// or stored.
 export async function addPicture(pageId: string, file: Blob, toolbarEditor: Editor | null): Promise<void> {
-  const target = liveEditorOfPage(pageId) ?? toolbarEditor;
+  const target = liveEditorOf(pageId) ?? toolbarEditor;
   if (target) {
     await insertInlinePicture(target, file, NEW_INLINE_PICTURE_WIDTH);
     if (!target.isDestroyed) target.commands.focus();

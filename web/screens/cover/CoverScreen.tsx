@@ -6,10 +6,10 @@ import { updateNotebook } from '../../data/notebooks';
 import type { Notebook } from '../../data/types';
 import { DateFields } from '../../editor/DateFields';
 import { useObjectUrl } from '../../editor/useObjectUrl';
-import { useApp } from '../../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
-import { errorMessage } from '../../shell/errors';
-import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
+import { useApp } from '../../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
+import { errorMessage } from '../../platform/errors';
+import { useFocusOnArrival } from '../../platform/useFocusOnArrival';
 import { AutoGrowTextArea } from './AutoGrowTextArea';
 import { COVER_OPEN_MS, COVER_PICTURE_ACCEPT, COVER_TEXTS as T, OWNER_MAX_LENGTH, TITLE_MAX_LENGTH } from './constants';
 import { lastOpenedLabel } from './coverLabels';
@@ -28,7 +28,7 @@ export interface CoverScreenProps {
 /// The notebook's closed cover: its title, owner, start date, theme and
 /// picture, and the way into the notebook.
 export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
-  const { trackSave, reduceMotion } = useApp();
+  const { trackSave, saveInBackground, reduceMotion } = useApp();
   const notebook = useLiveQuery(() => db.notebooks.get(notebookId), [notebookId]);
   const [edit, setEdit] = useState<EditCopy | null>(null);
   // The newest edit copy, and whether it holds typing not yet saved: both are
@@ -59,17 +59,18 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
     const copy = latest.current;
     if (!copy) return;
     unsaved.current = false;
-    trackSave(updateNotebook(notebookId, copy))
-      .then(() => db.notebooks.get(notebookId))
-      .then((stored) => {
-        // Cleaning and the unique-title rule may have changed the title;
-        // typing since this save is kept.
-        if (!stored || latest.current !== copy || stored.title === copy.title) return;
-        const next = { ...copy, title: stored.title };
-        latest.current = next;
-        setEdit(next);
-      })
-      .catch(() => undefined);
+    void saveInBackground(
+      updateNotebook(notebookId, copy)
+        .then(() => db.notebooks.get(notebookId))
+        .then((stored) => {
+          // Cleaning and the unique-title rule may have changed the title;
+          // typing since this save is kept.
+          if (!stored || latest.current !== copy || stored.title === copy.title) return;
+          const next = { ...copy, title: stored.title };
+          latest.current = next;
+          setEdit(next);
+        }),
+    );
   };
   const saveRef = useRef(save);
   saveRef.current = save;
@@ -117,7 +118,7 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
 
   const removePicture = () => {
     setPictureError('');
-    trackSave(updateNotebook(notebookId, { coverImage: undefined })).catch(() => undefined);
+    void saveInBackground(updateNotebook(notebookId, { coverImage: undefined }));
   };
 
   return (
@@ -186,7 +187,7 @@ export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
             type="button"
             className={theme.id === notebook.theme ? 'style-chip selected' : 'style-chip'}
             aria-pressed={theme.id === notebook.theme}
-            onClick={() => void updateNotebook(notebookId, { theme: theme.id }).catch(() => undefined)}
+            onClick={() => void saveInBackground(updateNotebook(notebookId, { theme: theme.id }))}
           >
             {theme.emoji} {theme.label}
           </button>

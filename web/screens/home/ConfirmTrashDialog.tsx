@@ -1,5 +1,5 @@
 import { DIALOG_TEXTS as T } from './constants';
-import { Dialog } from '../../shell/dialog/Dialog';
+import { Dialog } from '../../platform/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface ConfirmTrashDialogProps {

@@ -1,9 +1,9 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
-import { useApp } from '../../shell/AppContext';
-import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../shell/appInfo';
-import { openExternalUrl } from '../../shell/externalLinks';
-import { toggleFullscreen } from '../../shell/fullscreen';
-import { SupportMailLinks } from '../../shell/SupportMailLinks';
+import { useApp } from '../../platform/AppContext';
+import { PRIVACY_POLICY_URL, TERMS_OF_USE_URL, versionLine } from '../../platform/appInfo';
+import { openExternalUrl } from '../../platform/externalLinks';
+import { toggleFullscreen } from '../../platform/fullscreen';
+import { SupportMailLinks } from '../../platform/SupportMailLinks';
 import { CHECK_UPDATES_EVENT } from '../../updates/constants';
 import { MENU_TEXTS as T } from './constants';
 import { menuTarget } from './menuKeys';
@@ -161,6 +161,7 @@ export function HomeMenu(props: HomeMenuProps) {
               <Item
                 label={T.fullScreen}
                 line={T.fullScreenLine}
+                // A window the system will not switch stays as it is, which the user sees.
                 onClick={closing(() => void toggleFullscreen().catch(() => undefined))}
               />
             </Group>

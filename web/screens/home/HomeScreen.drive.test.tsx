@@ -15,7 +15,7 @@ import { createNotebook, setDeleteFromDrive, trashNotebook } from '../../data/no
 import { DRIVE_KEYS } from '../../drive/constants';
 import { driveSyncStats } from '../../drive/syncStats';
 import { syncDrive } from '../../drive/driveSync';
-import { AppProvider } from '../../shell/AppContext';
+import { AppProvider } from '../../platform/AppContext';
 import { HomeScreen } from './HomeScreen';
 
 const sync = vi.mocked(syncDrive);

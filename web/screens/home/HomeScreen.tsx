@@ -15,10 +15,10 @@ import {
 } from '../../data/notebooks';
 import type { Notebook } from '../../data/types';
 import { todayUtc } from '../../data/values';
-import { bannerMessage, type BannerMessage } from '../../shell/banner';
-import { errorMessage } from '../../shell/errors';
-import { TopBanner } from '../../shell/TopBanner';
-import { useFocusOnArrival } from '../../shell/useFocusOnArrival';
+import { bannerMessage, type BannerMessage } from '../../platform/banner';
+import { errorMessage } from '../../platform/errors';
+import { TopBanner } from '../../platform/TopBanner';
+import { useFocusOnArrival } from '../../platform/useFocusOnArrival';
 import { ConfirmTrashDialog } from './ConfirmTrashDialog';
 import { BACKUP_FILE_ACCEPT, COMMAND_TEXTS, DEFAULT_THEME, DIALOG_TEXTS, HOME_TEXTS as T, SORT_OPTIONS } from './constants';
 import {
@@ -46,36 +46,42 @@ import './HomeScreen.css';
 
 type Target = { id: string; name: string };
 type HelpDialogType = ComponentType<{ onClose: () => void }>;
+/** Loads the manual's dialog; the app that shows the shelf hands it down. */
+export type LoadHelp = () => Promise<HelpDialogType>;
+
+/** The shelf's one open dialog, with what it acts on. */
+type HomeDialog =
+  | { name: 'new' }
+  | { name: 'rename'; target: Target }
+  | { name: 'delete'; target: Target }
+  | { name: 'deletePicked' }
+  | { name: 'merge' }
+  | { name: 'print'; set: PrintSet[] }
+  | { name: 'trash' }
+  | { name: 'folder' }
+  | { name: 'drive' }
+  | { name: 'help' };
 
 /// The shelf of notebooks and every command on them.
-export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
+export function HomeScreen({ onOpen, loadHelp }: { onOpen: (id: string) => void; loadHelp?: LoadHelp }) {
   const notebooks = useAllNotebooks();
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<HomeSort>(readHomeSort);
   const [banner, setBanner] = useState<BannerMessage | null>(null);
   const [menuOpen, setMenuOpen] = useState(false);
-  const [trashOpen, setTrashOpen] = useState(false);
-  const [folderOpen, setFolderOpen] = useState(false);
+  const [dialog, setDialog] = useState<HomeDialog | null>(null);
   // The manual is loaded the first time it is opened, never at start-up. It
   // is shown once loaded rather than through a suspense boundary, which holds
   // revealed content back (about 300 ms); a failed load shows in the banner.
   const [HelpDialog, setHelpDialog] = useState<HelpDialogType | null>(null);
-  const [helpOpen, setHelpOpen] = useState(false);
-  const [driveOpen, setDriveOpen] = useState(false);
   const [storageFull, setStorageFull] = useState(isDriveStorageFull);
-  const [newOpen, setNewOpen] = useState(false);
   const [newName, setNewName] = useState('');
   const [newTheme, setNewTheme] = useState(DEFAULT_THEME);
   const [defaultTitle, setDefaultTitle] = useState('Notebook #1');
-  const [renaming, setRenaming] = useState<Target | null>(null);
-  const [deleting, setDeleting] = useState<Target | null>(null);
   const [selecting, setSelecting] = useState(false);
   const [picks, setPicks] = useState<string[]>([]);
-  const [merging, setMerging] = useState(false);
   const [trashMerged, setTrashMerged] = useState(true);
-  const [deletingPicked, setDeletingPicked] = useState(false);
   const [busy, setBusy] = useState(false);
-  const [printSet, setPrintSet] = useState<PrintSet[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const screen = useRef<HTMLElement>(null);
   useFocusOnArrival(screen);
@@ -84,6 +90,8 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     if (message) setBanner(message.text ? bannerMessage(message.kind, message.text) : null);
   }, []);
   const showError = (error: unknown, fallback: string) => show({ kind: 'error', text: errorMessage(error, fallback) });
+  // A command that ends after its dialog was left closes nothing opened since.
+  const closeDialog = useCallback((name: HomeDialog['name']) => setDialog((open) => (open?.name === name ? null : open)), []);
 
   const all = useMemo(() => notebooks ?? [], [notebooks]);
   const shelf = useMemo(() => shelfList(all, search, sort), [all, search, sort]);
@@ -107,6 +115,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       togglePick(id);
       return;
     }
+    // Only the shelf's order of recent notebooks: opening goes on without it.
     markOpened(id).catch(() => undefined);
     onOpen(id);
   };
@@ -123,7 +132,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     try {
       const title = newName.trim() || (await nextDefaultTitle());
       const notebook = await createNotebook(title, '', todayUtc(), newTheme);
-      setNewOpen(false);
+      closeDialog('new');
       setNewName('');
       openOrPick(notebook.id);
     } catch (error) {
@@ -132,18 +141,18 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   }
 
   async function rename(id: string, name: string) {
-    setRenaming(null);
+    closeDialog('rename');
     if (!name) return;
     await updateNotebook(id, { title: name }).catch((error) => showError(error, COMMAND_TEXTS.renameFailed));
   }
 
   async function trashOne(id: string) {
-    setDeleting(null);
+    closeDialog('delete');
     await trashNotebook(id).catch((error) => showError(error, COMMAND_TEXTS.trashFailed));
   }
 
   async function trashPicked() {
-    setDeletingPicked(false);
+    closeDialog('deletePicked');
     try {
       for (const nb of picked) await trashNotebook(nb.id);
       endSelection();
@@ -161,7 +170,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
       showError(error, COMMAND_TEXTS.mergeFailed);
       return;
     }
-    setMerging(false);
+    closeDialog('merge');
     endSelection();
     try {
       if (trashMerged) for (const id of ids) await trashNotebook(id);
@@ -186,7 +195,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
     try {
       const set: PrintSet[] = [];
       for (const nb of list) set.push({ nb, pages: await loadPages(nb.id) });
-      setPrintSet(set);
+      setDialog({ name: 'print', set });
     } catch (error) {
       showError(error, SOMETHING_WENT_WRONG);
     }
@@ -217,6 +226,10 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const emptyAll = () =>
     emptyTrash().then(removeDriveCopiesSoon, (error) => showError(error, COMMAND_TEXTS.deleteFailed));
   const closeMenu = useCallback(() => setMenuOpen(false), []);
+  const closeDrive = () => {
+    closeDialog('drive');
+    setStorageFull(isDriveStorageFull());
+  };
 
   // The items call the newest handlers through one object that never changes.
   const latest = useRef({ openOrPick, show });
@@ -224,25 +237,107 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
   const shelfActions = useMemo<ShelfActions>(
     () => ({
       open: (id) => latest.current.openOrPick(id),
-      rename: (nb) => setRenaming({ id: nb.id, name: nb.title }),
+      rename: (nb) => setDialog({ name: 'rename', target: { id: nb.id, name: nb.title } }),
       shortcut: (nb) => void createDesktopShortcut(nb.id, nb.title).then(latest.current.show),
-      delete: (nb) => setDeleting({ id: nb.id, name: nb.title }),
+      delete: (nb) => setDialog({ name: 'delete', target: { id: nb.id, name: nb.title } }),
     }),
     [],
   );
 
   function openHelp() {
     if (HelpDialog) {
-      setHelpOpen(true);
+      setDialog({ name: 'help' });
       return;
     }
-    import('../../shell/HelpDialog').then(
-      (module) => {
-        setHelpDialog(() => module.HelpDialog);
-        setHelpOpen(true);
+    loadHelp?.().then(
+      (dialog) => {
+        setHelpDialog(() => dialog);
+        setDialog({ name: 'help' });
       },
       (error: unknown) => showError(error, SOMETHING_WENT_WRONG),
     );
+  }
+
+  function renderDialog(open: HomeDialog) {
+    const onClose = () => closeDialog(open.name);
+    switch (open.name) {
+      case 'new':
+        return (
+          <NewNotebookDialog
+            name={newName}
+            onNameChange={setNewName}
+            theme={newTheme}
+            onThemeChange={setNewTheme}
+            placeholder={defaultTitle}
+            onCreate={create}
+            onClose={onClose}
+          />
+        );
+      case 'rename':
+        return <RenameDialog title={open.target.name} onRename={(name) => rename(open.target.id, name)} onClose={onClose} />;
+      case 'delete':
+        return (
+          <ConfirmTrashDialog
+            label={DIALOG_TEXTS.deleteLabel}
+            heading={DIALOG_TEXTS.deleteHeading(open.target.name)}
+            text={DIALOG_TEXTS.deleteText}
+            onConfirm={() => trashOne(open.target.id)}
+            onClose={onClose}
+          />
+        );
+      case 'deletePicked':
+        return (
+          <ConfirmTrashDialog
+            label={DIALOG_TEXTS.deletePickedLabel}
+            heading={DIALOG_TEXTS.deletePickedHeading(picked.length)}
+            text={DIALOG_TEXTS.deletePickedText}
+            onConfirm={trashPicked}
+            onClose={onClose}
+          />
+        );
+      case 'merge':
+        return (
+          <MergeDialog
+            titles={picked.map((nb) => nb.title)}
+            placeholder={defaultTitle}
+            trashOriginals={trashMerged}
+            onTrashOriginalsChange={setTrashMerged}
+            onMerge={merge}
+            onClose={onClose}
+          />
+        );
+      case 'print':
+        return (
+          <PrintNotebooksDialog
+            set={open.set}
+            busy={busy}
+            onExport={(root) =>
+              void printJob(async () => {
+                if (await exportPdf(root, NOTEBOOKS_NAME)) show({ kind: 'note', text: PDF_SAVED });
+              })
+            }
+            onPrint={(root) => void printJob(() => printSheets(root))}
+            onClose={onClose}
+          />
+        );
+      case 'trash':
+        return (
+          <TrashPanel
+            trash={trash}
+            pageCounts={pageCounts}
+            onRestore={restoreFromTrashPanel}
+            onDeleteForever={deleteForever}
+            onEmptyTrash={emptyAll}
+            onClose={onClose}
+          />
+        );
+      case 'folder':
+        return <NotebooksFolderDialog onClose={onClose} onMessage={(kind, text) => show({ kind, text })} />;
+      case 'drive':
+        return <DriveBackupDialog onClose={closeDrive} />;
+      case 'help':
+        return HelpDialog && <HelpDialog onClose={onClose} />;
+    }
   }
 
   return (
@@ -259,9 +354,9 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
         saveAllDisabled={busy || onShelf.length === 0}
         onRestoreFiles={() => fileInput.current?.click()}
         onSaveAll={() => void backUp(onShelf)}
-        onNotebooksFolder={() => setFolderOpen(true)}
-        onDriveBackup={() => setDriveOpen(true)}
-        onTrash={() => setTrashOpen(true)}
+        onNotebooksFolder={() => setDialog({ name: 'folder' })}
+        onDriveBackup={() => setDialog({ name: 'drive' })}
+        onTrash={() => setDialog({ name: 'trash' })}
         onHelp={openHelp}
       />
       <h1 className="home-title">{T.title}</h1>
@@ -311,11 +406,11 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           onDeselectAll={() => setPicks([])}
           onMerge={() => {
             refreshDefaultTitle();
-            setMerging(true);
+            setDialog({ name: 'merge' });
           }}
           onPrint={() => void openPrint(picked)}
           onBackUp={() => void backUp(picked)}
-          onDelete={() => setDeletingPicked(true)}
+          onDelete={() => setDialog({ name: 'deletePicked' })}
         />
       )}
       <div className="shelf">
@@ -325,7 +420,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
             className="mini-cover new"
             onClick={() => {
               refreshDefaultTitle();
-              setNewOpen(true);
+              setDialog({ name: 'new' });
             }}
           >
             <span className="plus">+</span>
@@ -357,90 +452,7 @@ export function HomeScreen({ onOpen }: { onOpen: (id: string) => void }) {
           void restoreFiles(files);
         }}
       />
-      {newOpen && (
-        <NewNotebookDialog
-          name={newName}
-          onNameChange={setNewName}
-          theme={newTheme}
-          onThemeChange={setNewTheme}
-          placeholder={defaultTitle}
-          onCreate={create}
-          onClose={() => setNewOpen(false)}
-        />
-      )}
-      {renaming && (
-        <RenameDialog
-          title={renaming.name}
-          onRename={(name) => rename(renaming.id, name)}
-          onClose={() => setRenaming(null)}
-        />
-      )}
-      {deleting && (
-        <ConfirmTrashDialog
-          label={DIALOG_TEXTS.deleteLabel}
-          heading={DIALOG_TEXTS.deleteHeading(deleting.name)}
-          text={DIALOG_TEXTS.deleteText}
-          onConfirm={() => trashOne(deleting.id)}
-          onClose={() => setDeleting(null)}
-        />
-      )}
-      {deletingPicked && (
-        <ConfirmTrashDialog
-          label={DIALOG_TEXTS.deletePickedLabel}
-          heading={DIALOG_TEXTS.deletePickedHeading(picked.length)}
-          text={DIALOG_TEXTS.deletePickedText}
-          onConfirm={trashPicked}
-          onClose={() => setDeletingPicked(false)}
-        />
-      )}
-      {merging && (
-        <MergeDialog
-          titles={picked.map((nb) => nb.title)}
-          placeholder={defaultTitle}
-          trashOriginals={trashMerged}
-          onTrashOriginalsChange={setTrashMerged}
-          onMerge={merge}
-          onClose={() => setMerging(false)}
-        />
-      )}
-      {printSet && (
-        <PrintNotebooksDialog
-          set={printSet}
-          busy={busy}
-          onExport={(root) =>
-            void printJob(async () => {
-              if (await exportPdf(root, NOTEBOOKS_NAME)) show({ kind: 'note', text: PDF_SAVED });
-            })
-          }
-          onPrint={(root) => void printJob(() => printSheets(root))}
-          onClose={() => setPrintSet(null)}
-        />
-      )}
-      {trashOpen && (
-        <TrashPanel
-          trash={trash}
-          pageCounts={pageCounts}
-          onRestore={restoreFromTrashPanel}
-          onDeleteForever={deleteForever}
-          onEmptyTrash={emptyAll}
-          onClose={() => setTrashOpen(false)}
-        />
-      )}
-      {folderOpen && (
-        <NotebooksFolderDialog
-          onClose={() => setFolderOpen(false)}
-          onMessage={(kind, text) => show({ kind, text })}
-        />
-      )}
-      {driveOpen && (
-        <DriveBackupDialog
-          onClose={() => {
-            setDriveOpen(false);
-            setStorageFull(isDriveStorageFull());
-          }}
-        />
-      )}
-      {helpOpen && HelpDialog && <HelpDialog onClose={() => setHelpOpen(false)} />}
+      {dialog && renderDialog(dialog)}
     </main>
   );
 }

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { DIALOG_TEXTS as T, NAME_MAX_LENGTH } from './constants';
-import { Dialog } from '../../shell/dialog/Dialog';
+import { Dialog } from '../../platform/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface MergeDialogProps {

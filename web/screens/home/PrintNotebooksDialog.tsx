@@ -2,7 +2,7 @@ import { useRef } from 'react';
 import type { Notebook, Page } from '../../data/types';
 import { PrintNotebook, PrintRoot, PrintSheet } from '../../print/PrintSheets';
 import * as P from '../../print/texts';
-import { Dialog } from '../../shell/dialog/Dialog';
+import { Dialog } from '../../platform/dialog/Dialog';
 
 export interface PrintSet {
   nb: Notebook;

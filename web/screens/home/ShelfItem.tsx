@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import type { Notebook } from '../../data/types';
-import { isDesktopApp } from '../../shell/appInfo';
+import { isDesktopApp } from '../../platform/appInfo';
 import { HOME_TEXTS as T } from './constants';
 import { MiniCover } from './MiniCover';
 

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import type { Notebook } from '../../data/types';
-import { PanelDialog } from '../../shell/PanelDialog';
+import { PanelDialog } from '../../platform/PanelDialog';
 import { TRASH_TEXTS as T } from './constants';
 import { useActOnce } from './useActOnce';
 

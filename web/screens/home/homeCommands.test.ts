@@ -5,8 +5,8 @@ import { inspectBackupBlob } from '../../data/backup';
 import { createNotebook } from '../../data/notebooks';
 import { backUpNotebooks, createDesktopShortcut } from './homeCommands';
 
-vi.mock('../../shell/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
-vi.mock('../../shell/shellServices', async () => (await import('../../test/fakeFolderHost')).fakeShellServicesModule());
+vi.mock('../../platform/host', async () => (await import('../../test/fakeFolderHost')).fakeHostModule());
+vi.mock('../../platform/shellServices', async () => (await import('../../test/fakeFolderHost')).fakeShellServicesModule());
 
 const DIR = '/home/reader/Backups';
 

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import type { Notebook } from '../../data/types';
-import type { SaveState } from '../../shell/AppContext';
+import type { SaveState } from '../../platform/AppContext';
 import {
   BACK_PREFIX,
   closeTitle,
@@ -24,7 +24,7 @@ import {
   SAVING_TEXT,
   spreadInfoTitle,
 } from './constants';
-import { Announcement } from '../../shell/Announcement';
+import { Announcement } from '../../platform/Announcement';
 import { usePageTurnAnnouncement, useSavedAnnouncement } from './useAnnouncements';
 import { useFocusPassesOn } from './useFocusPassesOn';
 import type { NotebookDialog } from './useNotebookInput';

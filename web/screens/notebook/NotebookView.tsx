@@ -1,4 +1,3 @@
-import type { Editor } from '@tiptap/core';
 import { useLiveQuery } from 'dexie-react-hooks';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { db } from '../../data/db';
@@ -7,6 +6,7 @@ import { insertPage, loadPages } from '../../data/pages';
 import type { Notebook, Page } from '../../data/types';
 import { caretToPageEnd } from '../../editor/caretToPageEnd';
 import { lineUnit } from '../../editor/geometry';
+import { liveEditorOf } from '../../editor/liveEditors';
 import type { UndoRedoKind } from '../../editor/menuBridge';
 import { PageEditor } from '../../editor/PageEditor';
 import { DEFAULT_LINE_UNIT, JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
@@ -16,8 +16,8 @@ import { StaticPage } from '../../editor/StaticPage';
 import { FormattingToolbar } from '../../editor/toolbar/FormattingToolbar';
 import { runUndoRedo } from '../../editor/toolbar/runUndoRedo';
 import { continueTypingHold, typeText } from '../../editor/typingHold';
-import { useApp } from '../../shell/AppContext';
-import { NOTEBOOK_FLUSH_EVENT } from '../../shell/constants';
+import { useApp } from '../../platform/AppContext';
+import { NOTEBOOK_FLUSH_EVENT } from '../../platform/constants';
 import {
   BOOK_HEIGHT,
   BOOK_WIDTH,
@@ -86,7 +86,6 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
   const [dialog, setDialog] = useState<NotebookDialog | null>(null);
   const [focus, setFocusState] = useState<FocusRequest | null>(null);
   const focusRef = useRef<FocusRequest | null>(null);
-  const editors = useRef(new Map<string, Editor>());
   // Pages the queue wrote, with the time of the write.
   const written = useRef(new Map<string, number>());
   const closed = useRef(false);
@@ -101,10 +100,6 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
   const showSpread = (k: number) => {
     spreadRef.current = k;
     setSpread(k);
-  };
-  const liveEditor = (pageId: string) => {
-    const editor = editors.current.get(pageId);
-    return editor && !editor.isDestroyed ? editor : null;
   };
   const pageAfter = (page: Page, delta = 1) => pagesRef.current?.find((p) => p.pageNumber === page.pageNumber + delta);
 
@@ -183,7 +178,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         // A closed notebook has no page left to take them.
         if (closed.current) return;
         const request = focusRef.current;
-        const editor = request && liveEditor(request.id);
+        const editor = request && liveEditorOf(request.id);
         if (editor) typeText(editor, text);
         else continueTypingHold(fromPageId, giveBack, text);
       };
@@ -193,7 +188,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     const queue = createOverflowQueue({
       notebookId,
       paper: () => notebookRef.current ?? null,
-      liveEditor,
+      liveEditor: liveEditorOf,
       closed: () => closed.current,
       reduceMotion: () => reduceMotionRef.current,
       requestFocus: (id, blocks, at) => setFocus({ id, blocks, at }),
@@ -215,7 +210,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     const last = lastUndoRequest.current;
     if (last.kind === kind && now - last.at < UNDO_REQUEST_MERGE_MS) return;
     lastUndoRequest.current = { kind, at: now };
-    runUndoRedo(kind).catch(() => undefined);
+    void appRef.current.saveInBackground(runUndoRedo(kind));
   }, []);
 
   const stageHandlers = useNotebookInput({
@@ -271,7 +266,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     shownSpread.current = spread;
     const first = pagesRef.current?.[2 * spread];
     if (first && notebookRef.current?.lastPage !== first.pageNumber) {
-      db.notebooks.update(notebookId, { lastPage: first.pageNumber }).catch(() => undefined);
+      void appRef.current.saveInBackground(db.notebooks.update(notebookId, { lastPage: first.pageNumber }));
     }
   }, [spread, notebookId]);
 
@@ -297,10 +292,9 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     };
     requestAnimationFrame(() =>
       view.queue.task(() =>
-        reflowStoredPages({ notebookId, paper: () => notebookRef.current ?? null, liveEditor, listCaughtUp }),
+        reflowStoredPages({ notebookId, paper: () => notebookRef.current ?? null, liveEditor: liveEditorOf, listCaughtUp }),
       ),
     );
-    // liveEditor reads the view's map as it is when called.
   }, [notebookLoaded, lineSpacing, margins, notebookId, view]);
 
   // The book scales with the stage.
@@ -328,7 +322,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       remove = m.exposeNotebookView({
         notebookId,
         pages: () => pagesRef.current ?? [],
-        editor: liveEditor,
+        editor: liveEditorOf,
         spread: () => spreadRef.current,
         turning: () => lockRef.current,
         focusRequest: () => focusRef.current,
@@ -353,18 +347,18 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
 
   const onOverflow = (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => {
     const next = pageAfter(fromPage);
-    const editor = next && liveEditor(next.id);
+    const editor = next && liveEditorOf(next.id);
     if (editor && !turnRef.current) receiveOverflow(editor, html, blocks, moveCaret);
     else view.queue.push({ fromPage, html, blocks, moveCaret });
   };
   const getNext = (page: Page) => {
     const next = pageAfter(page);
-    return next ? { page: next, editor: liveEditor(next.id) } : null;
+    return next ? { page: next, editor: liveEditorOf(next.id) } : null;
   };
   const onBackAtStart = (page: Page, key: string) => {
     const previous = pageAfter(page, -1);
     if (!previous || turnRef.current) return;
-    const editor = liveEditor(previous.id);
+    const editor = liveEditorOf(previous.id);
     if (editor) {
       if (key === 'Backspace') {
         window.dispatchEvent(new CustomEvent(JOIN_FROM_NEXT_EVENT, { detail: { pageId: previous.id } }));
@@ -375,13 +369,6 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
     }
     setFocus({ id: previous.id, blocks: 1, end: true, backspace: false, join: key === 'Backspace' });
     void view.turnToSpread(spreadOfPage(previous.pageNumber));
-  };
-  // The editor going is not destroyed yet (Tiptap destroys it a moment
-  // after its component), so it is told apart by identity: kept here, it and
-  // its page's whole view would stay in memory for as long as the notebook.
-  const onEditor = (pageId: string, editor: Editor | null, going?: Editor) => {
-    if (editor) editors.current.set(pageId, editor);
-    else if (!going || editors.current.get(pageId) === going) editors.current.delete(pageId);
   };
 
   const at = (k: number) => ({ left: pages[2 * k] as Page | undefined, right: pages[2 * k + 1] as Page | undefined });
@@ -397,7 +384,6 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         notebook={notebook}
         onOverflow={onOverflow}
         getNext={getNext}
-        onEditor={onEditor}
         onBackAtStart={onBackAtStart}
         autoFocus={focus?.id === page.id}
         focusBlocks={focus?.blocks}

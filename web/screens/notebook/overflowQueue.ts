@@ -6,7 +6,7 @@ import type { Page } from '../../data/types';
 import { caretAfterMoved, receiveOverflow } from '../../editor/pagination/flow';
 import type { PaperLayout } from '../../editor/pagination/offScreenPage';
 import { caretAfterBlocks, cutStoredText, NO_CARET } from '../../editor/pagination/storedFlow';
-import { pageSchema } from '../../editor/schema';
+import { pageSchema } from '../../document/schema';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
 /// Text cut off the end of a page whose following page is not on screen.
@@ -133,6 +133,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     running = true;
     if (retry !== null) clearTimeout(retry);
     retry = null;
+    // A failed pass keeps its items and runs again later: nothing is lost to report.
     host.track(pass()).catch(() => undefined);
   }
 

@@ -8,7 +8,7 @@ import { META_ADD_TO_HISTORY } from '../../editor/pagination/constants';
 import type { PaperLayout } from '../../editor/pagination/offScreenPage';
 import { cutStoredText, pullIntoStored } from '../../editor/pagination/storedFlow';
 import { relayOutPage } from '../../editor/pagination/usePageFlow';
-import { pageSchema } from '../../editor/schema';
+import { pageSchema } from '../../document/schema';
 
 /** What the walk over a notebook's stored pages needs from the view. */
 export interface ReflowHost {

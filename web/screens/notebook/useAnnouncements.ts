@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import type { SaveState } from '../../shell/AppContext';
+import type { SaveState } from '../../platform/AppContext';
 import { pagesShownText, SAVE_ANNOUNCE_QUIET_MS, SAVED_TEXT } from './constants';
 
 /**

@@ -7,7 +7,7 @@ import { db } from '../../data/db';
 import type { Page } from '../../data/types';
 import { flowDoc, openPullTried } from '../../editor/pagination/flow';
 import { flowText, flowViolations } from '../../editor/pagination/harness/flowHooks';
-import { pageSchema } from '../../editor/schema';
+import { pageSchema } from '../../document/schema';
 import { typingHeld } from '../../editor/typingHold';
 import type { FocusRequest } from './NotebookView';
 

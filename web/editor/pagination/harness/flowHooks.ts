@@ -1,6 +1,6 @@
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { pageSchema } from '../../schema';
+import { pageSchema } from '../../../document/schema';
 import {
   applyToSpreadSelection,
   deleteSpreadSelection,

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { searchNotebook } from '../../../data/pages';
 import type { Page, SearchHit } from '../../../data/types';
-import { PanelDialog } from '../../../shell/PanelDialog';
+import { PanelDialog } from '../../../platform/PanelDialog';
 import {
   BOOKMARKS_EMPTY,
   BOOKMARKS_TITLE,

@@ -6,7 +6,8 @@ import { inspectBackupBlob } from '../../../data/backup';
 import { db } from '../../../data/db';
 import { createNotebook } from '../../../data/notebooks';
 import { resetStore } from '../../../test/fakeIndexedDb';
-import { AppProvider } from '../../../shell/AppContext';
+import { AppProvider } from '../../../platform/AppContext';
+import { SaveFailureBanner } from '../../../platform/SaveFailureBanner';
 import { backupFileName, NotebookMenu, type SaveFile } from './NotebookMenu';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -41,6 +42,7 @@ async function renderMenu(title: string, saveFile?: SaveFile) {
   await act(async () =>
     root.render(
       <AppProvider>
+        <SaveFailureBanner />
         <NotebookMenu notebook={notebook} onClose={() => undefined} onCloseNotebook={() => undefined} saveFile={saveFile} />
       </AppProvider>,
     ),
@@ -89,5 +91,18 @@ describe('the paper settings', () => {
       const stored = await db.notebooks.get(notebook.id);
       expect([stored?.lineSpacing, stored?.marginInset, stored?.showRuledLines]).toEqual([1.25, -16, false]);
     });
+  });
+});
+
+describe('a setting the store refuses', () => {
+  it('shows in the error banner instead of passing silently', async () => {
+    await renderMenu('Diary');
+    const refused = vi.spyOn(db.notebooks, 'update').mockRejectedValue(new Error('QuotaExceededError'));
+    const [spacing] = [...container.querySelectorAll('select')];
+    spacing.value = '1.25';
+    await act(async () => spacing.dispatchEvent(new Event('change', { bubbles: true })));
+    await vi.waitFor(() => expect(container.querySelector('.top-banner.error')?.textContent ?? '').toContain('A change could not be saved: QuotaExceededError'));
+    expect(container.querySelector('.top-banner.error')?.getAttribute('role')).toBe('alert');
+    refused.mockRestore();
   });
 });

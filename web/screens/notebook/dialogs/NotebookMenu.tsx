@@ -4,12 +4,12 @@ import { safeFileName } from '../../../print/fileNames';
 import { saveFile as saveFileOnDisk } from '../../../print/saveFile';
 import { updateNotebook } from '../../../data/notebooks';
 import type { Notebook, NotebookChanges } from '../../../data/types';
-import { useApp } from '../../../shell/AppContext';
-import { versionLine } from '../../../shell/appInfo';
-import { errorMessage } from '../../../shell/errors';
-import { toggleFullscreen } from '../../../shell/fullscreen';
-import { PanelDialog } from '../../../shell/PanelDialog';
-import { SupportMailLinks } from '../../../shell/SupportMailLinks';
+import { useApp } from '../../../platform/AppContext';
+import { versionLine } from '../../../platform/appInfo';
+import { errorMessage } from '../../../platform/errors';
+import { toggleFullscreen } from '../../../platform/fullscreen';
+import { PanelDialog } from '../../../platform/PanelDialog';
+import { SupportMailLinks } from '../../../platform/SupportMailLinks';
 import {
   BACKUP_BUTTON,
   BACKUP_DEFAULT_NAME,
@@ -71,7 +71,7 @@ interface NotebookMenuProps {
 /// The open notebook's own menu: backup, full screen, animations, the paper
 /// settings, closing, feedback and the version.
 export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile = saveFileOnDisk }: NotebookMenuProps) {
-  const { reduceMotion, setReduceMotion } = useApp();
+  const { reduceMotion, setReduceMotion, saveInBackground } = useApp();
   const [status, setStatus] = useState('');
   // A choice shows at once; the stored value comes back with the next refresh.
   const [spacing, setSpacing] = useState(notebook.lineSpacing ?? 1);
@@ -82,7 +82,7 @@ export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile = sa
     setInset(notebook.marginInset ?? 0);
     setRuled(notebook.showRuledLines ?? true);
   }, [notebook]);
-  const write = (changes: NotebookChanges) => void updateNotebook(notebook.id, changes).catch(() => undefined);
+  const write = (changes: NotebookChanges) => void saveInBackground(updateNotebook(notebook.id, changes));
 
   const backUp = async () => {
     try {
@@ -99,6 +99,7 @@ export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile = sa
         <button type="button" className="btn" onClick={() => void backUp()}>
           {BACKUP_BUTTON}
         </button>
+        {/* A window the system will not switch stays as it is, which the user sees. */}
         <button type="button" className="btn" onClick={() => void toggleFullscreen().catch(() => undefined)}>
           {FULLSCREEN_BUTTON}
         </button>

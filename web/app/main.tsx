@@ -1,0 +1,32 @@
+import { lazy, StrictMode, Suspense } from 'react';
+import { createRoot } from 'react-dom/client';
+import { AppRoot } from './AppRoot';
+import '../platform/styles/app.css';
+
+// Test builds carry the text-flow harness; release builds drop it.
+const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/FlowHarness')) : null;
+
+const container = document.getElementById('root');
+if (!container) throw new RangeError('index.html has no #root element');
+// Test builds expose the store to browser tests and benchmarks, and the page
+// side of the host bridge and the notebooks-folder mirror to the host
+// end-to-end tests, and the Drive requests to both.
+if (__FOLIO_TEST_BUILD__) {
+  void import('../data/storeTestHook');
+  void import('./testHooks');
+  void import('../data/folder/folderTestHook');
+  void import('../drive/driveTestHook');
+}
+
+const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
+createRoot(container).render(
+  <StrictMode>
+    {harness ? (
+      <Suspense fallback={null}>
+        <FlowHarness />
+      </Suspense>
+    ) : (
+      <AppRoot />
+    )}
+  </StrictMode>,
+);
