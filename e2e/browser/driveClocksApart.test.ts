@@ -5,7 +5,7 @@ import type { DriveSyncStats } from '../../web/drive/driveSync';
 
 // Two computers syncing one notebook through the local fake of Drive, each
 // page with its own storage and its own clock, the second one set two hours
-// apart from the first.
+// apart from the first; and two whose runs overlap.
 
 const TWO_HOURS = 2 * 3_600_000;
 
@@ -138,5 +138,52 @@ describe('a clock put right', () => {
     expect(await sync(page)).toMatchObject({ uploaded: 1 });
     expect(inDrive(id)).toContain('after the clock was put right');
     expect(await sync(page)).toMatchObject({ uploaded: 0, downloaded: 0 });
+  });
+});
+
+describe('two computers syncing at the same moment', () => {
+  it('an edit whose upload the other computer replaced unseen goes up again, and the other edit stays too', async () => {
+    const first = await computer(0);
+    const second = await computer(0);
+    const id = await addNotebook(first, 'Journal', '<p>one</p>');
+    expect(await sync(first)).toMatchObject({ uploaded: 1 });
+    expect(await sync(second)).toMatchObject({ downloaded: 1, uploaded: 0 });
+    await edit(first, id, '<p>one</p><p>first edit</p>');
+    await edit(second, id, '<p>one</p><p>second edit</p>');
+
+    // The second computer lists the folder, then its upload waits until the
+    // first computer's whole run has replaced the file it listed.
+    let reached!: () => void;
+    const atUpload = new Promise<void>((resolve) => (reached = resolve));
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await second.route(
+      (url) => url.pathname.startsWith('/upload/'),
+      async (route) => {
+        reached();
+        await released;
+        await route.continue();
+      },
+    );
+    const secondRun = sync(second);
+    await atUpload;
+    expect(await sync(first)).toMatchObject({ uploaded: 1 });
+    release();
+    expect(await secondRun).toMatchObject({ uploaded: 1 });
+    await second.unroute((url) => url.pathname.startsWith('/upload/'));
+    expect(inDrive(id)).toContain('second edit');
+
+    for (let round = 0; round < 3; round += 1) {
+      await sync(first);
+      await sync(second);
+    }
+    expect(await sync(first)).toMatchObject({ uploaded: 0, downloaded: 0 });
+    expect(await sync(second)).toMatchObject({ uploaded: 0, downloaded: 0 });
+    const current = [...bed.fake.state.files.values()]
+      .filter((file) => !file.trashed && file.appProperties.nbId)
+      .map((file) => file.versions.at(-1)?.toString() ?? '');
+    for (const edit of ['first edit', 'second edit']) {
+      expect(current.some((content) => content.includes(edit)), edit).toBe(true);
+    }
   });
 });

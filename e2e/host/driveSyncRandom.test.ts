@@ -12,13 +12,12 @@ import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment }
 // steps per seed, SYNC_STALE=0 leaves out changes elsewhere with old stamps.
 
 // Changes elsewhere with old stamps are on in CI too (SYNC_STALE=0 leaves
-// them out). Seed 1014 is one of the bench's that once lost a change.
-// Seed 214 (a notebook left un-backed-up after its Drive file was trashed
-// elsewhere and made again by the other computer) is guarded by its own
-// host test; on a loaded machine it still once left a notebook un-backed-up
-// later in its run, and waits out of this list until that is found, as
-// SYNC_SEEDS=214.
-const CI_SEEDS = [17, 22, 23, 1014];
+// them out). Seed 1014 is one of the bench's that once lost a change; 214
+// left a notebook un-backed-up after its Drive file was trashed elsewhere
+// and made again by the other computer, and on a loaded machine, where one
+// computer's timed run overlapped the other's, one whose upload the other
+// replaced without having seen it.
+const CI_SEEDS = [17, 22, 23, 1014, 214];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;

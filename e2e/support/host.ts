@@ -8,6 +8,9 @@ import { expect } from 'vitest';
 import WebSocket from 'ws';
 
 export const APP_ORIGIN = 'quillhaven://app';
+/** How long a starting host may take to open its DevTools endpoint: on a
+ *  loaded two-core machine the engine takes far longer than on an idle one. */
+const HOST_START_MS = 90_000;
 
 export interface Display {
   name: string;
@@ -137,19 +140,26 @@ export async function launchHost(options: LaunchOptions): Promise<HostSession> {
 
   let gone = false;
   void exited.then(() => (gone = true));
-  await waitFor(
-    async () => {
-      if (gone) throw new Error(`the host exited early:\n${output}`);
-      return (await fetch(`http://127.0.0.1:${port}/json/version`)).ok;
-    },
-    'the DevTools endpoint',
-  );
-  session.browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
-  session.page = await waitFor(async () => {
-    const pages = await session.browser!.pages();
-    return pages.find((p) => p.url().startsWith(APP_ORIGIN));
-  }, 'the app page');
-  await waitFor(() => session.page!.evaluate(() => document.readyState === 'complete'), 'the page to load');
+  try {
+    await waitFor(
+      async () => {
+        if (gone) throw new Error(`the host exited early:\n${output}`);
+        return (await fetch(`http://127.0.0.1:${port}/json/version`)).ok;
+      },
+      'the DevTools endpoint',
+      HOST_START_MS,
+    );
+    session.browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+    session.page = await waitFor(async () => {
+      const pages = await session.browser!.pages();
+      return pages.find((p) => p.url().startsWith(APP_ORIGIN));
+    }, 'the app page');
+    await waitFor(() => session.page!.evaluate(() => document.readyState === 'complete'), 'the page to load');
+  } catch (error) {
+    // A host that never came up is not left running behind the failed test.
+    await session.close().catch(() => undefined);
+    throw error;
+  }
   return session;
 }
 

@@ -51,6 +51,7 @@ describe('taking over the sync records of local storage', () => {
       localStamps: { n1: 41 },
       localMarks: {},
       titles: { n1: 'Diary' },
+      uploadedOver: {},
     });
     expect(await m.readDriveState()).toEqual({ lastSync: 5, folderId: 'folder-1' });
     expect(await m.pendingDriveRemovals()).toEqual(['gone-1']);

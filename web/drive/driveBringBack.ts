@@ -77,6 +77,7 @@ export async function bringBackFromDrive(
           ({ stamp: records.localStamps[notebook.id], mark: records.localMarks[notebook.id] } =
             await computeChangeState(notebook.id, notebook.updatedAt));
           records.titles[notebook.id] = notebook.title;
+          delete records.uploadedOver[notebook.id];
           delete records.skipped[item.nbId];
           delete records.needs[item.nbId];
           await writeSyncRecords(folderId, records);

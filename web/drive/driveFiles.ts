@@ -29,7 +29,8 @@ export interface DriveFile {
 export interface DriveFileProperties {
   id?: string;
   name: string;
-  appProperties: { nbId: string; stamp: string; title: string };
+  /** `base`: the stamp of the version this upload replaced, when it replaced one. */
+  appProperties: { nbId: string; stamp: string; title: string; base?: string };
   parents?: string[];
 }
 

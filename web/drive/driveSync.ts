@@ -27,6 +27,7 @@ import { driveSyncStats, type DriveSyncStats } from './syncStats';
 import { syncStep } from './syncDecision';
 import {
   connectionGuard,
+  driveFileBase,
   driveFileNotebookId,
   driveFileStamp,
   driveFileTitle,
@@ -128,7 +129,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent, localStamps, localMarks, titles } = records;
+  const { files, seen, alias, sent, localStamps, localMarks, titles, uploadedOver } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -162,6 +163,7 @@ async function deletionPass(
       delete localStamps[id];
       delete localMarks[id];
       delete titles[id];
+      delete uploadedOver[id];
       handled.add(id);
     }
   } finally {
@@ -251,6 +253,7 @@ export async function noteInStep(records: SyncRecords, id: string): Promise<void
   const { stamp, mark } = await computeChangeState(id, notebook.updatedAt);
   records.localStamps[id] = stamp;
   records.localMarks[id] = mark;
+  delete records.uploadedOver[id];
 }
 
 /// Renames the Drive file when the title here changed since the last sync
@@ -337,7 +340,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = await readSyncRecords(folderId);
-  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles } = records;
+  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles, uploadedOver } = records;
   const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
@@ -453,6 +456,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // The mark of that upload is this one unless the notebook changed since.
       if (stamp === remote) localMarks[id] = mark;
       else delete localMarks[id];
+      delete uploadedOver[id];
       delete sent[id];
       await save();
     }
@@ -481,12 +485,15 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
           mark,
           markAtSync: has(localMarks, id) ? localMarks[id] : undefined,
           differs,
+          base: driveFileBase(file),
+          replacedHere: has(uploadedOver, id) ? uploadedOver[id] : undefined,
         })
       : { copyFirst: false, upload: true };
     // Notes the Drive version as seen, in the transaction of the copy that
     // holds it when one is made; a notebook not uploaded is in step with it.
     const noteSeen = async () => {
       seen[id] = remote;
+      delete uploadedOver[id];
       if (!step.upload) {
         localStamps[id] = stamp;
         localMarks[id] = mark;
@@ -539,6 +546,9 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
         nbId: file ? driveFileNotebookId(file) : id,
         stamp: String(stamp),
         title: notebook.title.slice(0, TITLE_PROPERTY_MAX_UNITS),
+        // Tells the computers that last wrote the file whether this upload
+        // saw their version before replacing it.
+        ...(file ? { base: String(remote) } : {}),
       },
     };
     if (!file) {
@@ -567,6 +577,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     localStamps[id] = stamp;
     localMarks[id] = mark;
     titles[id] = notebook.title;
+    if (file) uploadedOver[id] = remote;
+    else delete uploadedOver[id];
     delete sent[id];
     stats.uploaded += 1;
     await save();

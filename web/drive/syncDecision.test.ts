@@ -13,6 +13,13 @@ describe('syncStep', () => {
     ['changed elsewhere', { remote: 950 }, { copyFirst: true, upload: false }],
     ['changed elsewhere under an older stamp', { remote: 800 }, { copyFirst: true, upload: false }],
     ['changed on both', { remote: 950, stamp: 600, mark: 'm2' }, { copyFirst: true, upload: true }],
+    // The upload elsewhere tells the version it replaced. The one this
+    // computer's last upload replaced too: the runs overlapped and this
+    // version is in no current Drive file. Any other: a change elsewhere.
+    ['changed elsewhere over the version this upload replaced too', { remote: 950, base: 880, replacedHere: 880 }, { copyFirst: true, upload: true }],
+    ['changed elsewhere over the version uploaded here', { remote: 950, base: 900, replacedHere: 880 }, { copyFirst: true, upload: false }],
+    ['changed elsewhere over a later version', { remote: 950, base: 920, replacedHere: 880 }, { copyFirst: true, upload: false }],
+    ['changed elsewhere, last seen here by a bring-in', { remote: 950, base: 880 }, { copyFirst: true, upload: false }],
     // Records of a version that kept no marks: the stamps alone tell.
     ['nothing changed, no mark recorded', { markAtSync: undefined }, { copyFirst: false, upload: false }],
     ['edited here, no stamp recorded here', { stamp: 901, stampAtSync: undefined, markAtSync: undefined }, { copyFirst: false, upload: true }],

@@ -19,6 +19,12 @@ export interface NotebookSyncFacts {
   /// For a file never seen here: whether its content differs from the
   /// notebook's (read only when the stamps differ).
   differs?: boolean;
+  /** The stamp of the version the Drive file's last upload replaced, when
+   *  the file tells it. */
+  base?: number;
+  /** The stamp of the version this computer's own last upload replaced,
+   *  while that upload is the last it saw of the file. */
+  replacedHere?: number;
 }
 
 export interface SyncStep {
@@ -29,7 +35,7 @@ export interface SyncStep {
 }
 
 export function syncStep(facts: NotebookSyncFacts): SyncStep {
-  const { stamp, remote, seen, stampAtSync, mark, markAtSync, differs } = facts;
+  const { stamp, remote, seen, stampAtSync, mark, markAtSync, differs, base, replacedHere } = facts;
   if (seen === undefined) {
     // Nothing of the file was ever seen here (a first connection to a folder
     // other computers filled, another account), so no record tells which
@@ -41,10 +47,17 @@ export function syncStep(facts: NotebookSyncFacts): SyncStep {
   // A stamp that reads as 0 tells nothing and is no change elsewhere; the
   // upload gives the file a readable one again.
   const changedElsewhere = remote > 0 && remote !== seen;
+  // Another computer replaced the very version this one's last upload
+  // replaced: the two runs overlapped, the other never saw this upload, and
+  // what this notebook holds is in no current Drive file. It goes up again
+  // once the other version is here. Any other base (a later version, or
+  // none told) leaves the file to the newer content, as a change elsewhere.
+  const replacedUnseen =
+    changedElsewhere && base !== undefined && replacedHere !== undefined && base === replacedHere;
   // Records kept before the stamp here was recorded hold only the Drive
   // stamp, the same as the stamp here when this computer uploaded last. Any
   // other stamp counts as a change once: an upload too many costs a copy
   // elsewhere, an edit held back by another computer's clock could be lost.
   const changedHere = stamp !== (stampAtSync ?? seen) || (markAtSync !== undefined && mark !== markAtSync);
-  return { copyFirst: changedElsewhere, upload: changedHere || remote === 0 };
+  return { copyFirst: changedElsewhere, upload: changedHere || replacedUnseen || remote === 0 };
 }

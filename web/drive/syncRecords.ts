@@ -38,6 +38,9 @@ export interface SyncRecords {
   localMarks: Record<string, string>;
   /// Notebook id → its title when it was last synced.
   titles: Record<string, string>;
+  /** Notebook id → the Drive stamp of the version its last upload from here
+   *  replaced, while that upload is the last this computer saw of the file. */
+  uploadedOver: Record<string, number>;
 }
 
 export type SyncRecordName = keyof SyncRecords;
@@ -60,6 +63,7 @@ const RECORD_TYPES: { [name in SyncRecordName]: (value: unknown) => boolean } = 
   localStamps: isNumber,
   localMarks: isText,
   titles: isText,
+  uploadedOver: isNumber,
 };
 
 function readRecord(raw: unknown, keep: (value: unknown) => boolean): Record<string, never> {
@@ -132,6 +136,15 @@ export function inDriveTurn<T>(task: () => Promise<T>): Promise<T> {
 export function driveFileStamp(file: DriveFile | undefined): number {
   const stamp = Number(file?.appProperties?.stamp ?? '');
   return file?.appProperties?.stamp && Number.isFinite(stamp) ? stamp : 0;
+}
+
+/** The `base` application property (the stamp of the version the upload
+ *  replaced) as a number; undefined when missing or unreadable, as in files
+ *  that earlier versions or other programs wrote. */
+export function driveFileBase(file: DriveFile | undefined): number | undefined {
+  const text = file?.appProperties?.base;
+  const base = Number(text ?? '');
+  return text && Number.isFinite(base) ? base : undefined;
 }
 
 /// The `nbId` application property, the empty text when there is none.

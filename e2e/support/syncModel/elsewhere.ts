@@ -63,11 +63,14 @@ export function addOversizeFile(state: FakeGoogleState, title: string, size: num
   });
 }
 
-/// A new version of `file` with one more paragraph, under `stamp`.
+/// A new version of `file` with one more paragraph, under `stamp`, made by a
+/// computer that had seen the version it replaces.
 export function editNotebookFile(file: FakeFile, token: string, stamp: number): void {
   const doc = readDiary(file.versions.at(-1)!)!;
   const pages = doc.pages.length ? [...doc.pages] : [''];
   pages[0] += tokenHtml(token);
   file.versions.push(diaryDocument({ id: file.appProperties.nbId, title: doc.title, pages, updatedAt: stamp }));
+  // As the app writes it: this version was made over the one it replaces.
+  file.appProperties.base = file.appProperties.stamp;
   file.appProperties.stamp = String(stamp);
 }

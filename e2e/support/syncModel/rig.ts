@@ -14,14 +14,17 @@ export async function startSyncRig(count = 2): Promise<SyncRig> {
   const display: Display = await startDisplay();
   const fake = await startFakeGoogle();
   const copies = Array.from({ length: count }, (_, i) => new AppCopy(String.fromCharCode(65 + i), display, fake));
-  for (const copy of copies) await copy.start();
-  return {
-    fake,
-    copies,
-    async stop() {
-      for (const copy of copies) await copy.stop();
-      await fake.server.close();
-      display.stop();
-    },
+  const stop = async () => {
+    for (const copy of copies) await copy.stop();
+    await fake.server.close();
+    display.stop();
   };
+  try {
+    for (const copy of copies) await copy.start();
+  } catch (error) {
+    // A copy that never came up on a busy machine leaves nothing running.
+    await stop().catch(() => undefined);
+    throw error;
+  }
+  return { fake, copies, stop };
 }
