@@ -14,7 +14,7 @@ const MAX_WORDS = 19;
 
 const strip = (text) => text.replaceAll('\uFE0F', '');
 
-/// CLDR's English annotations, keyed by emoji without variation selectors.
+/** CLDR's English annotations, keyed by emoji without variation selectors. */
 export function readCldr() {
   const plain = require('cldr-annotations-full/annotations/en/annotations.json').annotations.annotations;
   const derived = require('cldr-annotations-derived-full/annotationsDerived/en/annotations.json').annotationsDerived.annotations;
@@ -22,7 +22,7 @@ export function readCldr() {
 }
 
 const REGIONAL_A = 0x1f1e6;
-/// The region code of a flag of two regional-indicator letters, else null.
+/** The region code of a flag of two regional-indicator letters, else null. */
 function regionOf(emoji) {
   const points = [...emoji].map((c) => c.codePointAt(0));
   if (points.length !== 2 || points.some((p) => p < REGIONAL_A || p > REGIONAL_A + 25)) return null;
@@ -31,8 +31,10 @@ function regionOf(emoji) {
 
 const words = (text) => text.toLowerCase().split(/\s+/).filter(Boolean);
 
-/// One emoji's keyword text: its name's words (a flag's region code after
-/// them), then the other words in alphabetical order, no word twice.
+/**
+ * One emoji's keyword text: its name's words (a flag's region code after
+ * them), then the other words in alphabetical order, no word twice.
+ */
 export function keywordsOf(emoji, cldr) {
   const key = strip(emoji);
   const entry = cldr[key];
@@ -47,7 +49,7 @@ export function keywordsOf(emoji, cldr) {
   return [...head, ...rest].slice(0, MAX_WORDS).join(' ');
 }
 
-/// The module text for `catalogue` (every emoji once, in catalogue order).
+/** The module text for `catalogue` (every emoji once, in catalogue order). */
 export function renderKeywordsModule(catalogue, cldr = readCldr()) {
   const lines = catalogue.map((emoji) => `  ${JSON.stringify(strip(emoji))}: ${JSON.stringify(keywordsOf(emoji, cldr))},`);
   return [
@@ -64,7 +66,7 @@ export function renderKeywordsModule(catalogue, cldr = readCldr()) {
 const unescape = (text) => text.replace(/\\u([0-9A-Fa-f]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
 const flag = (code) => String.fromCodePoint(...[...code].map((c) => REGIONAL_A + c.charCodeAt(0) - 65));
 
-/// The catalogue as the toolbar builds it, read from its source.
+/** The catalogue as the toolbar builds it, read from its source. */
 function readCatalogue() {
   const source = readFileSync(CATALOGUE, 'utf8');
   const regions = [...source.slice(source.indexOf('FLAG_REGIONS')).matchAll(/'([A-Z ]+)'/g)].map((m) => m[1]).join('').split(' ').filter(Boolean);

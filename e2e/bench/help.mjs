@@ -17,8 +17,10 @@ const REOPENINGS = 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-/// The scripts the start page loads before anything is clicked: its module
-/// scripts and, through them, every script they import statically.
+/**
+ * The scripts the start page loads before anything is clicked: its module
+ * scripts and, through them, every script they import statically.
+ */
 export function startupScriptBytes(dist) {
   const html = readFileSync(join(dist, 'index.html'), 'utf8');
   const pending = [...html.matchAll(/<script[^>]+src="\/([^"]+\.js)"/g)].map((m) => join(dist, m[1]));
@@ -38,8 +40,10 @@ export function startupScriptBytes(dist) {
   return { bytes, files: seen.size };
 }
 
-/// The test build again, with the root's help import replaced by one
-/// that never loads: the app as it would be without the help.
+/**
+ * The test build again, with the root's help import replaced by one
+ * that never loads: the app as it would be without the help.
+ */
 async function buildWithoutHelp() {
   const outDir = mkdtempSync(join(tmpdir(), 'folio-no-help-'));
   await build({
@@ -63,8 +67,10 @@ async function buildWithoutHelp() {
   return outDir;
 }
 
-/// Runs in the page: clicks the help's menu item or the harness's button and
-/// resolves with the time until the frame after `painted` is in the document.
+/**
+ * Runs in the page: clicks the help's menu item or the harness's button and
+ * resolves with the time until the frame after `painted` is in the document.
+ */
 function clickToPaint({ kind, painted }) {
   const trigger =
     kind === 'help'
@@ -83,8 +89,10 @@ function clickToPaint({ kind, painted }) {
   });
 }
 
-/// First and second openings of one dialog: `prepare` readies the click
-/// (the home menu for the help), Escape closes it again.
+/**
+ * First and second openings of one dialog: `prepare` readies the click
+ * (the home menu for the help), Escape closes it again.
+ */
 async function openings(page, url, { kind, painted, prepare }) {
   const first = [];
   const again = [];

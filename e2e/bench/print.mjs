@@ -21,7 +21,7 @@ async function click(page, xpath) {
   throw new Error(`not found: ${xpath}`);
 }
 
-/// Waits until `path` is a whole PDF (qpdf accepts it).
+/** Waits until `path` is a whole PDF (qpdf accepts it). */
 async function whole(path) {
   for (;;) {
     if (existsSync(path) && spawnSync('qpdf', ['--check', path]).status === 0) return;
@@ -29,7 +29,7 @@ async function whole(path) {
   }
 }
 
-/// Runs `job` and gives its time and the peak growth of the tree's memory.
+/** Runs `job` and gives its time and the peak growth of the tree's memory. */
 async function measured(pid, job) {
   const before = pssKiB(descendants(pid));
   let peak = before;

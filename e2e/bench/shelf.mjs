@@ -148,7 +148,7 @@ async function browserFigures() {
   }
 }
 
-/// The host's page, through its DevTools endpoint on `port`.
+/** The host's page, through its DevTools endpoint on `port`. */
 export async function connect(port) {
   for (let i = 0; i < 600; i++) {
     const browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }).catch(() => null);
@@ -164,9 +164,11 @@ export async function connect(port) {
   throw new Error('the host did not open its DevTools endpoint');
 }
 
-/// One launch: the moments of the root's first paint and of the shelf's, in
-/// ms after the launch; the shelf's is null when it had painted before the
-/// watcher could start.
+/**
+ * One launch: the moments of the root's first paint and of the shelf's, in
+ * ms after the launch; the shelf's is null when it had painted before the
+ * watcher could start.
+ */
 async function launchOnce(executable, home, display, prepare) {
   const port = await freePort();
   const started = Date.now();

@@ -55,7 +55,7 @@ export function pssKiB(pids) {
   return total;
 }
 
-/// The host's environment for a launch with its own home and DevTools on `port`.
+/** The host's environment for a launch with its own home and DevTools on `port`. */
 export function hostEnv(home, display, port) {
   return {
     ...process.env,

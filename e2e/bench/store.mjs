@@ -97,7 +97,7 @@ async function measure({ pages, pictures, pictureBytes, runs }) {
   };
 }
 
-/// Debian's Chromium, headless, as the browser benchmarks run it.
+/** Debian's Chromium, headless, as the browser benchmarks run it. */
 export function launchChromium() {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',

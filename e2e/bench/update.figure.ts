@@ -46,7 +46,7 @@ afterAll(async () => {
   display?.stop();
 });
 
-/// The longest gap between frames while `work` runs in the page (ms).
+/** The longest gap between frames while `work` runs in the page (ms). */
 function pageRun(work: 'idle' | 'update') {
   return host.page!.evaluate(async (what: string) => {
     let last = performance.now();

@@ -24,7 +24,7 @@ function onDisk(name: string, bytes: Buffer): string {
   return path;
 }
 
-/// Opens the cover of `title` from the shelf.
+/** Opens the cover of `title` from the shelf. */
 async function openCover(page: Page, title: string) {
   await page.getByTitle(`Open ${title}`, { exact: true }).click();
   await page.getByTestId('cover-screen').waitFor();
@@ -40,8 +40,10 @@ async function waitForStored(page: Page, id: string, field: string, value: strin
   );
 }
 
-/// A PNG of the given size made in the page, padded with zero bytes after its
-/// end to `padTo` bytes (decoders stop at the image's end).
+/**
+ * A PNG of the given size made in the page, padded with zero bytes after its
+ * end to `padTo` bytes (decoders stop at the image's end).
+ */
 async function pngBytes(page: Page, width: number, height: number, padTo = 0): Promise<Buffer> {
   const base64 = await page.evaluate(
     async ([w, h]) => {

@@ -45,7 +45,7 @@ async function drive<T>(name: string, ...args: unknown[]): Promise<T> {
   return outcome as T;
 }
 
-/// A notebook here whose first page holds `html`, with its `.diary` document.
+/** A notebook here whose first page holds `html`, with its `.diary` document. */
 function localNotebook(title: string, html: string, createdAt?: number): Promise<{ id: string; backup: string }> {
   return page.evaluate(
     async ([t, text, created]) => {
@@ -60,7 +60,7 @@ function localNotebook(title: string, html: string, createdAt?: number): Promise
   );
 }
 
-/// The same document with another notebook id, as another computer made it.
+/** The same document with another notebook id, as another computer made it. */
 function withNotebookId(backup: string, id: string): string {
   const doc = JSON.parse(backup);
   doc.notebook.id = id;
@@ -85,7 +85,7 @@ function setRecords(changes: Partial<Records>): Promise<void> {
   );
 }
 
-/// Every name clash is answered with `choice` and noted in `__clashes`.
+/** Every name clash is answered with `choice` and noted in `__clashes`. */
 function answerClashes(choice: 'add' | 'skip'): Promise<void> {
   return page.evaluate((c) => {
     const clashes: unknown[] = [];
@@ -97,8 +97,10 @@ function answerClashes(choice: 'add' | 'skip'): Promise<void> {
   }, choice);
 }
 
-/// Calls `name` with its arguments and a progress callback; answers the
-/// result and every progress call.
+/**
+ * Calls `name` with its arguments and a progress callback; answers the
+ * result and every progress call.
+ */
 function withProgress<T>(name: string, ...args: unknown[]): Promise<{ result: T; progress: number[][] }> {
   return page.evaluate(
     async ([fn, list]) => {
@@ -349,8 +351,10 @@ describe('a failure midway', () => {
 });
 
 describe('taking turns with the sync and the connection', () => {
-  /// A notebook kept only in Drive, and the request of `operation` on it
-  /// held back until `release` is called.
+  /**
+   * A notebook kept only in Drive, and the request of `operation` on it
+   * held back until `release` is called.
+   */
   async function heldOperation(operation: 'bringBackFromDrive' | 'trashDriveFiles') {
     const gone = await localNotebook('Kept', '<p>kept</p>');
     await page.evaluate((id) => (window as any).__folioStore.deleteNotebookForever(id), gone.id);

@@ -20,7 +20,7 @@ afterEach(async () => {
   for (const page of opened.splice(0)) await page.close();
 });
 
-/// A computer whose clock runs `offsetMs` from this one's, signed in.
+/** A computer whose clock runs `offsetMs` from this one's, signed in. */
 async function computer(offsetMs: number): Promise<Page> {
   const page = await openDrivePage(bed.browser, bed.fake, true, offsetMs);
   opened.push(page);
@@ -58,7 +58,7 @@ async function sync(page: Page): Promise<DriveSyncStats> {
   return outcome;
 }
 
-/// The first page of every notebook on the computer.
+/** The first page of every notebook on the computer. */
 function firstPages(page: Page): Promise<string[]> {
   return page.evaluate(async () => {
     const store = (window as any).__folioStore;
@@ -71,7 +71,7 @@ function firstPages(page: Page): Promise<string[]> {
   });
 }
 
-/// What the Drive file of notebook `id` holds now.
+/** What the Drive file of notebook `id` holds now. */
 function inDrive(id: string): string {
   const file = [...bed.fake.state.files.values()].find((f) => f.appProperties.nbId === id && !f.trashed);
   return file?.versions.at(-1)?.toString() ?? '';

@@ -19,7 +19,7 @@ const SIZES = [
   { width: 960, height: 640 },
 ];
 
-/// Whether the document can scroll sideways, or has been.
+/** Whether the document can scroll sideways, or has been. */
 const sideways = (page: Page) =>
   page.evaluate(() => document.scrollingElement!.scrollWidth > innerWidth || scrollX !== 0);
 

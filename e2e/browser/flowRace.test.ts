@@ -50,8 +50,10 @@ const state = (h: Harness) =>
     };
   });
 
-/// Waits until the flow has settled: no page runs past its limit and the
-/// text is the expected one; then checks the other invariants.
+/**
+ * Waits until the flow has settled: no page runs past its limit and the
+ * text is the expected one; then checks the other invariants.
+ */
 async function settled(h: Harness, expected: string) {
   const text = () => h.page.evaluate(() => window.flowHarness!.text());
   await expect.poll(text, { timeout: 10_000 }).toBe(fold(expected));

@@ -15,7 +15,7 @@ beforeAll(async () => {
 afterAll(() => browser?.close());
 
 const POLL = { timeout: 15_000 };
-/// A PNG of 120 by 80 pixels, drawn by the page.
+/** A PNG of 120 by 80 pixels, drawn by the page. */
 async function png(page: Page): Promise<{ name: string; mimeType: string; buffer: Buffer }> {
   const data = await page.evaluate(() => {
     const canvas = document.createElement('canvas');
@@ -29,7 +29,7 @@ async function png(page: Page): Promise<{ name: string; mimeType: string; buffer
   return { name: 'green.png', mimeType: 'image/png', buffer: Buffer.from(data, 'base64') };
 }
 
-/// The labels of `place` that the page does not show, polled until none is missing.
+/** The labels of `place` that the page does not show, polled until none is missing. */
 async function expectLabelsAt(page: Page, place: Place) {
   const labels = labelsAt(place);
   expect(labels.length, place).toBeGreaterThan(0);
@@ -187,7 +187,7 @@ describe('the labels the help quotes', () => {
     });
     const bar = () => nb.page.getByRole('toolbar', { name: 'Formatting' });
     const tool = (name: string) => bar().getByRole('button', { name, exact: true });
-    /// Closes the open popover with Escape and waits until it is gone.
+    /** Closes the open popover with Escape and waits until it is gone. */
     async function closePopover() {
       await nb.page.keyboard.press('Escape');
       await expect.poll(() => nb.page.locator('.tb-pop').count()).toBe(0);

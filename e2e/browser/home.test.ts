@@ -9,7 +9,7 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-/// Waits for the banner to say exactly `text`.
+/** Waits for the banner to say exactly `text`. */
 async function bannerSays(page: Page, text: string) {
   await page.waitForFunction((expected) => document.querySelector('.top-banner .banner-text')?.textContent === expected, text);
 }
@@ -198,8 +198,10 @@ describe('the shelf', () => {
 });
 
 describe('shelf cover titles', () => {
-  /// Per cover: how many lines of its title show whole, how many are cut by
-  /// the edge of the title's box, and how many lie wholly outside it.
+  /**
+   * Per cover: how many lines of its title show whole, how many are cut by
+   * the edge of the title's box, and how many lie wholly outside it.
+   */
   const titleLines = (page: Page) =>
     page.locator('.shelf .mini-cover-title').evaluateAll((titles) =>
       titles.map((title) => {
@@ -279,7 +281,7 @@ describe('shelf cover titles', () => {
 });
 
 describe('restoring backup files', () => {
-  /// Backups of notebooks made and deleted in the page: name → text.
+  /** Backups of notebooks made and deleted in the page: name → text. */
   async function backups(page: Page, titles: string[]) {
     return page.evaluate(async (list) => {
       const out: Record<string, string> = {};

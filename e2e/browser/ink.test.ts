@@ -31,7 +31,7 @@ interface InkHarness extends PagesHarnessPage {
   ink: (index: number, points?: [number, number][]) => ReturnType<NonNullable<Window['pagesHarness']>['storedInk']>;
   inkWrites: (index: number) => Promise<number>;
   saveState: () => Promise<string | null>;
-  /// Waits until page `index` holds `count` ink writes and nothing is saving.
+  /** Waits until page `index` holds `count` ink writes and nothing is saving. */
   saved: (index: number, count: number) => Promise<void>;
   undo: () => Promise<boolean>;
   redo: () => Promise<boolean>;

@@ -22,13 +22,13 @@ const RIGHT = 1;
 interface PictureHarness extends PagesHarnessPage {
   zoom: number;
   record: (index: number) => Promise<PageRecord>;
-  /// The live editor's text of page `index`.
+  /** The live editor's text of page `index`. */
   html: (index: number) => Promise<string>;
-  /// A PNG data URL of a w × h picture made in the page.
+  /** A PNG data URL of a w × h picture made in the page. */
   pngUrl: (w: number, h: number) => Promise<string>;
-  /// Puts `<figure>` of `src` at w × h, then a paragraph, into page `index` and waits for it.
+  /** Puts `<figure>` of `src` at w × h, then a paragraph, into page `index` and waits for it. */
   loadPicture: (index: number, src: string, w: number, h: number) => Promise<void>;
-  /// Counts the document changes of page `index`'s editor from now on.
+  /** Counts the document changes of page `index`'s editor from now on. */
   countChanges: (index: number) => Promise<() => Promise<number>>;
 }
 

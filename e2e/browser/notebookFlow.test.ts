@@ -13,8 +13,10 @@ import { filler, fold, words } from '../support/pagesHarness';
 // and back.
 
 let browser: Browser;
-/// Lines of page 1 and of any other page, measured once on a notebook of the
-/// same layout, outside the time of any one test.
+/**
+ * Lines of page 1 and of any other page, measured once on a notebook of the
+ * same layout, outside the time of any one test.
+ */
 let measured: [number, number];
 beforeAll(async () => {
   browser = await launchBrowser();
@@ -23,7 +25,7 @@ beforeAll(async () => {
 afterAll(() => browser?.close());
 
 interface Flow extends OpenNotebook {
-  /// Lines of a page other than the first (which shows its date and title).
+  /** Lines of a page other than the first (which shows its date and title). */
   rows: number;
   firstRows: number;
 }
@@ -48,7 +50,7 @@ async function invariants(nb: OpenNotebook, expected: string) {
   await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.savedMatches())).toBe(true);
 }
 
-/// The invariants now, and again after turning to `away` and back.
+/** The invariants now, and again after turning to `away` and back. */
 async function settled(nb: OpenNotebook, expected: string, away?: number) {
   await invariants(nb, expected);
   const here = await spread(nb);
@@ -63,7 +65,7 @@ async function settled(nb: OpenNotebook, expected: string, away?: number) {
   await nb.context.close();
 }
 
-/// The caret at the start or end of page n's text, once that page has the focus.
+/** The caret at the start or end of page n's text, once that page has the focus. */
 async function caretAt(nb: OpenNotebook, n: number, where: 'start' | 'end' | number) {
   await nb.page.evaluate(([i, w]) => window.__folioNotebookView!.editorOf(i as number)!.commands.focus(w), [n, where] as const);
   await nb.page.waitForFunction((i) => window.__folioNotebookView!.editorOf(i)?.view.hasFocus(), n);

@@ -14,7 +14,7 @@ beforeAll(async () => {
 });
 afterAll(() => browser?.close());
 
-/// Rows of page 1 (which shows its date and title) and of the other pages.
+/** Rows of page 1 (which shows its date and title) and of the other pages. */
 async function measureRows(): Promise<[number, number]> {
   const probe = await openNotebook(browser, { pages: ['', ''] });
   const rows = (await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)))) as [number, number];
@@ -22,10 +22,12 @@ async function measureRows(): Promise<[number, number]> {
   return rows;
 }
 
-/// The stored pages' paragraphs in order, one a line, with a continuation
-/// joined to the paragraph it continues (nothing between the parts of a word
-/// cut by the break, one space where the first part lost the one it ended
-/// in); empty lines left out. White space is kept as stored.
+/**
+ * The stored pages' paragraphs in order, one a line, with a continuation
+ * joined to the paragraph it continues (nothing between the parts of a word
+ * cut by the break, one space where the first part lost the one it ended
+ * in); empty lines left out. White space is kept as stored.
+ */
 async function storedReading(nb: OpenNotebook): Promise<string> {
   await nb.page.evaluate(() => window.dispatchEvent(new Event('notebook-flush')));
   return nb.page.evaluate(async () => {
@@ -55,8 +57,10 @@ async function caretAt(nb: OpenNotebook, n: number, where: 'start' | 'end') {
 const storedPage = (nb: OpenNotebook, n: number) =>
   nb.page.evaluate(async (i) => (await window.__folioNotebookView!.stored())[i - 1], n);
 
-/// Waits until the stored pages read `expected` and stay so over the flow's
-/// next frames (a pull-back follows a change on the next frame).
+/**
+ * Waits until the stored pages read `expected` and stay so over the flow's
+ * next frames (a pull-back follows a change on the next frame).
+ */
 async function readsAs(nb: OpenNotebook, expected: string) {
   await expect.poll(() => storedReading(nb), { timeout: 10_000 }).toBe(expected);
   await nb.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));

@@ -26,14 +26,16 @@ const storedText = (nb: OpenNotebook, n: number) =>
 const spread = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.spread());
 
 let measured: [number, number] | null = null;
-/// The lines of page 1 and of any other page, measured once for the file.
+/** The lines of page 1 and of any other page, measured once for the file. */
 async function pageRows(): Promise<[number, number]> {
   measured ??= await measurePageRows(browser);
   return measured;
 }
 
-/// Types at the end of page n's text, as one input so that a slow machine
-/// cannot split it into two undo steps; a pause after it closes the step.
+/**
+ * Types at the end of page n's text, as one input so that a slow machine
+ * cannot split it into two undo steps; a pause after it closes the step.
+ */
 async function typeAtEnd(nb: OpenNotebook, n: number, text: string) {
   await nb.text(n).click();
   await nb.page.keyboard.press('Control+End');
@@ -253,9 +255,11 @@ describe('a page opened with steps to redo', () => {
 describe('redo of text that flowed onto a page off screen', () => {
   const allText = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
 
-  /// Presses a step's keys until the journal has no step of that kind left,
-  /// waiting for the flow to rest after each (which also keeps presses
-  /// farther apart than the view's repeat guard).
+  /**
+   * Presses a step's keys until the journal has no step of that kind left,
+   * waiting for the flow to rest after each (which also keeps presses
+   * farther apart than the view's repeat guard).
+   */
   async function stepAll(nb: OpenNotebook, step: 'undo' | 'redo', most: number) {
     for (let n = 0; n < most && (await nb.page.evaluate((s) => window.__folioStore!.journal.canUndoRedo(s), step)); n++) {
       await nb.page.keyboard.press(step === 'undo' ? 'Control+z' : 'Control+Shift+z');
@@ -263,8 +267,10 @@ describe('redo of text that flowed onto a page off screen', () => {
     }
   }
 
-  /// Redo until nothing is left brings back what the undos took, live and
-  /// in the stored pages.
+  /**
+   * Redo until nothing is left brings back what the undos took, live and
+   * in the stored pages.
+   */
   async function undoThenRedo(nb: OpenNotebook, undos: number, before: string) {
     await flowAtRest(nb);
     const tip = await allText(nb);

@@ -28,15 +28,17 @@ const PAGES = 6;
 const text = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.text());
 const violations = (nb: OpenNotebook) => nb.page.evaluate(() => window.__folioNotebookView!.violations());
 
-/// The filled notebook's own lines, `p{page}l{line} words`: each is in it
-/// once, and no key of the run can make another, so each is a word that
-/// must never be in the pages twice.
+/**
+ * The filled notebook's own lines, `p{page}l{line} words`: each is in it
+ * once, and no key of the run can make another, so each is a word that
+ * must never be in the pages twice.
+ */
 const fixtureLines = (text: string): string[] => text.match(/p\d+l\d+ words/g) ?? [];
 
-/// Words found more than once in the pages.
+/** Words found more than once in the pages. */
 const twice = (text: string, words: string[]) => words.filter((w) => text.split(w).length > 2);
 
-/// Puts the caret at the end of a random line of page n.
+/** Puts the caret at the end of a random line of page n. */
 async function caretAtLineEnd(nb: OpenNotebook, n: number, pick: number) {
   await nb.page.evaluate(
     ([pageNumber, at]) => {
@@ -59,8 +61,10 @@ async function turnTo(nb: OpenNotebook, k: number) {
   await nb.spreadShown(k);
 }
 
-/// Undoes or redoes until no step is left; at each rest between steps none
-/// of `words` is in the pages twice.
+/**
+ * Undoes or redoes until no step is left; at each rest between steps none
+ * of `words` is in the pages twice.
+ */
 async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number, words: string[]) {
   let idle = 0;
   for (let n = 0; await nb.page.evaluate((s) => window.__folioStore!.journal.canUndoRedo(s), step); n++) {
@@ -77,15 +81,19 @@ async function drain(nb: OpenNotebook, step: 'undo' | 'redo', seed: number, word
   }
 }
 
-/// Keys held for a page that was to take the caret are typed: there, or
-/// back where they were typed once the hold gives up (after 5 s).
+/**
+ * Keys held for a page that was to take the caret are typed: there, or
+ * back where they were typed once the hold gives up (after 5 s).
+ */
 async function heldKeysTyped(nb: OpenNotebook) {
   await expect.poll(() => nb.page.evaluate(() => window.__folioNotebookView!.holding()), { timeout: 10_000 }).toBe(false);
 }
 
-/// A notebook whose pages are filled with lines, stored before it opens
-/// again so that none of it is a step to undo: full pages, and pages one
-/// line short, so that words and Enter push text on.
+/**
+ * A notebook whose pages are filled with lines, stored before it opens
+ * again so that none of it is a step to undo: full pages, and pages one
+ * line short, so that words and Enter push text on.
+ */
 async function filledNotebook(): Promise<OpenNotebook> {
   const nb = await openNotebook(browser, { pages: Array.from({ length: PAGES }, () => '') });
   await nb.spreadShown(0);
@@ -190,8 +198,10 @@ const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 1007').split(/[\s,]+/).f
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);
 const SPACINGS = [0.85, 1, 1.25];
 
-/// A word of its own for action i: each ends in a letter, so that no word
-/// is a part of another.
+/**
+ * A word of its own for action i: each ends in a letter, so that no word
+ * is a part of another.
+ */
 function wordFor(i: number, rnd: () => number): string {
   const roll = rnd();
   if (roll < 0.2) return `L${i}${'abcdefghijklmnopqrstuvwxyz'.slice(0, 8 + Math.floor(rnd() * 14))}`;
@@ -232,7 +242,7 @@ async function pasteLines(nb: OpenNotebook, lines: string[]) {
   }, lines.map((line) => `<p>${line}</p>`).join(''));
 }
 
-/// At rest, and every key held for a page to come has been typed.
+/** At rest, and every key held for a page to come has been typed. */
 async function settledBurst(nb: OpenNotebook) {
   await heldKeysTyped(nb);
   await flowAtRest(nb, false);

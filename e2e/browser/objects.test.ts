@@ -29,7 +29,7 @@ const NOTE: StickyNote = {
 
 interface ObjectsHarness extends PagesHarnessPage {
   box: (index: number) => Promise<Box>;
-  /// Presses at page point `from` of page `index`, moves in steps and lets go at `to` of page `toIndex`.
+  /** Presses at page point `from` of page `index`, moves in steps and lets go at `to` of page `toIndex`. */
   drag: (index: number, from: [number, number], to: [number, number], toIndex?: number, shift?: boolean) => Promise<void>;
   record: (index: number) => Promise<PageRecord>;
   objectWrites: () => Promise<number>;

@@ -22,7 +22,7 @@ interface Harness {
   errors: string[];
   spacing: number;
   rows: number;
-  /// The right page shows no date row, so it holds more lines.
+  /** The right page shows no date row, so it holds more lines. */
   rightRows: number;
   offScreenId: string;
 }
@@ -41,7 +41,7 @@ async function open(spacing = 1, zoom = 1): Promise<Harness> {
   return h;
 }
 
-/// Stores the pages' text and waits for both editors made afresh on it.
+/** Stores the pages' text and waits for both editors made afresh on it. */
 async function load(h: Harness, pages: string[]) {
   await h.page.evaluate(() => {
     const f = window.pagesHarness!;
@@ -69,8 +69,10 @@ const state = (h: Harness) =>
 const offScreenWrites = (h: Harness) =>
   h.page.evaluate((id) => window.pagesHarness!.writes.filter((w) => w.pageId === id).length, h.offScreenId);
 
-/// Waits until the flow has settled: no page runs past its limit and the
-/// text is the expected one; then checks the other invariants.
+/**
+ * Waits until the flow has settled: no page runs past its limit and the
+ * text is the expected one; then checks the other invariants.
+ */
 async function settled(h: Harness, expected: string) {
   const text = () => h.page.evaluate(() => window.pagesHarness!.text());
   await expect.poll(text, { timeout: 10_000 }).toBe(fold(expected));
@@ -79,8 +81,10 @@ async function settled(h: Harness, expected: string) {
   expect(h.errors).toEqual([]);
 }
 
-/// Puts the caret on page `index` at `pos` (-1: the end) or after `text`,
-/// and waits until that page has the focus.
+/**
+ * Puts the caret on page `index` at `pos` (-1: the end) or after `text`,
+ * and waits until that page has the focus.
+ */
 async function caret(h: Harness, index: number, at: number | string) {
   await h.page.evaluate(
     ([i, where]) => (typeof where === 'string' ? window.pagesHarness!.caretAfter(i, where) : window.pagesHarness!.caret(i, where)),

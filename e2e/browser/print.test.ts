@@ -28,7 +28,7 @@ async function openPrint(nb: OpenNotebook) {
   await dialog(nb).waitFor();
 }
 
-/// Clicks `click` and collects the downloads it starts, in order.
+/** Clicks `click` and collects the downloads it starts, in order. */
 async function downloads(page: Page, count: number, click: () => Promise<void>) {
   // In the order the downloads began: a smaller second file may finish first.
   const files: { name: string; bytes: Uint8Array }[] = [];
@@ -52,7 +52,7 @@ async function status(nb: OpenNotebook) {
   return { text: await line.textContent(), className: await line.getAttribute('class') };
 }
 
-/// The mean grey (0 black, 255 white) of a box given in fractions of the page.
+/** The mean grey (0 black, 255 white) of a box given in fractions of the page. */
 function meanGrey(render: GreyPage, box: { x: number; y: number; w: number; h: number }) {
   let sum = 0;
   let n = 0;

@@ -17,7 +17,7 @@ async function openHarness(setup?: (page: Page) => Promise<unknown>) {
   return { page, errors };
 }
 
-/// The harness on a stopped fake clock that moves only when a test says so.
+/** The harness on a stopped fake clock that moves only when a test says so. */
 async function openHarnessOnFakeClock() {
   const opened = await openHarness((p) => p.clock.install());
   const now = await opened.page.evaluate(() => Date.now());

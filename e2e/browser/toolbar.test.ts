@@ -31,7 +31,7 @@ const record = (nb: OpenNotebook, n: number) =>
 const canUndo = (nb: OpenNotebook, kind: 'undo' | 'redo') =>
   nb.page.evaluate((k) => window.__folioStore!.journal.canUndoRedo(k), kind);
 
-/// Selects the last `length` characters of page n's text with the keys.
+/** Selects the last `length` characters of page n's text with the keys. */
 async function selectEnd(nb: OpenNotebook, n: number, length: number) {
   await nb.text(n).click();
   await nb.page.keyboard.press('End');
@@ -132,7 +132,7 @@ describe('text formatting', () => {
 });
 
 describe('a selection the user can see', () => {
-  /// The painted background of the element holding `text` in page n.
+  /** The painted background of the element holding `text` in page n. */
   const paintOf = (nb: OpenNotebook, n: number, text: string) =>
     nb.text(n).evaluate((root, wanted) => {
       const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);

@@ -18,8 +18,10 @@ interface Harness {
   title: (index: number) => ReturnType<Page['locator']>;
   html: (index: number) => Promise<string>;
   stored: (index: number) => Promise<{ contentHTML: string; title: string }>;
-  /// Types at the end of a page's text and closes its history group, so that
-  /// each call is one step.
+  /**
+   * Types at the end of a page's text and closes its history group, so that
+   * each call is one step.
+   */
   type: (index: number, text: string) => Promise<void>;
   undo: () => Promise<boolean>;
   redo: () => Promise<boolean>;

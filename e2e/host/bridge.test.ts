@@ -27,7 +27,7 @@ beforeAll(async () => {
 });
 afterAll(() => display?.stop());
 
-/// The page side of the bridge, once the test build's hooks have loaded.
+/** The page side of the bridge, once the test build's hooks have loaded. */
 async function hooksReady(page: Page) {
   await waitFor(() => page.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
 }

@@ -55,8 +55,10 @@ beforeEach(async () => {
   await page.evaluate(() => (window as any).__folioDrive.disconnectDrive());
 });
 
-/// The build's client and the services at `target` (the host was given the
-/// main fake's address at launch).
+/**
+ * The build's client and the services at `target` (the host was given the
+ * main fake's address at launch).
+ */
 async function pointAt(target: FakeGoogle) {
   await page.evaluate(
     (origin) =>
@@ -65,7 +67,7 @@ async function pointAt(target: FakeGoogle) {
   );
 }
 
-/// Runs one `__folioDrive` function in the page: {ok} or {failed: message}.
+/** Runs one `__folioDrive` function in the page: {ok} or {failed: message}. */
 function drive(name: string, ...args: unknown[]): Promise<{ ok?: unknown; failed?: string }> {
   return page.evaluate(
     async (fn, list) => {

@@ -46,7 +46,7 @@ async function hooksReady() {
   await page.waitForSelector('.menu-btn');
 }
 
-/// No run in flight, not connected, no notebooks, nothing stored, an empty Drive.
+/** No run in flight, not connected, no notebooks, nothing stored, an empty Drive. */
 async function startAfresh() {
   await page.evaluate(async () => {
     const w = window as any;
@@ -76,8 +76,10 @@ function driveFiles(): FakeFile[] {
 
 const driveFileOf = (nbId: string) => driveFiles().find((file) => file.appProperties.nbId === nbId);
 
-/// The enabled button whose whole text is `text` in the topmost dialog (the
-/// page when none is open), once there is one.
+/**
+ * The enabled button whose whole text is `text` in the topmost dialog (the
+ * page when none is open), once there is one.
+ */
 async function button(text: string): Promise<ElementHandle<HTMLButtonElement>> {
   const handle = await page.waitForFunction(
     (t) => {
@@ -94,7 +96,7 @@ async function press(text: string) {
   await (await button(text)).click();
 }
 
-/// The texts of the elements matching `selector`, in document order.
+/** The texts of the elements matching `selector`, in document order. */
 function texts(selector: string): Promise<string[]> {
   return page.$$eval(selector, (found) => found.map((e) => e.textContent ?? ''));
 }

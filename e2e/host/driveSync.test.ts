@@ -79,7 +79,7 @@ beforeEach(async () => {
   );
 });
 
-/// Runs one function of a test hook in the page: {ok} or {failed: message}.
+/** Runs one function of a test hook in the page: {ok} or {failed: message}. */
 function hook<T>(where: '__folioDrive' | '__folioStore', name: string, ...args: unknown[]) {
   return page.evaluate(
     async (target, fn, list) => {
@@ -119,27 +119,29 @@ function localNotebooks(): Promise<LocalNotebook[]> {
   });
 }
 
-/// The sync's records of the folder of the last run (or the present one).
+/** The sync's records of the folder of the last run (or the present one). */
 async function recorded(): Promise<StoredRecords> {
   return (await readDriveRecords(page, findFolder()?.id)).records;
 }
 
 const pendingRemove = async () => (await readDriveRecords(page)).pendingRemove;
 
-/// Records as earlier runs in the present folder left them.
+/** Records as earlier runs in the present folder left them. */
 const setRecords = (patch: Partial<StoredRecords>) => setDriveRecords(page, folder().id, patch);
 
 function findFolder(): FakeFile | undefined {
   return [...fake.state.files.values()].find((file) => file.name === FOLDER_NAME && !file.trashed);
 }
 
-/// The application folder; made here only for files put in from elsewhere,
-/// never while a run may be looking for it.
+/**
+ * The application folder; made here only for files put in from elsewhere,
+ * never while a run may be looking for it.
+ */
 function folder(): FakeFile {
   return findFolder() ?? fake.state.addFolder(FOLDER_NAME);
 }
 
-/// The notebook files in the application folder, trash left out.
+/** The notebook files in the application folder, trash left out. */
 function driveNotebooks(): FakeFile[] {
   const id = findFolder()?.id;
   return [...fake.state.files.values()].filter((file) => id && file.parents.includes(id) && !file.trashed);
@@ -149,8 +151,10 @@ function driveNotebooks(): FakeFile[] {
 // no run stays in flight into the next test.
 const held: (() => void)[] = [];
 
-/// Holds back the answer of the next request matching `rule`; answers the
-/// function that lets it go.
+/**
+ * Holds back the answer of the next request matching `rule`; answers the
+ * function that lets it go.
+ */
 function holdAnswer(rule: Omit<FaultRule, 'kind' | 'until'>): () => void {
   let release!: () => void;
   fake.faults.add({ ...rule, kind: 'delay', until: new Promise<void>((resolve) => (release = resolve)) });
@@ -164,7 +168,7 @@ function driveFileOf(nbId: string): FakeFile {
   return file;
 }
 
-/// A `.diary` document of one page.
+/** A `.diary` document of one page. */
 function diary(id: string, title: string, html: string, stamp: number): Buffer {
   const doc = {
     format: 'folio-verse-backup',
@@ -175,7 +179,7 @@ function diary(id: string, title: string, html: string, stamp: number): Buffer {
   return Buffer.from(JSON.stringify(doc));
 }
 
-/// A notebook written into the folder from elsewhere.
+/** A notebook written into the folder from elsewhere. */
 function putDriveNotebook(nbId: string, title: string, html: string, stamp: number | string): FakeFile {
   return fake.state.addFile(
     { name: `${title}.diary`, parents: [folder().id], appProperties: { nbId, stamp: String(stamp), title } },
@@ -183,14 +187,14 @@ function putDriveNotebook(nbId: string, title: string, html: string, stamp: numb
   );
 }
 
-/// Another computer's upload of a new version of `file`.
+/** Another computer's upload of a new version of `file`. */
 function editElsewhere(file: FakeFile, html: string, stamp: number) {
   const { nbId, title } = file.appProperties;
   file.versions.push(diary(nbId, title, html, stamp));
   file.appProperties.stamp = String(stamp);
 }
 
-/// The requests sent since `mark`, preflights left out, as "METHOD path".
+/** The requests sent since `mark`, preflights left out, as "METHOD path". */
 function requestsSince(mark: number): string[] {
   return fake.server.log
     .slice(mark)
@@ -198,10 +202,10 @@ function requestsSince(mark: number): string[] {
     .map((entry) => `${entry.method} ${entry.path.split('?')[0]}`);
 }
 
-/// Lets the clock move on, so that the next change has a later time.
+/** Lets the clock move on, so that the next change has a later time. */
 const tick = () => new Promise((resolve) => setTimeout(resolve, 20));
 
-/// A notebook synced once, then changed elsewhere and, later, here.
+/** A notebook synced once, then changed elsewhere and, later, here. */
 async function changedHereAndElsewhere(title: string, there: string, here: string) {
   const id = await addNotebook(title, '<p>first</p>');
   await sync();
@@ -392,8 +396,10 @@ describe('titles', () => {
 });
 
 describe('title clashes', () => {
-  /// Starts an interactive run, answers the root's prompt with `button`,
-  /// and answers the run's outcome.
+  /**
+   * Starts an interactive run, answers the root's prompt with `button`,
+   * and answers the run's outcome.
+   */
   async function reviewNow(button: string): Promise<Stats> {
     await page.evaluate(() => {
       (window as any).__review = (window as any).__folioDrive.syncDrive({ interactive: true });
@@ -817,8 +823,10 @@ describe('two first connections at once', () => {
   const folders = () =>
     [...fake.state.files.values()].filter((file) => file.name === FOLDER_NAME).sort((a, b) => a.createdTime - b.createdTime);
 
-  /// Another computer's folder, made while this one's first run waits for
-  /// `request`, holding one notebook of its own.
+  /**
+   * Another computer's folder, made while this one's first run waits for
+   * `request`, holding one notebook of its own.
+   */
   async function otherComputerDuring(request: Omit<FaultRule, 'kind' | 'until'>) {
     const before = fake.faults.applied.length;
     const release = holdAnswer(request);
@@ -914,8 +922,10 @@ describe('a Drive file this computer has no record of', () => {
   });
 });
 
-/// Resolves the moment the fake receives `request` ("METHOD path"), so that
-/// a kill lands right after what the app did before sending it.
+/**
+ * Resolves the moment the fake receives `request` ("METHOD path"), so that
+ * a kill lands right after what the app did before sending it.
+ */
 async function whenRequested(request: string, mark: number) {
   const deadline = Date.now() + 30_000;
   while (!requestsSince(mark).includes(request)) {

@@ -62,7 +62,7 @@ afterAll(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-/// The labels of `place` that the page does not show, polled until none is missing.
+/** The labels of `place` that the page does not show, polled until none is missing. */
 async function expectLabelsAt(place: Place) {
   const labels = labelsAt(place);
   const missing = async () => {
@@ -77,7 +77,7 @@ async function expectLabelsAt(place: Place) {
   expect(left, place).toEqual([]);
 }
 
-/// Clicks the visible button whose own text is `text`.
+/** Clicks the visible button whose own text is `text`. */
 async function clickButton(text: string) {
   await waitFor(
     () =>
@@ -93,7 +93,7 @@ async function clickButton(text: string) {
   );
 }
 
-/// Opens the home menu and clicks its item `label`.
+/** Opens the home menu and clicks its item `label`. */
 async function menuItem(label: string) {
   await page.waitForSelector('.menu-btn');
   if (!(await page.$('.home-menu'))) await page.click('.menu-btn');

@@ -28,7 +28,7 @@ async function storeReady(page: Page) {
   await page.waitForSelector('main.home');
 }
 
-/// Notebooks with one written page each; gives their ids.
+/** Notebooks with one written page each; gives their ids. */
 function addNotebooks(page: Page, entries: [string, string][]): Promise<string[]> {
   return page.evaluate(async (list) => {
     const store = (globalThis as StoreWindow).__folioStore;

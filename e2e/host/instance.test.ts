@@ -36,7 +36,7 @@ async function hooksReady(page: Page) {
   await page.waitForSelector('[data-testid="home-screen"]');
 }
 
-/// Collects every new-URL event in the page.
+/** Collects every new-URL event in the page. */
 async function recordNewUrls(page: Page) {
   await hooksReady(page);
   await page.evaluate(async () => {
@@ -48,7 +48,7 @@ async function recordNewUrls(page: Page) {
 
 const recordedUrls = (page: Page) => page.evaluate(() => (globalThis as TestWindow).__urls);
 
-/// A text field whose text is saved only when the host asks before closing.
+/** A text field whose text is saved only when the host asks before closing. */
 const saveOnFlush = (page: Page, settles: boolean) =>
   page.evaluate((settles: boolean) => {
     const area = document.createElement('textarea');

@@ -50,8 +50,10 @@ async function clickButton(page: Page, text: string): Promise<void> {
   }, text);
 }
 
-/// Clicks a dialog button and waits for the one message it reports in the
-/// home screen's banner: its kind and text.
+/**
+ * Clicks a dialog button and waits for the one message it reports in the
+ * home screen's banner: its kind and text.
+ */
 async function clickForMessage(page: Page, text: string): Promise<[string, string]> {
   await page.evaluate(() => document.querySelector<HTMLButtonElement>('.top-banner .banner-x')?.click());
   await waitFor(async () => (await page.$('.top-banner')) === null, 'the banner to close');
@@ -63,7 +65,7 @@ async function clickForMessage(page: Page, text: string): Promise<[string, strin
   ]);
 }
 
-/// Opens the notebooks-folder dialog from the home screen's menu.
+/** Opens the notebooks-folder dialog from the home screen's menu. */
 async function openFolderDialog(page: Page): Promise<void> {
   await page.waitForSelector('.menu-btn');
   await page.click('.menu-btn');
@@ -171,8 +173,10 @@ describe("the user's own files in the notebooks folder", () => {
         const journey = await store.createNotebook('Journey', '', '', 'classic');
         return (await store.insertPage(journey.id)).id;
       });
-      /// Types a word and runs a pass, as the quiet time after it would; the
-      /// word must reach a file of the app's own.
+      /**
+       * Types a word and runs a pass, as the quiet time after it would; the
+       * word must reach a file of the app's own.
+       */
       const edit = async (word: string) => {
         await host.page!.evaluate(
           async (id, text) => {
@@ -227,7 +231,7 @@ describe("the user's own files in the notebooks folder", () => {
 });
 
 describe('notebooks folder after a kill', () => {
-  /// A backup written elsewhere, as another computer's mirror leaves it.
+  /** A backup written elsewhere, as another computer's mirror leaves it. */
   function foreignBackup(title: string, id: string): string {
     const time = Date.UTC(2025, 5, 1);
     return JSON.stringify({
@@ -252,7 +256,7 @@ describe('notebooks folder after a kill', () => {
     });
   }
 
-  /// Launches the host and waits for the page's test hooks.
+  /** Launches the host and waits for the page's test hooks. */
   async function launchWithHooks(home: string, folder: string, env: Record<string, string> = {}): Promise<HostSession> {
     const host = await launchHost({ home, display, env: { FOLIO_TEST_DIALOG_ANSWER: folder, ...env } });
     await waitFor(
@@ -262,7 +266,7 @@ describe('notebooks folder after a kill', () => {
     return host;
   }
 
-  /// The folder the restarted app remembers, once it has read its records.
+  /** The folder the restarted app remembers, once it has read its records. */
   async function rememberedFolder(host: HostSession, folder: string): Promise<void> {
     await waitFor(
       () => host.page!.evaluate((dir) => (window as unknown as PageHooks).__folioFolder.notebooksFolderPath() === dir, folder),

@@ -28,7 +28,7 @@ const appWindows = (display: Display) => appWindowCount(display, TITLE);
 
 const appPath = () => resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse');
 
-/// Holds the profile's lock as a running copy would, until killed.
+/** Holds the profile's lock as a running copy would, until killed. */
 function holdLock(home: string) {
   mkdirSync(dataFolder(home), { recursive: true });
   return spawn('flock', ['--exclusive', lockPath(home), 'sleep', '120'], { stdio: 'ignore' });
@@ -38,7 +38,7 @@ let display: Display;
 useDisplayWithWindowManager((started) => (display = started));
 
 describe('one running copy per profile', () => {
-  /// Starts copies that wait at a gate, then opens it for all of them at once.
+  /** Starts copies that wait at a gate, then opens it for all of them at once. */
   async function launchTogether(home: string, args: string[][]) {
     const env = hostEnvironment(home, display);
     const copies = args.map((copyArgs) =>

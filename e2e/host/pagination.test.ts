@@ -18,8 +18,10 @@ let rows = 0;
 const filler = (rows: number, tag: string) => Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
 const listed = (rows: number, tag: string) => Array.from({ length: rows }, (_, i) => `${tag}${i}`).join(' ');
 
-/// Opens the harness afresh on the pages' text; `pages` gets the number of
-/// rows a page holds.
+/**
+ * Opens the harness afresh on the pages' text; `pages` gets the number of
+ * rows a page holds.
+ */
 async function load(pages: (rows: number) => string[]) {
   rows = await loadPagesHarness(page, pages);
 }
@@ -29,7 +31,7 @@ async function caret(index: number, pos: number) {
   await waitFor(() => page.evaluate((i) => window.pagesHarness!.focused() === i, index), `the caret on page ${index + 1}`);
 }
 
-/// Waits for the flow to settle on the expected text with no broken rule.
+/** Waits for the flow to settle on the expected text with no broken rule. */
 async function settled(expected: string) {
   const fold = expected.replace(/\s+/g, ' ').trim();
   await waitFor(

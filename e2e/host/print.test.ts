@@ -33,7 +33,7 @@ const statusText = (page: Page) =>
   });
 const readLog = (path: string) =>
   existsSync(path) ? readFileSync(path, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [];
-/// The file once it is whole: qpdf accepts it.
+/** The file once it is whole: qpdf accepts it. */
 async function wholePdf(path: string) {
   let bytes = new Uint8Array();
   await waitFor(async () => {

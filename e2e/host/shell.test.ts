@@ -35,7 +35,7 @@ function withShownHost(args: string[], run: (host: HostSession, home: string) =>
   });
 }
 
-/// Makes a notebook through the store that test builds expose; optionally trashed.
+/** Makes a notebook through the store that test builds expose; optionally trashed. */
 function makeNotebook(page: Page, trashed: boolean) {
   return page.evaluate(async (toTrash) => {
     const store = (window as unknown as { __folioStore: StoreHook }).__folioStore;
@@ -124,7 +124,7 @@ describe('deep links in the desktop host', () => {
   });
 });
 
-/// The window's full-screen state as the page's shell services report it.
+/** The window's full-screen state as the page's shell services report it. */
 const isFullScreen = (page: Page) =>
   page.evaluate(() =>
     (window as unknown as { __folioTest: { shell: { isFullScreen(): Promise<boolean> } } }).__folioTest.shell.isFullScreen(),

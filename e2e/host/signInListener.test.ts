@@ -20,7 +20,7 @@ beforeAll(async () => {
 });
 afterAll(() => display?.stop());
 
-/// Sends one raw request to the loopback listener and reads the answer.
+/** Sends one raw request to the loopback listener and reads the answer. */
 function visit(port: number, request: string): Promise<string> {
   return new Promise((resolve, reject) => {
     const socket = connect(port, '127.0.0.1', () => socket.write(request));

@@ -13,7 +13,7 @@ beforeAll(async () => {
 });
 afterAll(() => display?.stop());
 
-/// The stored text of each page of the notebook, in order.
+/** The stored text of each page of the notebook, in order. */
 function storedPages(page: Page, notebookId: string): Promise<string[]> {
   return page.evaluate(async (id) => {
     const pages = (await window.__folioStore!.db.pages.where('notebookId').equals(id).toArray()) as {
@@ -26,7 +26,7 @@ function storedPages(page: Page, notebookId: string): Promise<string[]> {
 
 const wordsOf = (htmls: string[]) => htmls.join(' ').replace(/<[^>]*>/g, ' ').split(/\s+/).filter(Boolean);
 
-/// Kills the host at once and starts it again on the same home.
+/** Kills the host at once and starts it again on the same home. */
 async function killAndRestart(host: HostSession, home: string): Promise<HostSession> {
   host.process.kill('SIGKILL');
   await host.exited;

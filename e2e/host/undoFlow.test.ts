@@ -20,8 +20,10 @@ beforeAll(() => {
 
 const text = () => page.evaluate(() => window.pagesHarness!.text());
 
-/// The flow has come to rest: no page runs past its limit and the text of
-/// all pages stays the same for a while.
+/**
+ * The flow has come to rest: no page runs past its limit and the text of
+ * all pages stays the same for a while.
+ */
 async function rest() {
   let last = '';
   await waitFor(async () => {
@@ -32,7 +34,7 @@ async function rest() {
   }, 'the flow at rest', 15_000);
 }
 
-/// Ctrl+Z, or Ctrl+Shift+Z: the harness sends them to the journal.
+/** Ctrl+Z, or Ctrl+Shift+Z: the harness sends them to the journal. */
 async function undoKeys(step: 'undo' | 'redo') {
   await page.keyboard.down('Control');
   if (step === 'redo') await page.keyboard.down('Shift');

@@ -42,7 +42,7 @@ afterAll(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-/// The test program copied into a folder of its own, as `make install` puts it.
+/** The test program copied into a folder of its own, as `make install` puts it. */
 function installCopy(): { folder: string; program: string } {
   const folder = mkdtempSync(join(tmpdir(), 'folio-install-'));
   const program = join(folder, PROGRAM_NAME);
@@ -51,7 +51,7 @@ function installCopy(): { folder: string; program: string } {
   return { folder, program };
 }
 
-/// A payload that runs: the test program with bytes appended.
+/** A payload that runs: the test program with bytes appended. */
 function runnablePayload(): Buffer {
   return Buffer.concat([readFileSync(APP), Buffer.from('\n-- quillhaven 1.0.10 --\n')]);
 }
@@ -99,7 +99,7 @@ function backupRuns(home: string): Map<string, string[]> {
   return runs;
 }
 
-/// The running copy of this home that is not `except`, once there is one.
+/** The running copy of this home that is not `except`, once there is one. */
 async function runningCopy(home: string, except?: number): Promise<number> {
   return waitFor(async () => copiesWithHome(home).find((pid) => pid !== except), 'the restarted copy', 60_000);
 }
@@ -120,8 +120,10 @@ async function endCopy(pid: number) {
   }, 'the copy to end', 30_000).catch(() => process.kill(pid, 'SIGKILL'));
 }
 
-/// Ends what a test started (the copy it launched, a restarted one) and
-/// removes its home and install folder.
+/**
+ * Ends what a test started (the copy it launched, a restarted one) and
+ * removes its home and install folder.
+ */
 async function tidyUp(home: string, folder: string, host?: HostSession, restarted?: number) {
   await host?.close();
   if (restarted) await endCopy(restarted);

@@ -1,8 +1,10 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { inject } from 'vitest';
 
-/// Flags that keep Debian's Chromium quiet on a machine with no network, and
-/// let it run as root in CI.
+/**
+ * Flags that keep Debian's Chromium quiet on a machine with no network, and
+ * let it run as root in CI.
+ */
 export const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -21,12 +23,12 @@ export async function launchBrowser(): Promise<Browser> {
   });
 }
 
-/// The URL of the served test build.
+/** The URL of the served test build. */
 export function appUrl(path = '/'): string {
   return inject('appUrl') + path;
 }
 
-/// Collects the page's errors so a test can assert that none happened.
+/** Collects the page's errors so a test can assert that none happened. */
 export function collectErrors(page: Page): string[] {
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));

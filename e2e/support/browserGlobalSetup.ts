@@ -9,7 +9,7 @@ declare module 'vitest' {
   }
 }
 
-/// One server for the whole run, serving the test build of the web app.
+/** One server for the whole run, serving the test build of the web app. */
 export default async function setup(project: TestProject) {
   const dist = resolve(process.env.FOLIO_WEB_DIST ?? 'build/test/web-dist');
   if (!existsSync(resolve(dist, 'index.html'))) {

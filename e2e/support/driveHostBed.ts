@@ -20,7 +20,7 @@ export async function startDriveHostBed(startFake: () => Promise<FakeGoogle> = s
   return { display, home, keyring, fake };
 }
 
-/// Also after a set-up that failed halfway: whatever was started is stopped.
+/** Also after a set-up that failed halfway: whatever was started is stopped. */
 export async function stopDriveHostBed(bed: Partial<DriveHostBed>, host?: HostSession): Promise<void> {
   await host?.close();
   await bed.fake?.server.close();

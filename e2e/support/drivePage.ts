@@ -7,7 +7,7 @@ import { startFakeGoogle, type FakeGoogle } from './fakeServer/google';
 // browser suites. The keychain commands are answered by a stand-in transport
 // kept in the page's memory; the host end-to-end tests use the real one.
 
-/// Only the keychain commands, kept in the page's memory.
+/** Only the keychain commands, kept in the page's memory. */
 function installKeychainHost() {
   const secrets = new Map<string, string>();
   Object.assign(window, {
@@ -35,10 +35,12 @@ function installKeychainHost() {
   });
 }
 
-/// A fresh page (its own storage) of the test build, its services at the
-/// fake (as the host would say), with the stand-in keychain when `withHost`.
-/// With `clockOffsetMs`, the page's clock runs that far from this one's, as
-/// on a computer whose clock is set apart.
+/**
+ * A fresh page (its own storage) of the test build, its services at the
+ * fake (as the host would say), with the stand-in keychain when `withHost`.
+ * With `clockOffsetMs`, the page's clock runs that far from this one's, as
+ * on a computer whose clock is set apart.
+ */
 export async function openDrivePage(
   browser: Browser,
   fake: FakeGoogle,
@@ -54,7 +56,7 @@ export async function openDrivePage(
   return opened;
 }
 
-/// Puts a token pair of the fake into the page's keychain, as a sign-in would.
+/** Puts a token pair of the fake into the page's keychain, as a sign-in would. */
 export async function signInPage(
   page: Page,
   fake: FakeGoogle,
@@ -70,8 +72,10 @@ export async function signInPage(
 
 export type DriveOutcome<T> = T | { failed: string; message: string };
 
-/// Runs one `__folioDrive` function in the page; a failure comes back as
-/// {failed: name, message}, a Blob as its size and short text.
+/**
+ * Runs one `__folioDrive` function in the page; a failure comes back as
+ * {failed: name, message}, a Blob as its size and short text.
+ */
 export function callDrive<T = unknown>(page: Page, name: string, ...args: unknown[]): Promise<DriveOutcome<T>> {
   return page.evaluate(
     async ([fn, list]) => {
@@ -87,8 +91,10 @@ export function callDrive<T = unknown>(page: Page, name: string, ...args: unknow
   );
 }
 
-/// The engine and the fake of a suite: started before its tests, stopped
-/// after them. Read its fields inside tests and hooks.
+/**
+ * The engine and the fake of a suite: started before its tests, stopped
+ * after them. Read its fields inside tests and hooks.
+ */
 export function useDriveBed(): { readonly browser: Browser; readonly fake: FakeGoogle } {
   const bed = {} as { browser: Browser; fake: FakeGoogle };
   beforeAll(async () => {

@@ -7,10 +7,12 @@ import type { SyncRecords } from '../../web/drive/syncRecords';
 export type StoredRecords = SyncRecords;
 
 export interface StoredBookkeeping {
-  /// The last run: undefined until one named its folder.
+  /** The last run: undefined until one named its folder. */
   state?: { lastSync?: number; folderId?: string };
-  /// The records of the folder of the last run, or of the folder asked for;
-  /// a record never written reads as {}.
+  /**
+   * The records of the folder of the last run, or of the folder asked for;
+   * a record never written reads as {}.
+   */
   records: StoredRecords;
   pendingRemove: string[];
 }
@@ -27,7 +29,7 @@ export function readDriveRecords(page: Page, folderId?: string): Promise<StoredB
   }, folderId ?? null);
 }
 
-/// Sets some records of the folder, as a run would have left them.
+/** Sets some records of the folder, as a run would have left them. */
 export function setDriveRecords(page: Page, folderId: string, patch: Partial<StoredRecords>): Promise<void> {
   return page.evaluate(
     async (folder, values) => {

@@ -164,7 +164,7 @@ export const LABEL_PLACES: Record<string, Place> = {
   'Quillhaven Backup Folder (do not touch)': 'Drive folder the app makes',
 };
 
-/// Every label the help quotes, once each, in the order it first appears.
+/** Every label the help quotes, once each, in the order it first appears. */
 export function helpQuotes(): string[] {
   const quotes = new Set<string>();
   for (const topic of HELP_TOPICS) {
@@ -175,18 +175,20 @@ export function helpQuotes(): string[] {
   return [...quotes];
 }
 
-/// The labels quoted by the help that live at `place`.
+/** The labels quoted by the help that live at `place`. */
 export function labelsAt(place: Place): string[] {
   return Object.entries(LABEL_PLACES)
     .filter(([, at]) => at === place)
     .map(([label]) => label);
 }
 
-/// Runs in the page: whether `label` shows on a visible element as its whole
-/// text (blanks trimmed, a leading drawn symbol such as "🖼 " ignored), as the
-/// text of its own beside its controls (a check box's label, a caption over a
-/// field), or as its accessible name, title or placeholder. An option counts
-/// when its list box shows. A substring never counts.
+/**
+ * Runs in the page: whether `label` shows on a visible element as its whole
+ * text (blanks trimmed, a leading drawn symbol such as "🖼 " ignored), as the
+ * text of its own beside its controls (a check box's label, a caption over a
+ * field), or as its accessible name, title or placeholder. An option counts
+ * when its list box shows. A substring never counts.
+ */
 export function labelShows(label: string): boolean {
   const clean = (text: string) => text.replace(/\s+/g, ' ').trim();
   const same = (text: string | null | undefined) => {

@@ -1,8 +1,10 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { appUrl, collectErrors } from './browser';
 
-/// The store as the test build exposes it (web/undo/storeTestHook.ts).
-/// The members named here are the ones the shelf's tests use; the hook has more.
+/**
+ * The store as the test build exposes it (web/undo/storeTestHook.ts).
+ * The members named here are the ones the shelf's tests use; the hook has more.
+ */
 export interface StoreHook {
   // eslint-disable-next-line @typescript-eslint/no-explicit-any
   [member: string]: any;
@@ -53,7 +55,7 @@ export interface AppPage {
   errors: string[];
 }
 
-/// The app in a context of its own (a fresh database), on the home screen.
+/** The app in a context of its own (a fresh database), on the home screen. */
 export async function openApp(
   browser: Browser,
   {
@@ -73,7 +75,7 @@ export async function openApp(
   return { context, page, errors };
 }
 
-/// Notebooks made in the store, in order (each one a little newer); gives their ids.
+/** Notebooks made in the store, in order (each one a little newer); gives their ids. */
 export async function addNotebooks(page: Page, specs: { title: string; owner?: string; text?: string }[]) {
   return page.evaluate(async (list) => {
     const ids: string[] = [];

@@ -17,7 +17,7 @@ export interface Display {
   stop(): void;
 }
 
-/// Starts Xvfb on a free display number (the server picks it and tells us).
+/** Starts Xvfb on a free display number (the server picks it and tells us). */
 export async function startDisplay(): Promise<Display> {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -44,7 +44,7 @@ export async function freePort(): Promise<number> {
   return address.port;
 }
 
-/// A temporary home with its own XDG folders, so no test touches a real profile.
+/** A temporary home with its own XDG folders, so no test touches a real profile. */
 export function makeHome(): string {
   const home = mkdtempSync(join(tmpdir(), 'folio-home-'));
   for (const sub of ['.config', '.local/share', '.cache']) mkdirSync(join(home, sub), { recursive: true });
@@ -59,20 +59,22 @@ export interface LaunchOptions {
   args?: string[];
   env?: Record<string, string>;
   executable?: string;
-  /// Wait for the DevTools endpoint and connect (default true).
+  /** Wait for the DevTools endpoint and connect (default true). */
   connect?: boolean;
 }
 
 export interface HostSession {
   process: ChildProcess;
-  /// The DevTools port, when connected.
+  /** The DevTools port, when connected. */
   port?: number;
   browser: Browser | null;
   page: Page | null;
   output(): string;
   exited: Promise<number | null>;
-  /// Closes the window as a user would (SIGTERM is handled as a close) and
-  /// waits for the process to end; returns its exit code.
+  /**
+   * Closes the window as a user would (SIGTERM is handled as a close) and
+   * waits for the process to end; returns its exit code.
+   */
   close(): Promise<number | null>;
 }
 
@@ -193,8 +195,10 @@ export async function withHost<T>(
   }
 }
 
-/// Starts openbox on the display, for tests where focus and maximizing need a
-/// window manager; waits until it has taken the screen.
+/**
+ * Starts openbox on the display, for tests where focus and maximizing need a
+ * window manager; waits until it has taken the screen.
+ */
 export async function startWindowManager(display: Display): Promise<{ stop(): void }> {
   const openbox = spawn('openbox', ['--sm-disable'], {
     env: { ...process.env, DISPLAY: display.name },
@@ -209,7 +213,7 @@ function rootProperty(display: Display, name: string): string | null {
   return /#\s*(0x[0-9a-f]+)/.exec(text)?.[1] ?? null;
 }
 
-/// The title of the window that has the focus, as the window manager says.
+/** The title of the window that has the focus, as the window manager says. */
 export function activeWindowTitle(display: Display): string | null {
   const id = rootProperty(display, '_NET_ACTIVE_WINDOW');
   if (!id || id === '0x0') return null;
@@ -219,7 +223,7 @@ export function activeWindowTitle(display: Display): string | null {
   return /= "(.*)"$/m.exec(text)?.[1] ?? null;
 }
 
-/// Size and place of the top-level window with this title.
+/** Size and place of the top-level window with this title. */
 export function windowGeometry(display: Display, title: string) {
   const text = execFileSync('xwininfo', ['-display', display.name, '-name', title], { encoding: 'utf8' });
   const value = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)?.[1]);
@@ -231,20 +235,24 @@ export function windowGeometry(display: Display, title: string) {
   };
 }
 
-/// Runs a copy of the program to its end, without DevTools; gives its exit
-/// code and what it wrote.
+/**
+ * Runs a copy of the program to its end, without DevTools; gives its exit
+ * code and what it wrote.
+ */
 export async function runCopy(options: Omit<LaunchOptions, 'connect'>): Promise<{ code: number | null; output: string }> {
   const copy = await launchHost({ ...options, connect: false });
   const code = await copy.exited;
   return { code, output: copy.output() };
 }
 
-/// Evaluates an expression in the app page over a plain DevTools connection.
-/// Puppeteer pauses every new window until it attaches to it; a window the
-/// host refuses never gets there, and the paused opener would hang with it.
-/// Disconnect puppeteer first.
-/// `userGesture` makes the page treat the code as
-/// run from a user's click.
+/**
+ * Evaluates an expression in the app page over a plain DevTools connection.
+ * Puppeteer pauses every new window until it attaches to it; a window the
+ * host refuses never gets there, and the paused opener would hang with it.
+ * Disconnect puppeteer first.
+ * `userGesture` makes the page treat the code as
+ * run from a user's click.
+ */
 export async function evaluateUnattached(session: HostSession, expression: string, userGesture = false) {
   const targets = (await (await fetch(`http://127.0.0.1:${session.port}/json/list`)).json()) as {
     url: string;
@@ -268,9 +276,11 @@ export async function evaluateUnattached(session: HostSession, expression: strin
   }
 }
 
-/// The display's window tree as `xwininfo` prints it. A window that goes away
-/// while xwininfo walks the tree makes it fail ("Can't query window tree");
-/// a new walk a moment later sees the tree without it.
+/**
+ * The display's window tree as `xwininfo` prints it. A window that goes away
+ * while xwininfo walks the tree makes it fail ("Can't query window tree");
+ * a new walk a moment later sees the tree without it.
+ */
 function windowTree(display: Display): string {
   for (let attempt = 1; ; attempt += 1) {
     try {
@@ -285,8 +295,10 @@ function windowTree(display: Display): string {
   }
 }
 
-/// The ids of the mapped windows that the process with this id owns (as its
-/// windows' _NET_WM_PID says); none yet gives an empty list.
+/**
+ * The ids of the mapped windows that the process with this id owns (as its
+ * windows' _NET_WM_PID says); none yet gives an empty list.
+ */
 export function visibleWindowsOf(display: Display, pid: number): string[] {
   try {
     return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], {
@@ -301,19 +313,21 @@ export function visibleWindowsOf(display: Display, pid: number): string[] {
   }
 }
 
-/// Runs xdotool on a display.
+/** Runs xdotool on a display. */
 export function xdotool(display: Display, args: string[]): string {
   return execFileSync('xdotool', args, { encoding: 'utf8', env: { ...process.env, DISPLAY: display.name } }).trim();
 }
 
-/// The titles of the top-level windows on a display.
+/** The titles of the top-level windows on a display. */
 export function windowTitles(display: Display): string[] {
   const tree = windowTree(display);
   return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
 }
 
-/// How many of the program's windows with this title a display shows (Qt's
-/// 1×1 group leader, which carries the title too, does not count).
+/**
+ * How many of the program's windows with this title a display shows (Qt's
+ * 1×1 group leader, which carries the title too, does not count).
+ */
 export function appWindowCount(display: Display, title: string): number {
   const tree = windowTree(display);
   return tree.split('\n').filter((line) => line.includes(`"${title}": ("`)).length;
@@ -323,8 +337,10 @@ export function removeHome(home: string) {
   rmSync(home, { recursive: true, force: true });
 }
 
-/// Copies of the program running with this home, our children or not (a
-/// restarted copy is not our child).
+/**
+ * Copies of the program running with this home, our children or not (a
+ * restarted copy is not our child).
+ */
 export function copiesWithHome(home: string): number[] {
   return readdirSync('/proc')
     .filter((entry) => /^\d+$/.test(entry))

@@ -3,9 +3,11 @@ import type {} from '../../web/screens/notebook/viewTestHook';
 import type {} from './notebookView';
 import { waitFor } from './host';
 
-/// Seeds a notebook with one page per entry of `pages` through the store's
-/// test hook and opens it from the root; resolves to its id once both pages
-/// of the first spread are live.
+/**
+ * Seeds a notebook with one page per entry of `pages` through the store's
+ * test hook and opens it from the root; resolves to its id once both pages
+ * of the first spread are live.
+ */
 export async function openHostNotebook(page: Page, pages: string[]): Promise<string> {
   await waitFor(() => page.evaluate(() => !!window.__folioStore && !!window.__folioOpenNotebook), 'the test hooks');
   await page.evaluate(() => document.fonts.ready);
@@ -22,7 +24,7 @@ export async function openHostNotebook(page: Page, pages: string[]): Promise<str
   return id;
 }
 
-/// Waits until spread k shows with its editors.
+/** Waits until spread k shows with its editors. */
 export async function spreadShown(page: Page, k: number) {
   await waitFor(
     () =>

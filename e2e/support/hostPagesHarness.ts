@@ -2,9 +2,11 @@ import { afterAll, beforeAll, expect } from 'vitest';
 import type { Page } from 'puppeteer-core';
 import { APP_ORIGIN, launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from './host';
 
-/// One host for all the tests of a file, under a display and a home of its
-/// own: started before them, and after them closed with exit code 0. Gives
-/// the host's page once it has started.
+/**
+ * One host for all the tests of a file, under a display and a home of its
+ * own: started before them, and after them closed with exit code 0. Gives
+ * the host's page once it has started.
+ */
 export function hostForFile(): () => Page {
   let display: Display | undefined;
   let home = '';
@@ -22,9 +24,11 @@ export function hostForFile(): () => Page {
   return () => host!.page!;
 }
 
-/// Opens the two-page harness afresh on the pages' text; `pages` is given the
-/// number of lines a page holds, which is the answer once the harness shows
-/// the new pages.
+/**
+ * Opens the two-page harness afresh on the pages' text; `pages` is given the
+ * number of lines a page holds, which is the answer once the harness shows
+ * the new pages.
+ */
 export async function loadPagesHarness(page: Page, pages: (rows: number) => string[]): Promise<number> {
   await page.goto(`${APP_ORIGIN}/?pages-harness`);
   await waitFor(() => page.evaluate(() => !!window.pagesHarness?.editorAt(1)), 'the pages harness');

@@ -3,7 +3,7 @@ import type { Page } from 'puppeteer-core';
 // Notebooks made and changed through the test build's store hook
 // (`window.__folioStore`) of a host page.
 
-/// A notebook whose first page holds `html`; gives its id.
+/** A notebook whose first page holds `html`; gives its id. */
 export function addStoreNotebook(page: Page, title: string, html = `<p>${title}</p>`): Promise<string> {
   return page.evaluate(
     async (t, h) => {
@@ -18,7 +18,7 @@ export function addStoreNotebook(page: Page, title: string, html = `<p>${title}<
   );
 }
 
-/// Gives the notebook's first page `html`.
+/** Gives the notebook's first page `html`. */
 export async function editStoreNotebook(page: Page, id: string, html: string): Promise<void> {
   await page.evaluate(
     async (nb, h) => {

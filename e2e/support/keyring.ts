@@ -2,13 +2,15 @@ import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_pr
 import { join } from 'node:path';
 
 export interface SessionKeyring {
-  /// What a process needs to reach the bus and the keyring.
+  /** What a process needs to reach the bus and the keyring. */
   env: Record<string, string>;
   stop(): void;
 }
 
-/// A private session bus with an unlocked gnome-keyring for the temporary
-/// `home`, so the host's keychain commands work without touching a real one.
+/**
+ * A private session bus with an unlocked gnome-keyring for the temporary
+ * `home`, so the host's keychain commands work without touching a real one.
+ */
 export async function startKeyring(home: string): Promise<SessionKeyring> {
   const base = {
     HOME: home,

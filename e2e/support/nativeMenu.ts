@@ -14,9 +14,11 @@ function xdotool(display: Display, ...args: string[]): string {
 const visibleWindows = (display: Display) =>
   xdotool(display, 'search', '--onlyvisible', '--class', 'quillhaven').split('\n').filter(Boolean);
 
-/// Chooses an item of a menu of the window's menu bar as a user does: a click
-/// on the menu's title (its left edge at `menuX` in the bar), then the arrow
-/// keys down to the item and Enter. `index` counts items, separators skipped.
+/**
+ * Chooses an item of a menu of the window's menu bar as a user does: a click
+ * on the menu's title (its left edge at `menuX` in the bar), then the arrow
+ * keys down to the item and Enter. `index` counts items, separators skipped.
+ */
 export async function chooseMenuItem(display: Display, windowTitle: string, menuX: number, index: number) {
   const window = await waitFor(
     async () => xdotool(display, 'search', '--onlyvisible', '--name', windowTitle).split('\n').find(Boolean),

@@ -4,30 +4,30 @@ import type {} from '../../web/screens/notebook/viewTestHook';
 import { appUrl, collectErrors } from './browser';
 import type {} from './homeApp';
 
-/// What a notebook is seeded with through the store's test hook.
+/** What a notebook is seeded with through the store's test hook. */
 export interface NotebookSeed {
-  /// One entry per page: its text HTML.
+  /** One entry per page: its text HTML. */
   pages: string[];
   lastPage?: number;
   lineSpacing?: number;
-  /// Further fields per page number (1-based).
+  /** Further fields per page number (1-based). */
   details?: Record<number, Record<string, unknown>>;
   title?: string;
 }
 
-/// The open notebook of the app, reached from the root in a context of its own.
+/** The open notebook of the app, reached from the root in a context of its own. */
 export interface OpenNotebook {
   context: BrowserContext;
   page: Page;
   errors: string[];
   notebookId: string;
-  /// The `.page` element on `side` of the spread.
+  /** The `.page` element on `side` of the spread. */
   side: (side: 'left' | 'right') => Locator;
-  /// The live text of page number `n`.
+  /** The live text of page number `n`. */
   text: (n: number) => Locator;
-  /// Waits until the spread k shows with its editors.
+  /** Waits until the spread k shows with its editors. */
   spreadShown: (k: number) => Promise<void>;
-  /// Leaves the notebook and opens it again.
+  /** Leaves the notebook and opens it again. */
   reopen: () => Promise<void>;
 }
 
@@ -46,12 +46,12 @@ export async function openNotebook(
   }: {
     clock?: boolean;
     reduceMotion?: boolean;
-    /// The page reports the system's reduced-motion preference as on.
+    /** The page reports the system's reduced-motion preference as on. */
     systemReducedMotion?: boolean;
     viewport?: { width: number; height: number };
     timezoneId?: string;
     locale?: string;
-    /// Runs in the page before the app's own script.
+    /** Runs in the page before the app's own script. */
     initScript?: () => void;
   } = {},
 ): Promise<OpenNotebook> {
@@ -113,8 +113,10 @@ export async function openNotebook(
   };
 }
 
-/// The lines of page 1 (which shows its date and title) and of any other
-/// page, measured on a notebook of its own with the default layout.
+/**
+ * The lines of page 1 (which shows its date and title) and of any other
+ * page, measured on a notebook of its own with the default layout.
+ */
 export async function measurePageRows(browser: Browser): Promise<[number, number]> {
   const probe = await openNotebook(browser, { pages: ['', ''] });
   const rows = await probe.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)));
@@ -122,7 +124,7 @@ export async function measurePageRows(browser: Browser): Promise<[number, number
   return rows as [number, number];
 }
 
-/// Drags from the left page's text onto the right page's: a selection across the spread.
+/** Drags from the left page's text onto the right page's: a selection across the spread. */
 export async function selectAcrossSpread(nb: OpenNotebook): Promise<void> {
   const from = (await nb.text(1).boundingBox())!;
   const to = (await nb.text(2).boundingBox())!;
@@ -132,12 +134,14 @@ export async function selectAcrossSpread(nb: OpenNotebook): Promise<void> {
   await nb.page.mouse.up();
 }
 
-/// The flow has come to rest: no turn, no queued text, no undo or redo
-/// under way (one may wait for its page's turn), the text of all pages the
-/// same over two looks 150 ms apart, and (when `fitting`) no page past its
-/// limit. After an undo or redo step a page may stand past its
-/// limit until its next edit: a flow move undone apart from the change that
-/// caused it brings back the moment before the cut, and undo starts no flow.
+/**
+ * The flow has come to rest: no turn, no queued text, no undo or redo
+ * under way (one may wait for its page's turn), the text of all pages the
+ * same over two looks 150 ms apart, and (when `fitting`) no page past its
+ * limit. After an undo or redo step a page may stand past its
+ * limit until its next edit: a flow move undone apart from the change that
+ * caused it brings back the moment before the cut, and undo starts no flow.
+ */
 export async function flowAtRest(nb: OpenNotebook, fitting = true): Promise<void> {
   let last = '';
   await expect

@@ -1,15 +1,15 @@
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
 import { appUrl, collectErrors } from './browser';
 
-/// The two-page editor harness of test builds, opened in a context of its own.
+/** The two-page editor harness of test builds, opened in a context of its own. */
 export interface PagesHarnessPage {
   context: BrowserContext;
   page: Page;
   errors: string[];
   ids: string[];
-  /// The `.page` element of page `index`.
+  /** The `.page` element of page `index`. */
   pageEl: (index: number) => Locator;
-  /// The live text of page `index`.
+  /** The live text of page `index`. */
   text: (index: number) => Locator;
 }
 
@@ -30,9 +30,9 @@ export async function openPagesHarness(
   return { context, page, errors, ids, pageEl, text };
 }
 
-/// One paragraph per line, so a page fills the same whatever its spacing.
+/** One paragraph per line, so a page fills the same whatever its spacing. */
 export const filler = (rows: number, tag = 'f') =>
   Array.from({ length: rows }, (_, i) => `<p>${tag}${i}</p>`).join('');
 export const words = (tag: string, n: number) => Array.from({ length: n }, (_, i) => `${tag}${i}`).join(' ');
-/// Text compared with its white space folded.
+/** Text compared with its white space folded. */
 export const fold = (text: string) => text.replace(/\s+/g, ' ').trim();

@@ -1,7 +1,7 @@
 // Real pen, mouse and touch input through the DevTools protocol, in page
 // pixels of one page of the harness or the notebook view.
 
-/// Sends one DevTools command (Playwright's and Puppeteer's sessions both fit).
+/** Sends one DevTools command (Playwright's and Puppeteer's sessions both fit). */
 export type SendCommand = (method: string, params: Record<string, unknown>) => Promise<unknown>;
 
 export interface Box {
@@ -13,7 +13,7 @@ export interface Box {
 
 export const PAGE_WIDTH = 560;
 
-/// The screen point of page point (x, y) on a page shown in `box`.
+/** The screen point of page point (x, y) on a page shown in `box`. */
 export const onScreen = (box: Box, x: number, y: number) => ({
   x: box.left + (x * box.width) / PAGE_WIDTH,
   y: box.top + (y * box.width) / PAGE_WIDTH,
@@ -24,7 +24,7 @@ export interface StrokeOptions {
   force?: number;
 }
 
-/// Presses at the first point, moves through the others and lifts at the last.
+/** Presses at the first point, moves through the others and lifts at the last. */
 export async function stroke(send: SendCommand, box: Box, points: [number, number][], options: StrokeOptions = {}) {
   const { pointerType = 'pen', force = 0.5 } = options;
   const at = (i: number) => onScreen(box, points[i][0], points[i][1]);
@@ -43,8 +43,10 @@ export async function stroke(send: SendCommand, box: Box, points: [number, numbe
   });
 }
 
-/// A finger touching at the first point and moving through the others;
-/// `lift` false leaves it down.
+/**
+ * A finger touching at the first point and moving through the others;
+ * `lift` false leaves it down.
+ */
 export async function touch(send: SendCommand, box: Box, points: [number, number][], lift = true) {
   const at = (i: number) => [{ ...onScreen(box, points[i][0], points[i][1]), id: 1 }];
   await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });

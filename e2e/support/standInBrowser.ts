@@ -3,17 +3,19 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export interface StandInBrowser {
-  /// PATH for the host, with the stand-in `xdg-open` first.
+  /** PATH for the host, with the stand-in `xdg-open` first. */
   path: string;
   env: Record<string, string>;
-  /// The steps the stand-in logged, in order.
+  /** The steps the stand-in logged, in order. */
   steps(): Record<string, unknown>[];
-  /// How the next sign-ins behave: the request line in two packets or one.
+  /** How the next sign-ins behave: the request line in two packets or one. */
   control(options: { split?: boolean }): void;
 }
 
-/// A stand-in `xdg-open` that plays the browser (standInBrowser/browser.mjs).
-/// The host must not have FOLIO_TEST_OPENER_LOG set, which replaces the launch.
+/**
+ * A stand-in `xdg-open` that plays the browser (standInBrowser/browser.mjs).
+ * The host must not have FOLIO_TEST_OPENER_LOG set, which replaces the launch.
+ */
 export function makeStandInBrowser(): StandInBrowser {
   const bin = mkdtempSync(join(tmpdir(), 'folio-browser-'));
   const script = resolve('e2e/support/standInBrowser/browser.mjs');

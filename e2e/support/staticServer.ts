@@ -19,7 +19,7 @@ async function isFile(path: string) {
   }
 }
 
-/// Serves a web build the way the host does: unknown paths answer the start page.
+/** Serves a web build the way the host does: unknown paths answer the start page. */
 export async function serveDirectory(root: string): Promise<{ url: string; server: Server; close(): Promise<void> }> {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname).replace(/\/$/, '');

@@ -13,8 +13,10 @@ import { SaveFailureBanner } from '../platform/SaveFailureBanner';
 import { UnsavedTextBanner } from './UnsavedTextBanner';
 import { useDeepLinks } from './useDeepLinks';
 
-/// The screen shown: the shelf, a notebook's cover or the open notebook. It
-/// lives in memory only: the address never changes and a reload starts at home.
+/**
+ * The screen shown: the shelf, a notebook's cover or the open notebook. It
+ * lives in memory only: the address never changes and a reload starts at home.
+ */
 export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: 'notebook'; id: string };
 
 const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
@@ -32,9 +34,11 @@ const pagesHarnessRequested = __FOLIO_TEST_BUILD__ && new URLSearchParams(locati
 // Test builds only: tests open a notebook straight from the root.
 const notebookTestHook = __FOLIO_TEST_BUILD__ ? () => import('../screens/notebook/viewTestHook') : null;
 
-/// The one component the page mounts: route, application-wide jobs, the
-/// notice bar, the banners of changes not saved and the dialogs that live above every
-/// screen.
+/**
+ * The one component the page mounts: route, application-wide jobs, the
+ * notice bar, the banners of changes not saved and the dialogs that live above every
+ * screen.
+ */
 export function AppRoot() {
   const [route, setRoute] = useState<Route>({ name: 'home' });
   const [notice, setNotice] = useState('');

@@ -4,8 +4,10 @@ import { FULLSCREEN_BAR_HIDE_MS } from '../platform/constants';
 import { IS_MAC, setFullscreen, toggleFullscreen } from '../platform/fullscreen';
 import { useFullscreen } from './useFullscreen';
 
-/// F11 on every screen, and in full screen (there is no title bar then) a bar
-/// that slides in from a thin strip along the top edge.
+/**
+ * F11 on every screen, and in full screen (there is no title bar then) a bar
+ * that slides in from a thin strip along the top edge.
+ */
 export function FullscreenBar() {
   const fullscreen = useFullscreen();
   const [shown, setShown] = useState(false);

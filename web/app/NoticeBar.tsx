@@ -1,4 +1,4 @@
-/// The root's status strip across the top; it stays until dismissed.
+/** The root's status strip across the top; it stays until dismissed. */
 export function NoticeBar({ text, onDismiss }: { text: string; onDismiss: () => void }) {
   if (!text) return null;
   return (

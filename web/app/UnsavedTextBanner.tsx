@@ -9,9 +9,11 @@ interface Unsaved extends UnsavedPageText {
   place: Awaited<ReturnType<typeof pagePlace>>;
 }
 
-/// Tells the user, on whatever screen, that a change to a page could not be
-/// saved, and gives them its text. It stays until dismissed: the words exist
-/// nowhere else. Several such changes are shown one after the other.
+/**
+ * Tells the user, on whatever screen, that a change to a page could not be
+ * saved, and gives them its text. It stays until dismissed: the words exist
+ * nowhere else. Several such changes are shown one after the other.
+ */
 export function UnsavedTextBanner() {
   const [queue, setQueue] = useState<Unsaved[]>([]);
   const [copyState, setCopyState] = useState<'idle' | 'copied' | 'failed'>('idle');

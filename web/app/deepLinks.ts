@@ -1,8 +1,10 @@
 import { DEEP_LINK_MISSING_NOTICE, DEEP_LINK_PATTERN } from '../platform/constants';
 
-/// The notebook id of the first URL of a deep-link list, or null when there is
-/// none or it does not match `folioverse://open/<id>` (anything after the id is
-/// ignored).
+/**
+ * The notebook id of the first URL of a deep-link list, or null when there is
+ * none or it does not match `folioverse://open/<id>` (anything after the id is
+ * ignored).
+ */
 export function deepLinkNotebookId(urls: readonly string[] | null | undefined): string | null {
   const first = urls?.[0] ?? '';
   return DEEP_LINK_PATTERN.exec(first)?.[1] ?? null;
@@ -15,8 +17,10 @@ export interface DeepLinkActions {
   showNotice(text: string): void;
 }
 
-/// Opens the cover of the linked notebook from any screen, or says that it is
-/// not here (missing or in the trash).
+/**
+ * Opens the cover of the linked notebook from any screen, or says that it is
+ * not here (missing or in the trash).
+ */
 export async function handleDeepLinks(urls: readonly string[] | null | undefined, actions: DeepLinkActions) {
   const id = deepLinkNotebookId(urls);
   if (id === null) return;

@@ -4,8 +4,10 @@ import { handleDeepLinks } from './deepLinks';
 import type { DeepLinkActions } from './deepLinks';
 import type { UnlistenFn } from '../platform/host';
 
-/// Desktop host only: the start-up link, then each link a second launch hands
-/// over.
+/**
+ * Desktop host only: the start-up link, then each link a second launch hands
+ * over.
+ */
 export function useDeepLinks(actions: DeepLinkActions) {
   const handle = useEffectEvent((urls: string[] | null) => {
     // A link whose notebook cannot be looked up opens nothing, as a bad link does.

@@ -2,8 +2,10 @@ import { useEffect, useState } from 'react';
 import { FULLSCREEN_EVENT } from '../platform/constants';
 import { isFullscreen } from '../platform/fullscreen';
 
-/// The window's full-screen state, re-read on every resize, switch and
-/// document full-screen change (the system can switch it too).
+/**
+ * The window's full-screen state, re-read on every resize, switch and
+ * document full-screen change (the system can switch it too).
+ */
 export function useFullscreen(): boolean {
   const [on, setOn] = useState(false);
   useEffect(() => {

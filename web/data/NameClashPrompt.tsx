@@ -9,9 +9,11 @@ interface ClashRequest {
   resolve: (answer: ClashAnswer) => void;
 }
 
-/// Asks what to do with a restored notebook whose title is taken. Mounted once
-/// by the root; questions from every caller queue here and are answered one
-/// at a time. It cannot be dismissed without an answer.
+/**
+ * Asks what to do with a restored notebook whose title is taken. Mounted once
+ * by the root; questions from every caller queue here and are answered one
+ * at a time. It cannot be dismissed without an answer.
+ */
 export function NameClashDialog() {
   // The queue lives in a ref so that unmounting can answer every question,
   // including ones that arrived after the last render.

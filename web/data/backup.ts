@@ -28,7 +28,7 @@ class PictureSlots {
     return `${this.marker}${this.blobs.length - 1}`;
   }
 
-  /// The JSON text with each marker replaced by its picture's data URL.
+  /** The JSON text with each marker replaced by its picture's data URL. */
   async parts(json: string): Promise<BlobPart[]> {
     const pictures = await Promise.all(this.blobs.map(blobToDataUrlBytes));
     // JSON writes U+0000 as the six characters \u0000.
@@ -105,7 +105,7 @@ function backupPage(page: Page, pictures: PictureSlots): BackupPage {
   };
 }
 
-/// The notebook with all its pages and pictures as a `.diary` document.
+/** The notebook with all its pages and pictures as a `.diary` document. */
 export async function buildBackup(notebookId: string): Promise<Blob> {
   const notebook = await db.notebooks.get(notebookId);
   if (!notebook) throw new Error(NOTEBOOK_NOT_FOUND);
@@ -121,8 +121,10 @@ export async function buildBackup(notebookId: string): Promise<Blob> {
   return new Blob(await pictures.parts(JSON.stringify(doc)), { type: BACKUP_MEDIA_TYPE });
 }
 
-/// A backup's title and fingerprint without restoring it; null for anything
-/// that is not a backup.
+/**
+ * A backup's title and fingerprint without restoring it; null for anything
+ * that is not a backup.
+ */
 export async function inspectBackupBlob(blob: Blob): Promise<{ title: string; fingerprint: string } | null> {
   try {
     const doc = await readBackupDocument(blob);

@@ -9,8 +9,10 @@ import { normalizePage } from './pages';
 import { PICTURE_SOURCE } from '../document/extensions/pageImage';
 import { reloadedHtml } from '../document/schema';
 
-/// A parsed document that passed the shape test: its `notebook` is an object
-/// and its `pages` an array; nothing inside them is trusted yet.
+/**
+ * A parsed document that passed the shape test: its `notebook` is an object
+ * and its `pages` an array; nothing inside them is trusted yet.
+ */
 export interface UncheckedBackup {
   format: string;
   version: unknown;
@@ -22,13 +24,15 @@ export function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null;
 }
 
-/// The first `max` UTF-16 code units of a string; anything else is "".
+/** The first `max` UTF-16 code units of a string; anything else is "". */
 export function cutText(value: unknown, max: number): string {
   return typeof value === 'string' ? value.slice(0, max) : '';
 }
 
-/// Reads and parses a backup; fails with `NOT_A_BACKUP` for anything that is
-/// not one (the version and page count are the caller's to check).
+/**
+ * Reads and parses a backup; fails with `NOT_A_BACKUP` for anything that is
+ * not one (the version and page count are the caller's to check).
+ */
 export async function readBackupDocument(file: Blob): Promise<UncheckedBackup> {
   let doc: unknown;
   try {
@@ -62,12 +66,12 @@ pagePurifier.addHook('uponSanitizeAttribute', (node, data) => {
   }
 });
 
-/// Page HTML as restore stores it: cut, then cleaned.
+/** Page HTML as restore stores it: cut, then cleaned. */
 export function cleanPageHtml(value: unknown): string {
   return pagePurifier.sanitize(cutText(value, RESTORE_LIMITS.contentHTML));
 }
 
-/// SHA-256 of the UTF-8 bytes of `text`, as 64 lower-case hex digits.
+/** SHA-256 of the UTF-8 bytes of `text`, as 64 lower-case hex digits. */
 export async function sha256Hex(text: string): Promise<string> {
   const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
   return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
@@ -80,17 +84,19 @@ export interface FingerprintEntry {
   shapes: number;
 }
 
-/// Tells whether two notebooks hold the same pages: their titles, HTML and
-/// object counts, in order. HTML is compared as the page shows once loaded,
-/// so that a difference in form only (attribute order, an attribute the
-/// editor puts back) does not count; a page never written stays "".
+/**
+ * Tells whether two notebooks hold the same pages: their titles, HTML and
+ * object counts, in order. HTML is compared as the page shows once loaded,
+ * so that a difference in form only (attribute order, an attribute the
+ * editor puts back) does not count; a page never written stays "".
+ */
 export function contentFingerprint(entries: FingerprintEntry[]): Promise<string> {
   return sha256Hex(
     JSON.stringify(entries.map((e) => [e.title, e.contentHTML && reloadedHtml(e.contentHTML), e.images, e.shapes])),
   );
 }
 
-/// The fingerprint of a stored notebook.
+/** The fingerprint of a stored notebook. */
 export async function localFingerprint(notebookId: string): Promise<string> {
   const pages = await db.pages.where('notebookId').equals(notebookId).toArray();
   pages.sort((a, b) => a.pageNumber - b.pageNumber);
@@ -104,8 +110,10 @@ export async function localFingerprint(notebookId: string): Promise<string> {
   );
 }
 
-/// The fingerprint of the notebook that restoring the document would make,
-/// when every shape in it has a known kind. A null page makes it fail.
+/**
+ * The fingerprint of the notebook that restoring the document would make,
+ * when every shape in it has a known kind. A null page makes it fail.
+ */
 export function backupFingerprint(doc: UncheckedBackup): Promise<string> {
   return contentFingerprint(
     doc.pages.map((entry) => {

@@ -20,7 +20,7 @@ export const DB_SCHEMA_V2 = {
 /** Page times are summed modulo this in a notebook's change mark. */
 export const CHANGE_MARK_MODULUS = 2 ** 32;
 
-/// Longest title before a numbering suffix, in UTF-16 code units.
+/** Longest title before a numbering suffix, in UTF-16 code units. */
 export const TITLE_MAX = 100;
 export const DEFAULT_TITLE_PREFIX = 'Notebook #';
 
@@ -30,7 +30,7 @@ export const NOTE_SIZE_MAX = 300;
 export const NOTE_DEFAULT_SIZE = 150;
 export const SHAPE_COLOR_DEFAULT = '#2a2a2a';
 
-/// Values the notebook menu offers; absent means 1, 0 and true.
+/** Values the notebook menu offers; absent means 1, 0 and true. */
 export const LINE_SPACINGS: readonly number[] = [0.85, 1, 1.25];
 export const MARGIN_INSETS: readonly number[] = [-16, 0, 24];
 
@@ -52,7 +52,7 @@ export const SHAPE_KINDS: readonly ShapeKind[] = [
   'note',
 ];
 
-/// The first row is the default wherever a theme is missing or unknown.
+/** The first row is the default wherever a theme is missing or unknown. */
 export const COVER_THEMES: readonly CoverTheme[] = [
   { id: 'classic', label: 'Classic', emoji: '\u{1F4D5}' },
   { id: 'minimal', label: 'Minimal', emoji: '\u{1F4D8}' },
@@ -65,7 +65,7 @@ export const COVER_THEMES: readonly CoverTheme[] = [
   { id: 'mustard', label: 'Mustard', emoji: '\u{1F33B}' },
 ];
 
-/// Sticky-note paper colours; the first is the default fill.
+/** Sticky-note paper colours; the first is the default fill. */
 export const NOTE_COLORS: readonly NamedColor[] = [
   { name: 'Yellow', value: '#fff3a3' },
   { name: 'Pink', value: '#ffc9dd' },
@@ -74,7 +74,7 @@ export const NOTE_COLORS: readonly NamedColor[] = [
   { name: 'Orange', value: '#ffd9a8' },
 ];
 
-/// Highlighter colours; the first is the highlight mark's default.
+/** Highlighter colours; the first is the highlight mark's default. */
 export const HIGHLIGHT_COLORS: readonly NamedColor[] = [
   { name: 'Yellow', value: '#fff176' },
   { name: 'Green', value: '#a8f0a0' },
@@ -83,18 +83,22 @@ export const HIGHLIGHT_COLORS: readonly NamedColor[] = [
   { name: 'Orange', value: '#ffcc80' },
 ];
 
-/// Local-storage keys: the delete-from-Drive preference, and where the
-/// removal queue was kept before it moved to the bookkeeping table.
+/**
+ * Local-storage keys: the delete-from-Drive preference, and where the
+ * removal queue was kept before it moved to the bookkeeping table.
+ */
 export const STORAGE_KEYS = {
   deleteRemote: 'fv:drive:deleteRemote',
   pendingRemove: 'fv:drive:pendingRemove',
 } as const;
 
-/// Bookkeeping keys of Drive sync: the last run, the records of each Drive
-/// folder (the folder id follows the prefix; none for records taken over
-/// before any run named their folder) and the removal queue.
-/// Local-storage keys (JSON values) where earlier versions kept the Drive
-/// sync's records, read once to take them over into the bookkeeping table.
+/**
+ * Bookkeeping keys of Drive sync: the last run, the records of each Drive
+ * folder (the folder id follows the prefix; none for records taken over
+ * before any run named their folder) and the removal queue.
+ * Local-storage keys (JSON values) where earlier versions kept the Drive
+ * sync's records, read once to take them over into the bookkeeping table.
+ */
 export const LEGACY_DRIVE_KEYS = {
   state: 'fv:drive:state',
   files: 'fv:drive:files',
@@ -120,7 +124,7 @@ export const BACKUP_MEDIA_TYPE = 'application/json';
 export const MAX_BACKUP_PAGES = 20000;
 export const RESTORED_TITLE = 'Restored notebook';
 
-/// Bounds applied to every field read from a backup, in UTF-16 code units.
+/** Bounds applied to every field read from a backup, in UTF-16 code units. */
 export const RESTORE_LIMITS = {
   notebookTitle: 200,
   owner: 200,

@@ -6,18 +6,20 @@ const IMAGE_DATA_URL = new RegExp(`^data:image/(${BACKUP_IMAGE_FORMATS.join('|')
 const BASE64 = new TextEncoder().encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/');
 const PAD = 61; // '='
 
-/// A PNG, JPEG or WebP picture as base64, with nothing after it.
+/** A PNG, JPEG or WebP picture as base64, with nothing after it. */
 export function isImageDataUrl(value: unknown): value is string {
   return typeof value === 'string' && IMAGE_DATA_URL.test(value);
 }
 
-/// Whether a picture of this media type survives a backup and its restore.
+/** Whether a picture of this media type survives a backup and its restore. */
 export function backupKeepsImageType(type: string): boolean {
   return BACKUP_IMAGE_FORMATS.some((format) => type === `image/${format}`);
 }
 
-/// The blob as a data URL in ASCII bytes, as it reads inside a JSON string. Written as bytes, not as a string,
-/// so that megabytes of pictures need no string building or re-encoding.
+/**
+ * The blob as a data URL in ASCII bytes, as it reads inside a JSON string. Written as bytes, not as a string,
+ * so that megabytes of pictures need no string building or re-encoding.
+ */
 export async function blobToDataUrlBytes(blob: Blob): Promise<Uint8Array> {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   // Written as JSON would write it: a media type may hold a quote or backslash.
@@ -43,8 +45,10 @@ export async function blobToDataUrlBytes(blob: Blob): Promise<Uint8Array> {
   return out;
 }
 
-/// Decodes a data URL that passed `isImageDataUrl`; null when its base64 text
-/// is malformed (a stray "=" inside, a bad length).
+/**
+ * Decodes a data URL that passed `isImageDataUrl`; null when its base64 text
+ * is malformed (a stray "=" inside, a bad length).
+ */
 export function imageDataUrlToBlob(url: string): Blob | null {
   const comma = url.indexOf(',');
   const type = url.slice('data:'.length, url.indexOf(';'));

@@ -16,8 +16,10 @@ export function createClashMemo(): ClashMemo {
   return { remembered: null };
 }
 
-/// The memo's remembered choice, else the prompt's answer; with no prompt
-/// mounted the notebook is added under its numbered title.
+/**
+ * The memo's remembered choice, else the prompt's answer; with no prompt
+ * mounted the notebook is added under its numbered title.
+ */
 export async function askNameClash(info: ClashInfo, memo: ClashMemo): Promise<ClashChoice> {
   if (memo.remembered !== null) return memo.remembered;
   if (!clashPrompt) return 'add';

@@ -13,22 +13,26 @@ const CONTROL_RUN = /[\u0000-\u001f\u007f]+/g;
 const WHITE_RUN = new RegExp(`[${WHITE_SPACE}]+`, 'g');
 const OUTER_WHITE = new RegExp(`^[${WHITE_SPACE}]+|[${WHITE_SPACE}]+$`, 'g');
 
-/// The first `max` code units of `text`, one fewer when the cut would split a
-/// surrogate pair.
+/**
+ * The first `max` code units of `text`, one fewer when the cut would split a
+ * surrogate pair.
+ */
 function cutUnits(text: string, max: number): string {
   if (text.length <= max) return text;
   const last = text.charCodeAt(max - 1);
   return text.slice(0, last >= 0xd800 && last <= 0xdbff ? max - 1 : max);
 }
 
-/// Control characters and runs of white space become single spaces; trimmed
-/// and cut to 100 code units.
+/**
+ * Control characters and runs of white space become single spaces; trimmed
+ * and cut to 100 code units.
+ */
 export function cleanTitle(text: string): string {
   const spaced = text.replace(CONTROL_RUN, ' ').replace(WHITE_RUN, ' ').replace(OUTER_WHITE, '');
   return cutUnits(spaced, TITLE_MAX).replace(OUTER_WHITE, '');
 }
 
-/// The cleaned title, or its first " (n)" form not taken (compared in lower case).
+/** The cleaned title, or its first " (n)" form not taken (compared in lower case). */
 export function uniqueTitleAmong(title: string, takenLower: ReadonlySet<string>): string {
   const t = cleanTitle(title);
   if (!takenLower.has(t.toLowerCase())) return t;
@@ -46,13 +50,15 @@ async function takenTitles(exceptId?: string): Promise<Set<string>> {
   return taken;
 }
 
-/// A title no other notebook holds, the trash included.
+/** A title no other notebook holds, the trash included. */
 export async function uniqueNotebookTitle(title: string, exceptId?: string): Promise<string> {
   return uniqueTitleAmong(title, await takenTitles(exceptId));
 }
 
-/// Start-up repair: the oldest of equal titles keeps it, later ones are
-/// numbered. `updatedAt` is not touched.
+/**
+ * Start-up repair: the oldest of equal titles keeps it, later ones are
+ * numbered. `updatedAt` is not touched.
+ */
 export async function makeTitlesUnique(): Promise<void> {
   const notebooks = (await db.notebooks.toArray()).sort((a, b) => a.createdAt - b.createdAt);
   const taken = new Set<string>();
@@ -63,7 +69,7 @@ export async function makeTitlesUnique(): Promise<void> {
   }
 }
 
-/// "Notebook #n" with the smallest n from 1 that no notebook uses.
+/** "Notebook #n" with the smallest n from 1 that no notebook uses. */
 export async function nextDefaultTitle(): Promise<string> {
   const pattern = new RegExp(`^${DEFAULT_TITLE_PREFIX}([0-9]+)$`);
   const used = new Set<number>();
@@ -76,7 +82,7 @@ export async function nextDefaultTitle(): Promise<string> {
   return `${DEFAULT_TITLE_PREFIX}${n}`;
 }
 
-/// Adds a notebook and its first page (dated today, its rows shown).
+/** Adds a notebook and its first page (dated today, its rows shown). */
 export async function createNotebook(title: string, owner: string, startDate: string, theme: string): Promise<Notebook> {
   const now = Date.now();
   const notebook: Notebook = {
@@ -93,8 +99,10 @@ export async function createNotebook(title: string, owner: string, startDate: st
   return notebook;
 }
 
-/// Writes the changes with `updatedAt` = now. A blank title keeps the stored
-/// one; a field passed as undefined is removed from the record.
+/**
+ * Writes the changes with `updatedAt` = now. A blank title keeps the stored
+ * one; a field passed as undefined is removed from the record.
+ */
 export async function updateNotebook(id: string, changes: NotebookChanges): Promise<void> {
   const patch: NotebookChanges & { updatedAt: number } = { ...changes, updatedAt: Date.now() };
   if ('title' in changes) {
@@ -117,12 +125,12 @@ export async function markOpened(id: string): Promise<void> {
     });
 }
 
-/// Moves to the trash; the pages and `updatedAt` stay.
+/** Moves to the trash; the pages and `updatedAt` stay. */
 export async function trashNotebook(id: string): Promise<void> {
   await db.notebooks.update(id, { deletedAt: Date.now() });
 }
 
-/// Back onto the shelf, numbered when a newer notebook took its title meanwhile.
+/** Back onto the shelf, numbered when a newer notebook took its title meanwhile. */
 export async function restoreFromTrash(id: string): Promise<void> {
   const notebook = await db.notebooks.get(id);
   if (!notebook) return;
@@ -143,8 +151,10 @@ export async function emptyTrash(): Promise<void> {
   for (const id of trashed) await deleteNotebookForever(id);
 }
 
-/// Removes the notebook with all its pages in one transaction, which also
-/// queues its Drive copy for removal when the user asked for that.
+/**
+ * Removes the notebook with all its pages in one transaction, which also
+ * queues its Drive copy for removal when the user asked for that.
+ */
 export async function deleteNotebookForever(id: string): Promise<void> {
   const fromDrive = isDeleteFromDriveOn();
   await driveBookkeepingReady();
@@ -155,8 +165,10 @@ export async function deleteNotebookForever(id: string): Promise<void> {
   });
 }
 
-/// A new notebook holding copies of the pages of `ids`, in that order. The
-/// sources are not changed.
+/**
+ * A new notebook holding copies of the pages of `ids`, in that order. The
+ * sources are not changed.
+ */
 export async function mergeNotebooks(ids: string[], title: string): Promise<Notebook> {
   const sources = (await db.notebooks.bulkGet(ids)).filter((nb): nb is Notebook => nb !== undefined);
   if (sources.length < 2) throw new Error(MERGE_TOO_FEW);
@@ -243,8 +255,10 @@ export async function computeChangeState(
   return { stamp: times.stamp(notebookUpdatedAt), mark: times.mark(notebookUpdatedAt) };
 }
 
-/// The largest of `since` and the `updatedAt` of the notebook's pages; with
-/// the notebook's own `updatedAt` as `since` this is its change stamp.
+/**
+ * The largest of `since` and the `updatedAt` of the notebook's pages; with
+ * the notebook's own `updatedAt` as `since` this is its change stamp.
+ */
 export async function computeChangeStamp(notebookId: string, since: number): Promise<number> {
   let stamp = since;
   await db.pages

@@ -5,9 +5,11 @@
 // its edit settles with nothing queued behind it.
 const chains = new Map<string, Promise<void>>();
 
-/// Runs `step` once every earlier object edit of each page in `pageIds` has
-/// settled, failed or not; later edits of those pages wait for it. The result
-/// rejects when `step` fails, without stopping the edits queued after it.
+/**
+ * Runs `step` once every earlier object edit of each page in `pageIds` has
+ * settled, failed or not; later edits of those pages wait for it. The result
+ * rejects when `step` fails, without stopping the edits queued after it.
+ */
 export function chainObjectEdits<T>(pageIds: readonly string[], step: () => Promise<T>): Promise<T> {
   const previous = pageIds.map((id) => chains.get(id) ?? Promise.resolve());
   const run = Promise.all(previous).then(step);

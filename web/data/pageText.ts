@@ -2,19 +2,23 @@ import { reloadedHtml } from '../document/schema';
 import { db } from './db';
 import { updatePage } from './pages';
 
-/// Whether two stored texts show the same page once loaded: an empty record
-/// and the empty paragraph an editor saves for it are one page.
+/**
+ * Whether two stored texts show the same page once loaded: an empty record
+ * and the empty paragraph an editor saves for it are one page.
+ */
 export function readAlike(a: string, b: string): boolean {
   return a === b || reloadedHtml(a) === reloadedHtml(b);
 }
 
 const same = (a: string, b: string) => a === b;
 
-/// Writes a page's text only while its record still holds `expected` (as
-/// `matches` compares, byte for byte unless given), in one transaction, so a
-/// write that came in between is never overwritten. `along`, the text of
-/// another page, is written in the same transaction when the write takes
-/// place. Resolves to whether it wrote.
+/**
+ * Writes a page's text only while its record still holds `expected` (as
+ * `matches` compares, byte for byte unless given), in one transaction, so a
+ * write that came in between is never overwritten. `along`, the text of
+ * another page, is written in the same transaction when the write takes
+ * place. Resolves to whether it wrote.
+ */
 export async function replacePageText(
   pageId: string,
   expected: string,
@@ -31,7 +35,7 @@ export async function replacePageText(
   });
 }
 
-/// The page's stored text; null when the page is gone.
+/** The page's stored text; null when the page is gone. */
 export async function readPageText(pageId: string): Promise<string | null> {
   return (await db.pages.get(pageId))?.contentHTML ?? null;
 }

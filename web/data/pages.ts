@@ -8,19 +8,21 @@ import { db } from './db';
 import type { Page, PlacedImage, SearchHit, Shape, ShapeKind, StickyNote } from './types';
 import { newId, todayUtc } from './values';
 
-/// A stored page as every reader sees it: a record without `shapes` has none.
+/** A stored page as every reader sees it: a record without `shapes` has none. */
 export function normalizePage(page: Page): Page {
   return Array.isArray(page.shapes) ? page : { ...page, shapes: [] };
 }
 
-/// The notebook's pages in page-number order.
+/** The notebook's pages in page-number order. */
 export async function loadPages(notebookId: string): Promise<Page[]> {
   const pages = await db.pages.where('notebookId').equals(notebookId).toArray();
   return pages.sort((a, b) => a.pageNumber - b.pageNumber).map(normalizePage);
 }
 
-/// Adds a blank page taking number `at` (1 to count + 1; absent appends) and
-/// moves the later pages up by one, leaving their `updatedAt` alone.
+/**
+ * Adds a blank page taking number `at` (1 to count + 1; absent appends) and
+ * moves the later pages up by one, leaving their `updatedAt` alone.
+ */
 export async function insertPage(notebookId: string, at?: number): Promise<Page> {
   return db.transaction('rw', db.pages, async () => {
     // Counting and reading inside the transaction keeps two insertions from
@@ -59,20 +61,22 @@ export async function insertPage(notebookId: string, at?: number): Promise<Page>
   });
 }
 
-/// Writes the given fields and `updatedAt` = now; a missing page is left alone.
+/** Writes the given fields and `updatedAt` = now; a missing page is left alone. */
 export async function updatePage(pageId: string, changes: Partial<Omit<Page, 'id'>>): Promise<void> {
   await db.pages.update(pageId, { ...changes, updatedAt: Date.now() });
 }
 
-/// A bookmark is not a content change: `updatedAt` stays.
+/** A bookmark is not a content change: `updatedAt` stays. */
 export async function setBookmarked(pageId: string, flag: boolean): Promise<void> {
   await db.pages.update(pageId, { bookmarked: flag });
 }
 
 type MetaPage = Pick<Page, 'pageNumber' | 'date' | 'title' | 'tags' | 'showDate' | 'showTitle' | 'showTags'>;
 
-/// Whether the date, title and tags rows show: the stored flag when there is
-/// one, else on page 1 or when the row has something in it.
+/**
+ * Whether the date, title and tags rows show: the stored flag when there is
+ * one, else on page 1 or when the row has something in it.
+ */
 export const metaVisibility = {
   date: (page: MetaPage): boolean => page.showDate ?? (page.pageNumber === 1 || page.date !== ''),
   title: (page: MetaPage): boolean => page.showTitle ?? (page.pageNumber === 1 || page.title !== ''),
@@ -106,8 +110,10 @@ export function makeStickyNote(x: number, y: number, fill: string): StickyNote {
 const BLOCK_END = /<\/(?:p|div|li|h[1-6]|tr|td|th|blockquote)\s*>/gi;
 const LINE_BREAK = /<br\s*\/?>/gi;
 
-/// The plain text of page HTML, with `separator` (a space unless given) where
-/// blocks and lines end.
+/**
+ * The plain text of page HTML, with `separator` (a space unless given) where
+ * blocks and lines end.
+ */
 export function htmlToText(html: string, separator = ' '): string {
   const spaced = html.replace(BLOCK_END, `${separator}$&`).replace(LINE_BREAK, `${separator}$&`);
   // A parsed document has no browsing context: nothing in it loads or runs.
@@ -115,7 +121,7 @@ export function htmlToText(html: string, separator = ' '): string {
   return parsed.body.textContent ?? '';
 }
 
-/// Where a page stands, for telling the user; null when it is gone.
+/** Where a page stands, for telling the user; null when it is gone. */
 export async function pagePlace(pageId: string): Promise<{ pageNumber: number; notebookTitle: string } | null> {
   const page = await db.pages.get(pageId);
   const notebook = page && (await db.notebooks.get(page.notebookId));
@@ -124,8 +130,10 @@ export async function pagePlace(pageId: string): Promise<{ pageNumber: number; n
 
 const CONTEXT = 40;
 
-/// One hit per page, in page order, with up to 40 code units of context on
-/// each side of the first match.
+/**
+ * One hit per page, in page order, with up to 40 code units of context on
+ * each side of the first match.
+ */
 export async function searchNotebook(notebookId: string, query: string): Promise<SearchHit[]> {
   const q = query.trim().toLowerCase();
   if (q === '') return [];

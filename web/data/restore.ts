@@ -33,8 +33,10 @@ import { clampNoteSize, newId, noteFillOrDefault } from './values';
 
 const PRESERVABLE_ID = /^[A-Za-z0-9-]{8,64}$/;
 
-/// Whether a file's notebook id is one a restore with `preserveId` keeps
-/// (when no notebook has it yet).
+/**
+ * Whether a file's notebook id is one a restore with `preserveId` keeps
+ * (when no notebook has it yet).
+ */
 export function isPreservableId(id: unknown): id is string {
   return typeof id === 'string' && PRESERVABLE_ID.test(id);
 }
@@ -131,8 +133,10 @@ function restorePage(entry: unknown, notebookId: string, pageNumber: number, now
   return page;
 }
 
-/// Asks `options.clash` when a notebook of the file's title exists; true when
-/// the answer was "skip".
+/**
+ * Asks `options.clash` when a notebook of the file's title exists; true when
+ * the answer was "skip".
+ */
 async function skippedOnClash(doc: UncheckedBackup, options: RestoreOptions): Promise<boolean> {
   if (!options.clash) return false;
   const rawTitle = cutText(doc.notebook.title, RESTORE_LIMITS.notebookTitle);
@@ -165,8 +169,10 @@ async function notebookId(doc: UncheckedBackup, preserveId: boolean | undefined)
   return newId();
 }
 
-/// Adds the backup's notebook as a new notebook, or returns null when the
-/// name-clash answer was "skip". Nothing is written before the final transaction.
+/**
+ * Adds the backup's notebook as a new notebook, or returns null when the
+ * name-clash answer was "skip". Nothing is written before the final transaction.
+ */
 export async function restoreBackup(file: Blob, options: RestoreOptions = {}): Promise<Notebook | null> {
   const doc = await readBackupDocument(file);
   if (doc.version !== BACKUP_VERSION) throw new Error(UNSUPPORTED_BACKUP_VERSION);

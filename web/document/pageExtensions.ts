@@ -10,8 +10,10 @@ import { Continuation } from './extensions/continuation';
 import { Highlight } from './extensions/highlight';
 import { PageImage, type PageImageOptions } from './extensions/pageImage';
 
-/// The link mark of a page: typing after a link is plain text, and a click
-/// only places the caret (the page editor opens links on Ctrl/Meta-click).
+/**
+ * The link mark of a page: typing after a link is plain text, and a click
+ * only places the caret (the page editor opens links on Ctrl/Meta-click).
+ */
 const PageLink = Link.extend({ inclusive: false }).configure({
   openOnClick: false,
   autolink: true,

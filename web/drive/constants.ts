@@ -8,14 +8,14 @@ export const UPLOAD_PATH = '/upload/drive/v3';
 
 export const DRIVE_SCOPE = 'https://www.googleapis.com/auth/drive.file openid';
 
-/// The credential entry holding the tokens.
+/** The credential entry holding the tokens. */
 export const TOKEN_SECRET_NAME = 'google-drive-token';
 
 export const DRIVE_REQUEST_TIMEOUT = 120000;
 export const DRIVE_TRANSFER_TIMEOUT = 600000;
 export const DRIVE_DOWNLOAD_LIMIT = 209715200;
 
-/// A token counts as expired this long before the provider would refuse it.
+/** A token counts as expired this long before the provider would refuse it. */
 export const TOKEN_EARLY_RENEWAL_S = 60;
 
 export const VERIFIER_BYTES = 48;
@@ -33,18 +33,22 @@ export const DRIVE_FILE_SUFFIX = '.diary';
 export const UNTITLED_FILE_NAME = 'Notebook';
 export const FILE_NAME_MAX_UNITS = 100;
 export const TITLE_PROPERTY_MAX_UNITS = 100;
-/// Pages read at once when a run takes the change stamps of all notebooks.
+/** Pages read at once when a run takes the change stamps of all notebooks. */
 export const STAMP_PAGE_BATCH = 500;
-/// Drive refuses an application property whose key and value together take
-/// more UTF-8 bytes than this.
+/**
+ * Drive refuses an application property whose key and value together take
+ * more UTF-8 bytes than this.
+ */
 export const APP_PROPERTY_MAX_BYTES = 124;
 export const BOUNDARY_PREFIX = 'fv';
-/// The most file ids one generateIds request hands out.
+/** The most file ids one generateIds request hands out. */
 export const GENERATE_IDS_MAX = 1000;
 
-/// Local-storage keys (JSON values) of the Drive feature: the connection
-/// flag and the storage-full flag. The sync's records are in the
-/// bookkeeping table.
+/**
+ * Local-storage keys (JSON values) of the Drive feature: the connection
+ * flag and the storage-full flag. The sync's records are in the
+ * bookkeeping table.
+ */
 export const DRIVE_KEYS = {
   connected: 'fv:drive:connected',
   storageFull: 'fv:drive:storageFull',
@@ -73,10 +77,12 @@ export function driveErrorText(status: number): string {
 export const STORAGE_FULL_ERROR_NAME = 'DriveStorageFullError';
 export const STORAGE_QUOTA_REASON = 'storageQuotaExceeded';
 
-/// The root's background sync: first this long after start, then at this interval.
+/** The root's background sync: first this long after start, then at this interval. */
 export const DRIVE_SYNC_FIRST_MS = 8000;
 export const DRIVE_SYNC_EVERY_MS = 600000;
 
-/// The " (n)" that a unique title gets at its very end: a white-space
-/// character, "(", digits and ")".
+/**
+ * The " (n)" that a unique title gets at its very end: a white-space
+ * character, "(", digits and ")".
+ */
 export const NUMBERED_TITLE_SUFFIX = /\s\(\d+\)$/;

@@ -3,7 +3,7 @@ import type { DriveSyncStats } from './driveSync';
 
 const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
 
-/// "<done + 1, at most total> of <total>": the item being worked on.
+/** "<done + 1, at most total> of <total>": the item being worked on. */
 export function progressText(done: number, total: number): string {
   return `${Math.min(done + 1, total)} of ${total}`;
 }
@@ -101,7 +101,7 @@ export const DUPLICATES_TEXTS = {
   close: 'Close',
 } as const;
 
-/// What a completed sync run did, in one line for the Drive dialog.
+/** What a completed sync run did, in one line for the Drive dialog. */
 export function driveSyncSummary(stats: DriveSyncStats): string {
   const { downloaded, renamed, uploaded, skipped, keptInDrive } = stats;
   const sentences = [

@@ -12,7 +12,7 @@ export class DriveStorageFullError extends Error {
   }
 }
 
-/// Any other refused request; the status tells callers what Drive meant.
+/** Any other refused request; the status tells callers what Drive meant. */
 export class DriveRequestError extends Error {
   constructor(readonly status: number) {
     super(driveErrorText(status));
@@ -40,7 +40,7 @@ function isQuotaRefusal(body: unknown): boolean {
   );
 }
 
-/// The error a failed Drive answer stands for.
+/** The error a failed Drive answer stands for. */
 export function driveFailure(status: number, body: unknown): Error {
   if (status === 401) return new Error(DRIVE_MESSAGES.accessExpired);
   if (status === 403 && isQuotaRefusal(body)) return new DriveStorageFullError();
@@ -56,8 +56,10 @@ async function readJsonOrNone(response: Response): Promise<unknown> {
   }
 }
 
-/// A new access token after Drive refused the stored one; a renewal the
-/// provider refuses means the user has to connect again.
+/**
+ * A new access token after Drive refused the stored one; a renewal the
+ * provider refuses means the user has to connect again.
+ */
 async function renewAfterRefusal(): Promise<string> {
   try {
     return await renewAccessToken();
@@ -66,9 +68,11 @@ async function renewAfterRefusal(): Promise<string> {
   }
 }
 
-/// An authorized request to `base` + `path`; resolves with a 2xx response,
-/// rejects with the sentence users see otherwise. A refused access token is
-/// renewed once and the request sent again.
+/**
+ * An authorized request to `base` + `path`; resolves with a 2xx response,
+ * rejects with the sentence users see otherwise. A refused access token is
+ * renewed once and the request sent again.
+ */
 export async function driveApi(
   path: string,
   options: RequestInit = {},

@@ -24,18 +24,18 @@ import { driveSettings } from './driveSettings';
 import { readDriveValue, removeDriveValue, writeDriveValue } from './driveStorage';
 import { forgetDriveState } from '../data/driveBookkeeping';
 
-/// The JSON text of the keychain entry `google-drive-token`.
+/** The JSON text of the keychain entry `google-drive-token`. */
 export interface DriveToken {
   access: string;
-  /// Empty when the provider sent none and none was stored before.
+  /** Empty when the provider sent none and none was stored before. */
   refresh: string;
-  /// Milliseconds since 1970 after which `access` counts as expired.
+  /** Milliseconds since 1970 after which `access` counts as expired. */
   expires: number;
 }
 
 const FORM_HEADERS = { 'Content-Type': 'application/x-www-form-urlencoded' };
 
-/// The provider's refusal of a token request, with its own text.
+/** The provider's refusal of a token request, with its own text. */
 export class TokenRefusedError extends Error {}
 
 // Bumped by every disconnect. A token answer that arrives for an older
@@ -43,7 +43,7 @@ export class TokenRefusedError extends Error {}
 // bring back what the user disconnected.
 let generation = 0;
 
-/// The present connection generation; sync compares it across its awaits.
+/** The present connection generation; sync compares it across its awaits. */
 export function driveGeneration(): number {
   return generation;
 }
@@ -52,7 +52,7 @@ export function isDriveConfigured(): boolean {
   return driveSettings().clientId !== '';
 }
 
-/// Only the flag counts: the tokens themselves are not consulted.
+/** Only the flag counts: the tokens themselves are not consulted. */
 export function isDriveConnected(): boolean {
   return readDriveValue<unknown>(DRIVE_KEYS.connected, false) === true;
 }
@@ -61,7 +61,7 @@ function formBody(fields: Record<string, string>): string {
   return new URLSearchParams(fields).toString();
 }
 
-/// The provider's authorization address for one sign-in.
+/** The provider's authorization address for one sign-in. */
 export function driveAuthorizationUrl(redirect: string, challenge: string, state: string): string {
   const { authOrigin, clientId } = driveSettings();
   const query = formBody({
@@ -78,8 +78,10 @@ export function driveAuthorizationUrl(redirect: string, challenge: string, state
   return `${authOrigin}${AUTH_PATH}?${query}`;
 }
 
-/// What the loopback listener's payload means for the sign-in whose state is
-/// `state`: the authorization code, or the sentence it fails with.
+/**
+ * What the loopback listener's payload means for the sign-in whose state is
+ * `state`: the authorization code, or the sentence it fails with.
+ */
 export function readRedirect(payload: string, state: string): { code: string } | { error: string } {
   if (payload === OAUTH_TIMEOUT_PAYLOAD) return { error: DRIVE_MESSAGES.signInTimeout };
   let params: URLSearchParams;
@@ -140,7 +142,7 @@ export async function connectDrive(): Promise<void> {
   }
 }
 
-/// One call of the token endpoint; stores and answers the new token.
+/** One call of the token endpoint; stores and answers the new token. */
 export async function requestTokens(parameters: Record<string, string>): Promise<DriveToken> {
   const asked = generation;
   const { tokenOrigin, clientId, clientSecret } = driveSettings();
@@ -179,21 +181,25 @@ async function renewFrom(token: DriveToken): Promise<string> {
   return renewed.access;
 }
 
-/// A valid access token, renewed first when it has expired.
+/** A valid access token, renewed first when it has expired. */
 export async function getAccessToken(): Promise<string> {
   const token = await storedTokenOrFail();
   if (token.expires > Date.now()) return token.access;
   return renewFrom(token);
 }
 
-/// A new access token whatever the stored expiry says: Drive refused the
-/// stored one, after a clock change or an early expiry.
+/**
+ * A new access token whatever the stored expiry says: Drive refused the
+ * stored one, after a clock change or an early expiry.
+ */
 export async function renewAccessToken(): Promise<string> {
   return renewFrom(await storedTokenOrFail());
 }
 
-/// The stored token, or null when there is none or it is unreadable; a
-/// failing keychain rejects with its own sentence.
+/**
+ * The stored token, or null when there is none or it is unreadable; a
+ * failing keychain rejects with its own sentence.
+ */
 export async function readDriveTokens(): Promise<DriveToken | null> {
   const text = await invoke('secret_get', { name: TOKEN_SECRET_NAME });
   if (!text) return null;
@@ -218,10 +224,12 @@ export function storeDriveTokens(token: DriveToken): Promise<void> {
   return storeTokens(token, generation);
 }
 
-/// Forgets the connection here first, so that nothing syncs or signs in on
-/// top of it, then asks the provider to revoke the refresh token. What the
-/// sync saw in each Drive folder stays: a reconnect to the same folder must
-/// still tell a change made elsewhere from its own. Never rejects.
+/**
+ * Forgets the connection here first, so that nothing syncs or signs in on
+ * top of it, then asks the provider to revoke the refresh token. What the
+ * sync saw in each Drive folder stays: a reconnect to the same folder must
+ * still tell a change made elsewhere from its own. Never rejects.
+ */
 export async function disconnectDrive(): Promise<void> {
   generation += 1;
   removeDriveValue(DRIVE_KEYS.connected);

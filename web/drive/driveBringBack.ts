@@ -24,8 +24,10 @@ export interface DriveOnlyNotebook {
   stamp: number;
 }
 
-/// The folder's notebooks that no notebook here holds, the trash included,
-/// and that no notebook here syncs into; sorted by title.
+/**
+ * The folder's notebooks that no notebook here holds, the trash included,
+ * and that no notebook here syncs into; sorted by title.
+ */
 export async function listDriveOnlyNotebooks(): Promise<DriveOnlyNotebook[]> {
   const { folderId, files, local } = await scanDriveFolder(connectionGuard());
   const aliasTargets = new Set(Object.values((await readSyncRecords(folderId)).alias));
@@ -39,8 +41,10 @@ export async function listDriveOnlyNotebooks(): Promise<DriveOnlyNotebook[]> {
   return found.sort((a, b) => byTitle.compare(a.title, b.title));
 }
 
-/// Restores the chosen Drive notebooks here, keeping their ids when free and
-/// asking about every title clash. Nothing in Drive changes.
+/**
+ * Restores the chosen Drive notebooks here, keeping their ids when free and
+ * asking about every title clash. Nothing in Drive changes.
+ */
 export async function bringBackFromDrive(
   items: DriveOnlyNotebook[],
   onProgress?: (done: number, total: number) => void,

@@ -39,8 +39,10 @@ export interface LocalDuplicateGroup {
   copies: LocalDuplicateCopy[];
 }
 
-/// Appends `item` to the list of `key`; lists keep the order in which their
-/// keys first came.
+/**
+ * Appends `item` to the list of `key`; lists keep the order in which their
+ * keys first came.
+ */
 function addTo<T>(groups: Map<string, T[]>, key: string, item: T): void {
   const list = groups.get(key);
   if (list) list.push(item);
@@ -51,8 +53,10 @@ function groupsOf<T>(groups: Map<string, T[]>, order: (a: T, b: T) => number): {
   return [...groups.values()].filter((copies) => copies.length > 1).map((copies) => ({ copies: copies.sort(order) }));
 }
 
-/// Reads every file of the Drive folder and groups those with the same
-/// notebook content, newest stamp first; files that are no notebook are left out.
+/**
+ * Reads every file of the Drive folder and groups those with the same
+ * notebook content, newest stamp first; files that are no notebook are left out.
+ */
 export async function findDriveDuplicates(
   onProgress?: (done: number, total: number) => void,
 ): Promise<DriveDuplicateGroup[]> {
@@ -77,8 +81,10 @@ export async function findDriveDuplicates(
   return groupsOf(groups, (a, b) => b.stamp - a.stamp);
 }
 
-/// Moves the files to the Drive trash, one after another; answers how many.
-/// The notebooks here that synced into them get new files at the next sync.
+/**
+ * Moves the files to the Drive trash, one after another; answers how many.
+ * The notebooks here that synced into them get new files at the next sync.
+ */
 export async function trashDriveFiles(fileIds: string[]): Promise<number> {
   const guard = connectionGuard();
   // Outside the turn: a run waited for inside it would queue behind this one.
@@ -104,9 +110,11 @@ export async function trashDriveFiles(fileIds: string[]): Promise<number> {
 
 const isNumbered = (title: string) => NUMBERED_TITLE_SUFFIX.test(title);
 
-/// Groups the notebooks outside the trash that hold the same content; the
-/// first copy of each group is the one to keep: a title without a number
-/// before a numbered one, then the oldest.
+/**
+ * Groups the notebooks outside the trash that hold the same content; the
+ * first copy of each group is the one to keep: a title without a number
+ * before a numbered one, then the oldest.
+ */
 export async function findLocalDuplicates(): Promise<LocalDuplicateGroup[]> {
   const notebooks = await db.notebooks.filter((nb) => nb.deletedAt === undefined).toArray();
   const groups = new Map<string, LocalDuplicateCopy[]>();

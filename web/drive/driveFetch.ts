@@ -13,9 +13,11 @@ const BODY_READERS = ['arrayBuffer', 'blob', 'formData', 'json', 'text'] as cons
 // Statuses whose responses cannot be rebuilt with a body.
 const NULL_BODY_STATUSES = new Set([101, 204, 205, 304]);
 
-/// The response again, its body read through the same time-out: the timer
-/// ends when the body has been read, failed or been cancelled. A body that
-/// breaks off fails with a sentence of its own rather than the engine's.
+/**
+ * The response again, its body read through the same time-out: the timer
+ * ends when the body has been read, failed or been cancelled. A body that
+ * breaks off fails with a sentence of its own rather than the engine's.
+ */
 function guardBody(response: Response, signal: AbortSignal, settle: () => void): Response {
   const reader = response.body!.getReader();
   let broken = false;
@@ -64,11 +66,13 @@ function guardBody(response: Response, signal: AbortSignal, settle: () => void):
   return guarded;
 }
 
-/// Every request to the provider and to Drive. Resolves with any HTTP answer;
-/// the time-out covers the answer and the reading of its body, since a
-/// stalled body would otherwise hold the one sync run for ever. A time-out or
-/// an abort rejects with the time-out sentence, an answer that breaks off
-/// with the interrupted-transfer sentence, other failures unchanged.
+/**
+ * Every request to the provider and to Drive. Resolves with any HTTP answer;
+ * the time-out covers the answer and the reading of its body, since a
+ * stalled body would otherwise hold the one sync run for ever. A time-out or
+ * an abort rejects with the time-out sentence, an answer that breaks off
+ * with the interrupted-transfer sentence, other failures unchanged.
+ */
 export async function driveFetch(
   url: string,
   options: RequestInit = {},

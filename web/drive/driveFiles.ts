@@ -17,15 +17,17 @@ import {
 } from './constants';
 import { driveSettings } from './driveSettings';
 
-/// An item of a folder listing.
+/** An item of a folder listing. */
 export interface DriveFile {
   id: string;
   name: string;
   appProperties?: Record<string, string>;
 }
 
-/// What every upload sends with the file's bytes; `parents`, and `id` when
-/// one was reserved, only when a new file is created.
+/**
+ * What every upload sends with the file's bytes; `parents`, and `id` when
+ * one was reserved, only when a new file is created.
+ */
 export interface DriveFileProperties {
   id?: string;
   name: string;
@@ -41,8 +43,10 @@ async function answerId(response: Response): Promise<string> {
   return String(((await response.json()) as { id?: unknown }).id ?? '');
 }
 
-/// The ids of the untrashed folders named `name`, oldest first (the first
-/// page of the answer).
+/**
+ * The ids of the untrashed folders named `name`, oldest first (the first
+ * page of the answer).
+ */
 async function findDriveFolders(name: string): Promise<string[]> {
   const q = `name='${name.replace(/'/g, "\\'")}' and mimeType='${FOLDER_MIME_TYPE}' and trashed=false`;
   const response = await driveApi(`/files?q=${enc(q)}&fields=files(id)&spaces=drive&orderBy=createdTime`);
@@ -54,7 +58,7 @@ export async function findDriveFolder(name: string): Promise<string | null> {
   return (await findDriveFolders(name))[0] ?? null;
 }
 
-/// Moves a file from one folder into another.
+/** Moves a file from one folder into another. */
 async function moveDriveFile(fileId: string, from: string, to: string): Promise<void> {
   const response = await driveApi(`/files/${enc(fileId)}?addParents=${enc(to)}&removeParents=${enc(from)}&fields=id`, {
     method: 'PATCH',
@@ -64,10 +68,12 @@ async function moveDriveFile(fileId: string, from: string, to: string): Promise<
   await response.body?.cancel();
 }
 
-/// Of several application folders (two computers connected for the first
-/// time at once, each made one), keeps the oldest, which every computer
-/// settles on: what the others hold moves into it, and the emptied
-/// folders go to the Drive trash.
+/**
+ * Of several application folders (two computers connected for the first
+ * time at once, each made one), keeps the oldest, which every computer
+ * settles on: what the others hold moves into it, and the emptied
+ * folders go to the Drive trash.
+ */
 async function settleDriveFolders([keep, ...others]: string[]): Promise<string> {
   for (const other of others) {
     for (const file of await listDriveFolder(other)) await moveDriveFile(file.id, other, keep);
@@ -76,8 +82,10 @@ async function settleDriveFolders([keep, ...others]: string[]): Promise<string> 
   return keep;
 }
 
-/// The application folder's id: found by its name, else a legacy folder
-/// renamed to it, else a new one.
+/**
+ * The application folder's id: found by its name, else a legacy folder
+ * renamed to it, else a new one.
+ */
 export async function ensureDriveFolder(): Promise<string> {
   const found = await findDriveFolders(DRIVE_FOLDER_NAME);
   if (found.length) return settleDriveFolders(found);
@@ -115,13 +123,15 @@ async function createDriveFolder(): Promise<string> {
   }
 }
 
-/// Drive's refusal of a reserved id that an earlier sending of the same
-/// create already took.
+/**
+ * Drive's refusal of a reserved id that an earlier sending of the same
+ * create already took.
+ */
 function isSentTwice(error: unknown): boolean {
   return error instanceof DriveRequestError && error.status === 409;
 }
 
-/// Every untrashed item of the folder, all pages in the order received.
+/** Every untrashed item of the folder, all pages in the order received. */
 export async function listDriveFolder(folderId: string): Promise<DriveFile[]> {
   const q = `'${folderId}' in parents and trashed=false`;
   const first = `/files?q=${enc(q)}&pageSize=${LIST_PAGE_SIZE}&fields=nextPageToken,files(id,name,appProperties)`;
@@ -137,7 +147,7 @@ export async function listDriveFolder(folderId: string): Promise<DriveFile[]> {
   return all;
 }
 
-/// The Drive file name of a notebook title.
+/** The Drive file name of a notebook title. */
 export function driveFileName(title: string): string {
   const safe = title.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').trim();
   const cut = safe.slice(0, FILE_NAME_MAX_UNITS);
@@ -146,8 +156,10 @@ export function driveFileName(title: string): string {
 
 const utf8 = new TextEncoder();
 
-/// `value` cut, at a code-point boundary, so that key and value together fit
-/// the UTF-8 bytes Drive allows per application property.
+/**
+ * `value` cut, at a code-point boundary, so that key and value together fit
+ * the UTF-8 bytes Drive allows per application property.
+ */
 export function fitAppProperty(key: string, value: string): string {
   let room = APP_PROPERTY_MAX_BYTES - utf8.encode(key).length;
   let end = 0;
@@ -166,8 +178,10 @@ function fitProperties(metadata: DriveFileProperties): DriveFileProperties {
   return { ...metadata, appProperties };
 }
 
-/// The multipart/related body of an upload: the metadata part, then the
-/// content's bytes unchanged.
+/**
+ * The multipart/related body of an upload: the metadata part, then the
+ * content's bytes unchanged.
+ */
 export function multipartBody(content: Blob, metadata: DriveFileProperties, boundary: string): Blob {
   return new Blob([
     `--${boundary}\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n`,
@@ -178,7 +192,7 @@ export function multipartBody(content: Blob, metadata: DriveFileProperties, boun
   ]);
 }
 
-/// Up to `count` file ids that Drive keeps for files this app creates.
+/** Up to `count` file ids that Drive keeps for files this app creates. */
 export async function reserveDriveFileIds(count: number): Promise<string[]> {
   const wanted = Math.max(1, Math.min(GENERATE_IDS_MAX, Math.floor(count)));
   const response = await driveApi(`/files/generateIds?count=${wanted}&space=drive&fields=ids`);
@@ -186,7 +200,7 @@ export async function reserveDriveFileIds(count: number): Promise<string[]> {
   return Array.isArray(ids) ? ids.filter((id): id is string => typeof id === 'string' && id !== '') : [];
 }
 
-/// Creates a file (no `fileId`) or replaces one; answers its id.
+/** Creates a file (no `fileId`) or replaces one; answers its id. */
 export async function uploadDriveFile(
   content: Blob,
   metadata: DriveFileProperties,
@@ -219,7 +233,7 @@ export async function uploadDriveFile(
   return answerId(response);
 }
 
-/// A Drive file larger than a download accepts.
+/** A Drive file larger than a download accepts. */
 export class DriveFileTooLargeError extends Error {
   constructor() {
     super(DRIVE_MESSAGES.tooLarge);
@@ -230,8 +244,10 @@ function tooLarge(): Error {
   return new DriveFileTooLargeError();
 }
 
-/// The file's bytes. Refused from the declared length when it is too large,
-/// else counted as they arrive, so a huge file is never held whole.
+/**
+ * The file's bytes. Refused from the declared length when it is too large,
+ * else counted as they arrive, so a huge file is never held whole.
+ */
 export async function downloadDriveFile(fileId: string): Promise<Blob> {
   const { transferTimeout, downloadLimit } = driveSettings();
   const response = await driveApi(`/files/${enc(fileId)}?alt=media`, {}, apiBase(), transferTimeout);
@@ -256,7 +272,7 @@ export async function downloadDriveFile(fileId: string): Promise<Blob> {
   return new Blob(parts);
 }
 
-/// Moves a file to the Drive trash.
+/** Moves a file to the Drive trash. */
 export async function trashDriveFile(fileId: string): Promise<void> {
   const response = await driveApi(`/files/${enc(fileId)}?fields=id`, {
     method: 'PATCH',

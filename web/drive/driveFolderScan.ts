@@ -9,7 +9,7 @@ import type { ConnectionGuard } from './syncRecords';
 export interface FolderScan {
   folderId: string;
   files: DriveFile[];
-  /// The ids of every notebook here, the trash included.
+  /** The ids of every notebook here, the trash included. */
   local: Set<string>;
 }
 

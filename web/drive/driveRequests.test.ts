@@ -72,7 +72,7 @@ function storeToken(expires = Date.now() + 3_600_000, refresh = 'r1') {
   host.secrets.set('google-drive-token', JSON.stringify({ access: 'a1', refresh, expires }));
 }
 
-/// A body that sends `first`, then stalls until the request is aborted.
+/** A body that sends `first`, then stalls until the request is aborted. */
 function stallingBody(signal: AbortSignal, first?: string): ReadableStream<Uint8Array> {
   return new ReadableStream({
     start(controller) {
@@ -82,8 +82,10 @@ function stallingBody(signal: AbortSignal, first?: string): ReadableStream<Uint8
   });
 }
 
-/// A body that sends `first`, then fails as one does when the connection
-/// closes in the middle of the answer.
+/**
+ * A body that sends `first`, then fails as one does when the connection
+ * closes in the middle of the answer.
+ */
 function cutOffBody(first: string): ReadableStream<Uint8Array> {
   let sent = false;
   return new ReadableStream({

@@ -11,7 +11,7 @@ export interface DriveSettings {
   apiOrigin: string;
   requestTimeout: number;
   transferTimeout: number;
-  /// The largest file a download accepts, and so the largest an upload sends.
+  /** The largest file a download accepts, and so the largest an upload sends. */
   downloadLimit: number;
 }
 
@@ -30,8 +30,10 @@ export function driveSettings(): Readonly<DriveSettings> {
   return settings;
 }
 
-/// Test builds only: points Drive at a local fake, shortens time-outs and
-/// the size limit.
+/**
+ * Test builds only: points Drive at a local fake, shortens time-outs and
+ * the size limit.
+ */
 export function overrideDriveSettings(patch: Partial<DriveSettings>): void {
   if (!__FOLIO_TEST_BUILD__) throw new RangeError('Drive settings are fixed in release builds');
   Object.assign(settings, patch);

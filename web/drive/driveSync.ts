@@ -59,8 +59,10 @@ let inFlight: Promise<DriveSyncStats> | null = null;
 // to learn the same.
 const tooLargeAt = new Map<string, { stamp: number; limit: number }>();
 
-/// One sync run. Background calls join a run in flight; an interactive call
-/// waits for it and then runs with its own prompt and progress.
+/**
+ * One sync run. Background calls join a run in flight; an interactive call
+ * waits for it and then runs with its own prompt and progress.
+ */
 export function syncDrive(options: DriveSyncOptions = {}): Promise<DriveSyncStats> {
   if (inFlight) {
     if (!options.interactive) return inFlight;
@@ -90,7 +92,7 @@ export function syncDrive(options: DriveSyncOptions = {}): Promise<DriveSyncStat
   return run;
 }
 
-/// Resolves once no run is in flight; the failure of the run waited for is ignored.
+/** Resolves once no run is in flight; the failure of the run waited for is ignored. */
 export async function waitForDriveSync(): Promise<void> {
   while (inFlight) await inFlight.catch(() => undefined);
 }
@@ -99,14 +101,16 @@ export function driveSyncStatus(): Promise<DriveSyncState> {
   return readDriveState();
 }
 
-/// The clashes left for a decision in the folder of the last run.
+/** The clashes left for a decision in the folder of the last run. */
 export async function driveDecisionCount(): Promise<number> {
   const { folderId } = await readDriveState();
   return Object.keys((await readSyncRecords(folderId ?? '')).needs).length;
 }
 
-/// The Drive listing by remote id; files without one take no part, and of
-/// several with the same id the one listed last counts.
+/**
+ * The Drive listing by remote id; files without one take no part, and of
+ * several with the same id the one listed last counts.
+ */
 function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
   const byRemote = new Map<string, DriveFile>();
   for (const file of listing) {
@@ -116,12 +120,14 @@ function listingByRemote(listing: DriveFile[]): Map<string, DriveFile> {
   return byRemote;
 }
 
-/// Moves the Drive files of the notebooks deleted for good to the Drive
-/// trash and forgets them. Every listed file with the id goes, since an
-/// upload resent after a dropped connection can leave two; a trashed file
-/// leaves the listing and the records under every id that pointed at it,
-/// alias targets included, so that it is not brought straight back in. An
-/// id stays queued until all its files are trashed.
+/**
+ * Moves the Drive files of the notebooks deleted for good to the Drive
+ * trash and forgets them. Every listed file with the id goes, since an
+ * upload resent after a dropped connection can leave two; a trashed file
+ * leaves the listing and the records under every id that pointed at it,
+ * alias targets included, so that it is not brought straight back in. An
+ * id stays queued until all its files are trashed.
+ */
 async function deletionPass(
   records: SyncRecords,
   save: () => Promise<void>,
@@ -176,11 +182,13 @@ async function deletionPass(
   }
 }
 
-/// What `restoreDriveFile` answers for a file that is too large to download
-/// or whose content restore refuses.
+/**
+ * What `restoreDriveFile` answers for a file that is too large to download
+ * or whose content restore refuses.
+ */
 const UNREADABLE = Symbol('unreadable');
 
-/// The file's bytes; UNREADABLE when it is too large to download.
+/** The file's bytes; UNREADABLE when it is too large to download. */
 async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<Blob | typeof UNREADABLE> {
   guard();
   try {
@@ -191,11 +199,13 @@ async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<
   }
 }
 
-/// Restores a downloaded file (or the bytes already read from it) with the
-/// run's options; null when the clash was skipped. A file that cannot be
-/// read answers UNREADABLE, so that one bad file does not end every run
-/// before its uploads; failures of Drive, of the database or of the
-/// connection still end the run.
+/**
+ * Restores a downloaded file (or the bytes already read from it) with the
+ * run's options; null when the clash was skipped. A file that cannot be
+ * read answers UNREADABLE, so that one bad file does not end every run
+ * before its uploads; failures of Drive, of the database or of the
+ * connection still end the run.
+ */
 async function restoreDriveFile(
   file: DriveFile,
   options: RestoreOptions,
@@ -225,10 +235,12 @@ async function restoreDriveFile(
   }
 }
 
-/// Brings the Drive file's content in as a notebook of its own: a change made
-/// elsewhere that the local notebook is about to replace or has not seen.
-/// `record` notes it in the same transaction, so that it is never made twice.
-/// False when the file could not be read; it is then named in the stats.
+/**
+ * Brings the Drive file's content in as a notebook of its own: a change made
+ * elsewhere that the local notebook is about to replace or has not seen.
+ * `record` notes it in the same transaction, so that it is never made twice.
+ * False when the file could not be read; it is then named in the stats.
+ */
 async function addDriveCopy(
   file: DriveFile,
   stats: DriveSyncStats,
@@ -256,10 +268,12 @@ export async function noteInStep(records: SyncRecords, id: string): Promise<void
   delete records.uploadedOver[id];
 }
 
-/// Renames the Drive file when the title here changed since the last sync
-/// (or none was recorded) and the file's name no longer fits it; a title
-/// another computer gives the same notebook is not fought over. True when
-/// a rename was made.
+/**
+ * Renames the Drive file when the title here changed since the last sync
+ * (or none was recorded) and the file's name no longer fits it; a title
+ * another computer gives the same notebook is not fought over. True when
+ * a rename was made.
+ */
 async function renameOnTitleChange(
   file: DriveFile,
   notebook: Notebook,
@@ -282,10 +296,12 @@ async function renameOnTitleChange(
   return file.name !== name;
 }
 
-/// For a Drive file this computer holds no record of (a first connection to
-/// a folder other computers filled): whether its content differs from the
-/// local notebook's, and the bytes read to tell. UNREADABLE when the file
-/// is too large to download.
+/**
+ * For a Drive file this computer holds no record of (a first connection to
+ * a folder other computers filled): whether its content differs from the
+ * local notebook's, and the bytes read to tell. UNREADABLE when the file
+ * is too large to download.
+ */
 async function differsHere(
   file: DriveFile,
   notebookId: string,
@@ -315,9 +331,11 @@ async function pageTimesOfAll(): Promise<Map<string, PageTimes>> {
   }
 }
 
-/// Ids for the `creates` files a run may create, reserved in Drive when the
-/// first is needed: a create sent twice then makes one file, not two.
-/// Answers undefined when Drive gave none, and the file is made without.
+/**
+ * Ids for the `creates` files a run may create, reserved in Drive when the
+ * first is needed: a create sent twice then makes one file, not two.
+ * Answers undefined when Drive gave none, and the file is made without.
+ */
 function fileIdReserve(guard: ConnectionGuard, creates: number): () => Promise<string | undefined> {
   let ids: string[] = [];
   let left = creates;

@@ -5,8 +5,10 @@ import { DRIVE_SYNC_EVERY_MS, DRIVE_SYNC_FIRST_MS } from './constants';
 import { isDriveConnected } from './driveAuth';
 import { syncDrive } from './driveSync';
 
-/// Starts both timers (desktop host only) and answers their clean-up. A run's
-/// failure is the sync's own business: it shows in the Drive dialog.
+/**
+ * Starts both timers (desktop host only) and answers their clean-up. A run's
+ * failure is the sync's own business: it shows in the Drive dialog.
+ */
 export function startDriveSyncTimer(): () => void {
   if (!isDesktopApp) return () => undefined;
   const tick = () => {

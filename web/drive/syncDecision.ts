@@ -5,19 +5,21 @@
 // clock may be hours apart from this one, so the two are never compared.
 
 export interface NotebookSyncFacts {
-  /// The notebook's change stamp now.
+  /** The notebook's change stamp now. */
   stamp: number;
-  /// The Drive file's stamp, 0 when it reads as none.
+  /** The Drive file's stamp, 0 when it reads as none. */
   remote: number;
-  /// The Drive stamp last seen here, when one was.
+  /** The Drive stamp last seen here, when one was. */
   seen?: number;
-  /// The notebook's change stamp at its last sync here, when recorded.
+  /** The notebook's change stamp at its last sync here, when recorded. */
   stampAtSync?: number;
   /** The notebook's change mark now, and at its last sync here when recorded. */
   mark?: string;
   markAtSync?: string;
-  /// For a file never seen here: whether its content differs from the
-  /// notebook's (read only when the stamps differ).
+  /**
+   * For a file never seen here: whether its content differs from the
+   * notebook's (read only when the stamps differ).
+   */
   differs?: boolean;
   /** The stamp of the version the Drive file's last upload replaced, when
    *  the file tells it. */
@@ -28,9 +30,9 @@ export interface NotebookSyncFacts {
 }
 
 export interface SyncStep {
-  /// Bring the Drive version in as a notebook of its own first.
+  /** Bring the Drive version in as a notebook of its own first. */
   copyFirst: boolean;
-  /// Replace the Drive file with the notebook.
+  /** Replace the Drive file with the notebook. */
   upload: boolean;
 }
 

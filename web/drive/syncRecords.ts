@@ -16,27 +16,31 @@ import { driveGeneration } from './driveAuth';
 import type { DriveFile } from './driveFiles';
 
 export interface SyncRecords {
-  /// Notebook id (or remote id) → Drive file id.
+  /** Notebook id (or remote id) → Drive file id. */
   files: Record<string, string>;
-  /// Notebook id (or remote id) → the Drive stamp last written, brought in or seen.
+  /** Notebook id (or remote id) → the Drive stamp last written, brought in or seen. */
   seen: Record<string, number>;
-  /// Local notebook id → remote id whose Drive file it syncs into.
+  /** Local notebook id → remote id whose Drive file it syncs into. */
   alias: Record<string, string>;
-  /// Remote id → the Drive stamp the user chose to skip.
+  /** Remote id → the Drive stamp the user chose to skip. */
   skipped: Record<string, number>;
-  /// Remote id → title, clashes left by an automatic run.
+  /** Remote id → title, clashes left by an automatic run. */
   needs: Record<string, string>;
-  /// Notebook id → the stamp of an upload about to be sent, or sent without
-  /// an answer: the Drive file holding that stamp later holds this
-  /// computer's own upload.
+  /**
+   * Notebook id → the stamp of an upload about to be sent, or sent without
+   * an answer: the Drive file holding that stamp later holds this
+   * computer's own upload.
+   */
   sent: Record<string, number>;
-  /// Notebook id → its change stamp here, on this computer's clock, when it
-  /// was last uploaded, brought in or found in step with its Drive file.
+  /**
+   * Notebook id → its change stamp here, on this computer's clock, when it
+   * was last uploaded, brought in or found in step with its Drive file.
+   */
   localStamps: Record<string, number>;
   /** Notebook id → its change mark here at the same moments: an edit made
    *  after this computer's clock was set back leaves the stamp as it was. */
   localMarks: Record<string, string>;
-  /// Notebook id → its title when it was last synced.
+  /** Notebook id → its title when it was last synced. */
   titles: Record<string, string>;
   /** Notebook id → the Drive stamp of the version its last upload from here
    *  replaced, while that upload is the last this computer saw of the file. */
@@ -73,9 +77,11 @@ function readRecord(raw: unknown, keep: (value: unknown) => boolean): Record<str
   return out as Record<string, never>;
 }
 
-/// The records of the Drive folder `folderId`; entries of the wrong type
-/// read as absent. Records taken over before any run named their folder
-/// belong to the first folder that reads them.
+/**
+ * The records of the Drive folder `folderId`; entries of the wrong type
+ * read as absent. Records taken over before any run named their folder
+ * belong to the first folder that reads them.
+ */
 export async function readSyncRecords(folderId: string): Promise<SyncRecords> {
   const stored =
     (await readDriveBookkeeping(driveRecordsKey(folderId))) ?? (await readDriveBookkeeping(driveRecordsKey('')));
@@ -85,8 +91,10 @@ export async function readSyncRecords(folderId: string): Promise<SyncRecords> {
   return records as SyncRecords;
 }
 
-/// Stores the folder's records. Called inside a transaction that includes
-/// the bookkeeping table (a restore's), it commits with that transaction.
+/**
+ * Stores the folder's records. Called inside a transaction that includes
+ * the bookkeeping table (a restore's), it commits with that transaction.
+ */
 export async function writeSyncRecords(folderId: string, records: SyncRecords): Promise<void> {
   await db.transaction('rw', db.bookkeeping, async () => {
     await writeDriveBookkeeping(driveRecordsKey(folderId), records);
@@ -104,9 +112,11 @@ export async function writeDriveState(state: DriveSyncState): Promise<void> {
   await writeDriveBookkeeping(DRIVE_BOOKKEEPING.state, state);
 }
 
-/// A check taken when an operation starts: it throws "Not connected to Google
-/// Drive." once a disconnect happened since, so that nothing in flight sends
-/// another request.
+/**
+ * A check taken when an operation starts: it throws "Not connected to Google
+ * Drive." once a disconnect happened since, so that nothing in flight sends
+ * another request.
+ */
 export type ConnectionGuard = () => void;
 
 export function connectionGuard(): ConnectionGuard {
@@ -118,10 +128,12 @@ export function connectionGuard(): ConnectionGuard {
 
 let tail: Promise<unknown> = Promise.resolve();
 
-/// Runs `task` after every task queued before it has settled. Sync runs,
-/// bringing back and Drive removals take turns here, and each reads the
-/// records after its turn starts and writes them before it ends, so none
-/// writes back records read before another's changes.
+/**
+ * Runs `task` after every task queued before it has settled. Sync runs,
+ * bringing back and Drive removals take turns here, and each reads the
+ * records after its turn starts and writes them before it ends, so none
+ * writes back records read before another's changes.
+ */
 export function inDriveTurn<T>(task: () => Promise<T>): Promise<T> {
   const run = tail.then(task, task);
   tail = run.then(
@@ -131,8 +143,10 @@ export function inDriveTurn<T>(task: () => Promise<T>): Promise<T> {
   return run;
 }
 
-/// The `stamp` application property as a number; missing, unreadable or not
-/// finite ("1e400") reads as 0.
+/**
+ * The `stamp` application property as a number; missing, unreadable or not
+ * finite ("1e400") reads as 0.
+ */
 export function driveFileStamp(file: DriveFile | undefined): number {
   const stamp = Number(file?.appProperties?.stamp ?? '');
   return file?.appProperties?.stamp && Number.isFinite(stamp) ? stamp : 0;
@@ -147,7 +161,7 @@ export function driveFileBase(file: DriveFile | undefined): number | undefined {
   return text && Number.isFinite(base) ? base : undefined;
 }
 
-/// The `nbId` application property, the empty text when there is none.
+/** The `nbId` application property, the empty text when there is none. */
 export function driveFileNotebookId(file: DriveFile): string {
   const id = file.appProperties?.nbId;
   return typeof id === 'string' ? id : '';
@@ -155,8 +169,10 @@ export function driveFileNotebookId(file: DriveFile): string {
 
 const SUFFIX = new RegExp(`${DRIVE_FILE_SUFFIX.replace('.', '\\.')}$`, 'i');
 
-/// The file's `title` property, else its name without a final ".diary",
-/// cut to the length a title property may have.
+/**
+ * The file's `title` property, else its name without a final ".diary",
+ * cut to the length a title property may have.
+ */
 export function driveFileTitle(file: DriveFile): string {
   const title = file.appProperties?.title || file.name.replace(SUFFIX, '');
   return title.slice(0, TITLE_PROPERTY_MAX_UNITS);

@@ -11,14 +11,14 @@ const BOXES: { part: Part; length: number; placeholder: string; word: string }[]
 ];
 
 export interface DateFieldsProps {
-  /// The stored date, YYYY-MM-DD; anything else counts as no date.
+  /** The stored date, YYYY-MM-DD; anything else counts as no date. */
   value: string;
-  /// Gets a complete date or "", never an incomplete one.
+  /** Gets a complete date or "", never an incomplete one. */
   onChange: (date: string) => void;
   ariaLabel?: string;
 }
 
-/// Day, month and year boxes that edit one stored date.
+/** Day, month and year boxes that edit one stored date. */
 export function DateFields({ value, onChange, ariaLabel }: DateFieldsProps) {
   const [parts, setParts] = useState(() => splitDate(value));
   const [seenValue, setSeenValue] = useState(value);

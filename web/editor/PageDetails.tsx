@@ -31,7 +31,7 @@ export function fitTitleField(el: HTMLTextAreaElement, unit: number): void {
   el.style.height = `${rows * unit}px`;
 }
 
-/// The title takes 1 to 5 whole rows; further lines are clipped.
+/** The title takes 1 to 5 whole rows; further lines are clipped. */
 export function TitleRow({
   title,
   unit,
@@ -70,7 +70,7 @@ export function TitleRow({
   );
 }
 
-/// Tags as typed, split at commas, each trimmed, empty ones dropped.
+/** Tags as typed, split at commas, each trimmed, empty ones dropped. */
 export function parseTags(text: string): string[] {
   return text
     .split(',')

@@ -37,36 +37,40 @@ import { useWrapTop } from './useWrapTop';
 import { WrapFloats } from './WrapFloats';
 import './page.css';
 
-/// The notebook view's side of a page editor.
+/** The notebook view's side of a page editor. */
 export interface PageEditorProps {
-  /// The page record, refreshed by the view's live query.
+  /** The page record, refreshed by the view's live query. */
   page: Page;
   side: 'left' | 'right';
-  /// The other page of the spread, where objects may be dropped; absent when
-  /// there is none.
+  /**
+   * The other page of the spread, where objects may be dropped; absent when
+   * there is none.
+   */
   facingPage?: Page;
   notebook: Notebook;
-  /// Text cut off the end of this page, for the start of the page after it.
+  /** Text cut off the end of this page, for the start of the page after it. */
   onOverflow?: (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => void;
-  /// The page after this one and its live editor, for pull-back and join.
+  /** The page after this one and its live editor, for pull-back and join. */
   getNext?: (page: Page) => { page: Page; editor: Editor | null } | null;
-  /// Backspace, ArrowLeft or ArrowUp at the very start of the page.
+  /** Backspace, ArrowLeft or ArrowUp at the very start of the page. */
   onBackAtStart?: (page: Page, key: string) => void;
-  /// This page shall take the caret.
+  /** This page shall take the caret. */
   autoFocus?: boolean;
-  /// The caret lands after this many top-level blocks (1 when absent).
+  /** The caret lands after this many top-level blocks (1 when absent). */
   focusBlocks?: number;
   /**
    * The caret lands at this position instead: right after text that moved
    * here, which may have joined the rest of a paragraph it was cut from.
    */
   focusAt?: number;
-  /// The caret goes to the end of the page instead; then Backspace, or a
-  /// join of the page after it, when asked.
+  /**
+   * The caret goes to the end of the page instead; then Backspace, or a
+   * join of the page after it, when asked.
+   */
   focusEnd?: boolean;
   focusBackspace?: boolean;
   focusJoin?: boolean;
-  /// Called once a focus request is carried out.
+  /** Called once a focus request is carried out. */
   onAutoFocused?: () => void;
 }
 
@@ -75,15 +79,19 @@ interface MetaRestoredDetail {
   snap: { title: string; date: string; tags: string[] };
 }
 
-/// Stored text is read with its white space as typed: the default parse
-/// would fold runs of spaces and drop a paragraph's last space on every load.
+/**
+ * Stored text is read with its white space as typed: the default parse
+ * would fold runs of spaces and drop a paragraph's last space on every load.
+ */
 const PARSE_OPTIONS = { preserveWhitespace: true } as const;
 
 const PAGE_START_KEYS = new Set(['Backspace', 'ArrowLeft', 'ArrowUp']);
 const hasModifier = (e: KeyboardEvent) => e.ctrlKey || e.altKey || e.shiftKey || e.metaKey;
 
-/// Ctrl/Meta-click opens a link of the text; only web, mail and phone
-/// addresses ever leave the app. A plain click just places the caret.
+/**
+ * Ctrl/Meta-click opens a link of the text; only web, mail and phone
+ * addresses ever leave the app. A plain click just places the caret.
+ */
 function openLinkOnModifiedClick(event: MouseEvent): boolean {
   if (!(event.ctrlKey || event.metaKey)) return false;
   const link = (event.target as Element | null)?.closest?.('a[href]');
@@ -93,9 +101,11 @@ function openLinkOnModifiedClick(event: MouseEvent): boolean {
   return true;
 }
 
-/// One page of the open notebook as the user writes on it: its text editor,
-/// the date, title and tags rows, the page number and bookmark ribbon, on
-/// ruled paper. It saves its own text.
+/**
+ * One page of the open notebook as the user writes on it: its text editor,
+ * the date, title and tags rows, the page number and bookmark ribbon, on
+ * ruled paper. It saves its own text.
+ */
 export function PageEditor(props: PageEditorProps) {
   const { page, side, notebook, autoFocus } = props;
   const app = useApp();

@@ -1,7 +1,9 @@
 import { ruledLineOffsets } from './geometry';
 
-/// The ruled lines and margin rules under a page; empty when `show` is off,
-/// while the text keeps the same grid.
+/**
+ * The ruled lines and margin rules under a page; empty when `show` is off,
+ * while the text keeps the same grid.
+ */
 export function PaperLines({ unit, show }: { unit: number; show: boolean }) {
   return (
     <div className="paper-lines" aria-hidden="true">

@@ -27,7 +27,7 @@ function Outline({ sh }: { sh: Shape }) {
   }
 }
 
-/// The drawing of a shape, filling a box of the shape's size.
+/** The drawing of a shape, filling a box of the shape's size. */
 export function ShapeFace({ sh }: { sh: Shape }) {
   if (sh.kind === 'note') return <NoteFace sh={sh as StickyNote} />;
   if (sh.kind === 'line') return <div className="shape-line" style={{ background: sh.color }} />;
@@ -38,7 +38,7 @@ export function ShapeFace({ sh }: { sh: Shape }) {
   );
 }
 
-/// A sticky note's paper; the live shape layer passes its own grip and text.
+/** A sticky note's paper; the live shape layer passes its own grip and text. */
 export function NoteFace({ sh, children }: { sh: StickyNote; children?: ReactNode }) {
   return (
     <div className="note-face" style={{ background: noteFillOrDefault(sh.fill), color: sh.color }}>

@@ -13,13 +13,15 @@ import './page.css';
 
 const DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
 
-/// A stored date written out in the reader's locale, as the calendar day it
-/// names in every time zone.
+/**
+ * A stored date written out in the reader's locale, as the calendar day it
+ * names in every time zone.
+ */
 export function formatPageDate(date: string): string {
   return localDate(date)?.toLocaleDateString(undefined, DATE_FORMAT) ?? '';
 }
 
-/// The box of a placed object, turned about its centre.
+/** The box of a placed object, turned about its centre. */
 export const boxStyle = (o: { x: number; y: number; width: number; height: number; rotation?: number }) => ({
   left: o.x,
   top: o.y,
@@ -52,12 +54,14 @@ export interface StaticPageProps {
   page: Page;
   side: 'left' | 'right';
   notebook: Notebook;
-  /// Plain white, without ruled paper, grain or shade.
+  /** Plain white, without ruled paper, grain or shade. */
   plain?: boolean;
 }
 
-/// A stored page drawn without an editor, on the same grid and with the same
-/// classes as the live page.
+/**
+ * A stored page drawn without an editor, on the same grid and with the same
+ * classes as the live page.
+ */
 export function StaticPage({ page, side, notebook, plain }: StaticPageProps) {
   const unit = lineUnit(notebook);
   const column = useRef<HTMLDivElement>(null);

@@ -2,9 +2,11 @@ import type { CSSProperties } from 'react';
 import { COLUMN_LEFT, COLUMN_RIGHT, PAGE_MIDDLE_X, WRAP_MARGIN_X, WRAP_MARGIN_Y } from './constants';
 import type { Shape } from '../data/types';
 
-/// The float a wrapping shape puts into the text column, reaching from the
-/// shape to the column's edge so that the text flows around it. The column
-/// edges are those of margin inset 0 whatever the notebook's inset.
+/**
+ * The float a wrapping shape puts into the text column, reaching from the
+ * shape to the column's edge so that the text flows around it. The column
+ * edges are those of margin inset 0 whatever the notebook's inset.
+ */
 export function wrapFloatStyle(sh: Shape, wrapTop: number): CSSProperties {
   const left = sh.x + sh.width / 2 < PAGE_MIDDLE_X;
   const reach = left ? Math.max(0, sh.x - COLUMN_LEFT) : Math.max(0, COLUMN_RIGHT - (sh.x + sh.width));
@@ -17,7 +19,7 @@ export function wrapFloatStyle(sh: Shape, wrapTop: number): CSSProperties {
   };
 }
 
-/// `wrapTop`: the page y where the text column starts.
+/** `wrapTop`: the page y where the text column starts. */
 export function WrapFloats({ shapes, wrapTop }: { shapes: Shape[]; wrapTop: number }) {
   return (
     <>

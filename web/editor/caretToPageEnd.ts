@@ -1,9 +1,11 @@
 import type { Editor } from '@tiptap/core';
 import { Selection } from '@tiptap/pm/state';
 
-/// Sends Backspace through the editor's whole key handling as a typed key;
-/// where no handler takes it (a character inside a line, left to the engine
-/// for a real key), the character before the caret is deleted here.
+/**
+ * Sends Backspace through the editor's whole key handling as a typed key;
+ * where no handler takes it (a character inside a line, left to the engine
+ * for a real key), the character before the caret is deleted here.
+ */
 export function pressBackspace(editor: Editor): void {
   const event = new KeyboardEvent('keydown', { key: 'Backspace', code: 'Backspace', bubbles: true, cancelable: true });
   editor.view.dom.dispatchEvent(event);
@@ -17,10 +19,12 @@ export function pressBackspace(editor: Editor): void {
   editor.view.dispatch(state.tr.delete($from.pos - size, $from.pos).scrollIntoView());
 }
 
-/// Puts the caret at the end of a page's text, as when it comes back from the
-/// page after. A page ending in a picture, table or list gets an empty line to
-/// stand in when there is room for one; `backspace` then deletes the last
-/// character unless the caret landed in such an empty line.
+/**
+ * Puts the caret at the end of a page's text, as when it comes back from the
+ * page after. A page ending in a picture, table or list gets an empty line to
+ * stand in when there is room for one; `backspace` then deletes the last
+ * character unless the caret landed in such an empty line.
+ */
 export function caretToPageEnd(editor: Editor, unit: number, backspace: boolean): void {
   if (editor.isDestroyed) return;
   let added = false;

@@ -4,8 +4,10 @@ import DOMPurify from 'dompurify';
 const CACHE_LIMIT = 64;
 const cache = new Map<string, string>();
 
-/// Stored page HTML made safe to show: DOMPurify's default rules, which drop
-/// scripts and event-handler attributes. Cached on the HTML itself.
+/**
+ * Stored page HTML made safe to show: DOMPurify's default rules, which drop
+ * scripts and event-handler attributes. Cached on the HTML itself.
+ */
 export function cleanPageHtml(html: string): string {
   const hit = cache.get(html);
   if (hit !== undefined) {

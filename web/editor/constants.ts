@@ -1,4 +1,4 @@
-/// Fixed numbers and texts of the page editor and the pages it draws.
+/** Fixed numbers and texts of the page editor and the pages it draws. */
 
 // The page box every page coordinate is measured in.
 export const PAGE_WIDTH = 560;
@@ -23,13 +23,15 @@ export const BOOKMARK_OFF_TITLE = 'Bookmark this page';
 /** The ribbon's name carries its page, so the two ribbons of a spread tell apart. */
 export const bookmarkLabel = (pageNumber: number) => `Bookmark page ${pageNumber}`;
 export const SAVE_DELAY_MS = 400;
-/// Changes that go on without a pause are still written this often.
+/** Changes that go on without a pause are still written this often. */
 export const SAVE_MAX_WAIT_MS = 1000;
-/// A failed text save is tried again this long after it failed.
+/** A failed text save is tried again this long after it failed. */
 export const SAVE_RETRY_MS = 2000;
 export const TYPING_HOLD_FALLBACK_MS = 5000;
-/// Fired on the window with text of a closed page editor that met newer text
-/// of its page in the same place and was not written.
+/**
+ * Fired on the window with text of a closed page editor that met newer text
+ * of its page in the same place and was not written.
+ */
 export const UNSAVED_PAGE_TEXT_EVENT = 'fv:unsaved-page-text';
 
 export const TITLE_MAX_LENGTH = 150;
@@ -42,7 +44,7 @@ export const REMOVE_SIGN = '×';
 
 export const HEART_PATH = 'M50 90 C10 60 2 35 20 18 C33 6 47 14 50 26 C53 14 67 6 80 18 C98 35 90 60 50 90 Z';
 
-/// Outline points of the polygon shapes in a 100 by 100 box.
+/** Outline points of the polygon shapes in a 100 by 100 box. */
 export const SHAPE_POLYGONS: Readonly<Record<string, string>> = {
   triangle: '50,4 96,96 4,96',
   rtriangle: '4,4 4,96 96,96',

@@ -1,4 +1,4 @@
-/// Day, month and year texts of a date control, each as typed.
+/** Day, month and year texts of a date control, each as typed. */
 export interface DateParts {
   day: string;
   month: string;
@@ -9,7 +9,7 @@ export const EMPTY_DATE_PARTS: DateParts = { day: '', month: '', year: '' };
 
 const DATE_TEXT = /^(\d{4})-(\d{2})-(\d{2})$/;
 
-/// The parts of a stored date as written; anything else is no date.
+/** The parts of a stored date as written; anything else is no date. */
 export function splitDate(value: string): DateParts {
   const match = DATE_TEXT.exec(value);
   return match ? { year: match[1], month: match[2], day: match[3] } : EMPTY_DATE_PARTS;
@@ -18,9 +18,11 @@ export function splitDate(value: string): DateParts {
 const clamp = (n: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, n));
 const pad = (n: number, width: number) => String(n).padStart(width, '0');
 
-/// The date to hand out for these parts: a complete date (limited to sane
-/// ranges, the day not checked against the month), "" when every part was
-/// cleared from a stored date, or null when nothing is to be handed out.
+/**
+ * The date to hand out for these parts: a complete date (limited to sane
+ * ranges, the day not checked against the month), "" when every part was
+ * cleared from a stored date, or null when nothing is to be handed out.
+ */
 export function composeDate(parts: DateParts, current: string): string | null {
   const { day, month, year } = parts;
   if (day && month && year.length === 4) {
@@ -33,13 +35,15 @@ export function composeDate(parts: DateParts, current: string): string | null {
   return null;
 }
 
-/// Only the digits of a box's content, cut to the box's length.
+/** Only the digits of a box's content, cut to the box's length. */
 export function digitsOnly(text: string, length: number): string {
   return text.replace(/\D/g, '').slice(0, length);
 }
 
-/// A stored date read as local midnight of its day, so that it shows as the
-/// same calendar day in every time zone; null when it is no date.
+/**
+ * A stored date read as local midnight of its day, so that it shows as the
+ * same calendar day in every time zone; null when it is no date.
+ */
 export function localDate(value: string): Date | null {
   const match = DATE_TEXT.exec(value);
   return match ? new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3])) : null;

@@ -3,7 +3,7 @@ import { listen } from '../platform/host';
 import type { HostEventName } from '../platform/bridgeMap';
 import type { UnlistenFn } from '../platform/host';
 
-/// The window event that carries an Edit-menu request to whoever can take it.
+/** The window event that carries an Edit-menu request to whoever can take it. */
 export const MENU_UNDO_REDO_EVENT = 'qh-undo-redo';
 
 export type UndoRedoKind = 'undo' | 'redo';
@@ -13,9 +13,11 @@ const HOST_EVENTS: readonly [UndoRedoKind, HostEventName][] = [
   ['redo', 'qh-redo'],
 ];
 
-/// Turns the host's Edit-menu Undo and Redo into a cancelable `qh-undo-redo`
-/// window event; when nobody takes it, the focused field gets the engine's own
-/// undo or redo. Returns the clean-up; outside the desktop host it does nothing.
+/**
+ * Turns the host's Edit-menu Undo and Redo into a cancelable `qh-undo-redo`
+ * window event; when nobody takes it, the focused field gets the engine's own
+ * undo or redo. Returns the clean-up; outside the desktop host it does nothing.
+ */
 export function bridgeMenuUndoRedo(): () => void {
   if (!isDesktopApp) return () => undefined;
   let disposed = false;

@@ -21,10 +21,12 @@ function changeBetween(a: PMNode, b: PMNode): Change | null {
   return { from, to: endA, slice: b.slice(from, endB) };
 }
 
-/// Page text `mine` and `theirs`, both made from `base`, as one text with
-/// both changes; null when they touch the same part of the page. A page
-/// editor that closed with unsaved text meets the flow's writes this way: the
-/// flow changes a page at its start, typing happens further on.
+/**
+ * Page text `mine` and `theirs`, both made from `base`, as one text with
+ * both changes; null when they touch the same part of the page. A page
+ * editor that closed with unsaved text meets the flow's writes this way: the
+ * flow changes a page at its start, typing happens further on.
+ */
 export function mergePageText(schema: Schema, base: string, mine: string, theirs: string): string | null {
   const parse = (html: string) => htmlToDocKeepingSpaces(schema, html || '<p></p>');
   const start = parse(base);

@@ -11,20 +11,22 @@ export interface PageTextSaverDeps {
    */
   base: string;
   baseAt: number;
-  /// Writes the page's text to the store.
+  /** Writes the page's text to the store. */
   write: (html: string) => Promise<void>;
-  /// Writes the text only while the record still holds `expected`; resolves
-  /// to whether it wrote.
+  /**
+   * Writes the text only while the record still holds `expected`; resolves
+   * to whether it wrote.
+   */
   writeIfUnchanged: (expected: string, html: string) => Promise<boolean>;
-  /// The record's text now; null when the page is gone.
+  /** The record's text now; null when the page is gone. */
   read: () => Promise<string | null>;
-  /// Counts a promise as a running save (the application's save state).
+  /** Counts a promise as a running save (the application's save state). */
   track: <T>(promise: Promise<T>) => Promise<T>;
-  /// The live editor's HTML; null once the editor is gone.
+  /** The live editor's HTML; null once the editor is gone. */
   html: () => string | null;
 }
 
-/// A closed editor's unsaved text met newer text of its page in the same place.
+/** A closed editor's unsaved text met newer text of its page in the same place. */
 class PageTextConflict extends Error {}
 
 // The saver of each page with a live editor, and for each page the pages
@@ -32,16 +34,18 @@ class PageTextConflict extends Error {}
 const liveSavers = new Map<string, PageTextSaver>();
 const takenBy = new Map<string, Set<string>>();
 
-/// Text moved from one page's editor into another's. The page it left is
-/// not written before the page that took it: a kill in between would leave
-/// the text stored on neither.
+/**
+ * Text moved from one page's editor into another's. The page it left is
+ * not written before the page that took it: a kill in between would leave
+ * the text stored on neither.
+ */
 export function noteTextMoved(fromPageId: string, toPageId: string): void {
   let taking = takenBy.get(fromPageId);
   if (!taking) takenBy.set(fromPageId, (taking = new Set()));
   taking.add(toPageId);
 }
 
-/// Writes, first, the pending text of the pages that took text from `pageId`.
+/** Writes, first, the pending text of the pages that took text from `pageId`. */
 function writeTakersOf(pageId: string): void {
   const taking = takenBy.get(pageId);
   takenBy.delete(pageId);
@@ -53,12 +57,14 @@ function writeTakersOf(pageId: string): void {
 const latestWrite = new Map<string, number>();
 let writeCount = 0;
 
-/// Saves one page editor's text: 400 ms after the last change, but no later
-/// than a second after the first unwritten one (typing without a pause is
-/// still stored), at once on a flush and when the editor closes. A write
-/// that fails leaves the text pending: it is written again on the next
-/// change, on a flush and after a short delay, and the save state stays
-/// "saving" until it is written.
+/**
+ * Saves one page editor's text: 400 ms after the last change, but no later
+ * than a second after the first unwritten one (typing without a pause is
+ * still stored), at once on a flush and when the editor closes. A write
+ * that fails leaves the text pending: it is written again on the next
+ * change, on a flush and after a short delay, and the save state stays
+ * "saving" until it is written.
+ */
 export class PageTextSaver {
   private dirty = false;
   // When the oldest change not yet taken for a write was made.
@@ -113,8 +119,10 @@ export class PageTextSaver {
     return this.dirty || this.writing > 0;
   }
 
-  /// The text changed: write it 400 ms after the last change. The HTML is
-  /// taken when the timer fires, not on every keystroke.
+  /**
+   * The text changed: write it 400 ms after the last change. The HTML is
+   * taken when the timer fires, not on every keystroke.
+   */
   changed(): void {
     this.dirty = true;
     const now = Date.now();
@@ -122,13 +130,15 @@ export class PageTextSaver {
     this.arm(Math.max(0, Math.min(SAVE_DELAY_MS, this.dirtySince + SAVE_MAX_WAIT_MS - now)));
   }
 
-  /// Writes pending text now, counted in the save state.
+  /** Writes pending text now, counted in the save state. */
   flush(): void {
     if (this.dirty) this.save(true);
   }
 
-  /// The editor is closing: pending text is written now, outside the save
-  /// state; a failure is still retried.
+  /**
+   * The editor is closing: pending text is written now, outside the save
+   * state; a failure is still retried.
+   */
   dispose(): void {
     if (this.dirty) this.save(false);
     else this.clearTimer();
@@ -157,10 +167,12 @@ export class PageTextSaver {
     else this.save(true);
   }
 
-  /// The retry of a closed editor's text writes only over the text the
-  /// editor was made from; over newer text (the flow moved some into or out
-  /// of the page meanwhile) it writes both changes together, or, when they
-  /// meet, nothing: the text goes to the user instead.
+  /**
+   * The retry of a closed editor's text writes only over the text the
+   * editor was made from; over newer text (the flow moved some into or out
+   * of the page meanwhile) it writes both changes together, or, when they
+   * meet, nothing: the text goes to the user instead.
+   */
   private retryClosed(): void {
     const html = this.lastHtml;
     if (html === null) return;

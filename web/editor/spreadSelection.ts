@@ -3,7 +3,7 @@ import { DOMSerializer } from '@tiptap/pm/model';
 import { runAsUndoGroup } from '../undo/journal';
 import { spreadSelKey } from './extensions/spreadSelection';
 
-/// One page editor's part of a selection across the spread.
+/** One page editor's part of a selection across the spread. */
 export interface SpreadRange {
   from: number;
   to: number;
@@ -13,10 +13,10 @@ export interface SpreadSelectionRange extends SpreadRange {
   editor: Editor;
 }
 
-/// Ranges in page order, at most one per editor; null when there is none.
+/** Ranges in page order, at most one per editor; null when there is none. */
 export type SpreadSelection = SpreadSelectionRange[] | null;
 
-/// The one selection across the spread of the application.
+/** The one selection across the spread of the application. */
 const spreadSelectionState: { selection: SpreadSelection; applying: boolean } = {
   selection: null,
   applying: false,
@@ -33,7 +33,7 @@ export function isApplyingToSpreadSelection(): boolean {
   return spreadSelectionState.applying;
 }
 
-/// The last caret position inside the document's last block.
+/** The last caret position inside the document's last block. */
 export function docEndPos(editor: Editor): number {
   return Math.max(1, editor.state.doc.content.size - 1);
 }
@@ -44,7 +44,7 @@ function paint(editor: Editor, range: SpreadRange | null) {
   editor.view.dispatch(tr);
 }
 
-/// Stores the ranges (null when none has content) and paints them.
+/** Stores the ranges (null when none has content) and paints them. */
 export function setSpreadSelection(ranges: SpreadSelectionRange[] | null) {
   const previous = spreadSelectionState.selection ?? [];
   const next = ranges && ranges.some(hasContent) ? ranges.map((r) => ({ ...r })) : null;
@@ -55,8 +55,10 @@ export function setSpreadSelection(ranges: SpreadSelectionRange[] | null) {
   for (const range of next ?? []) paint(range.editor, { from: range.from, to: range.to });
 }
 
-/// The selection's HTML, slice after slice, and its text with a line break
-/// between blocks and between ranges.
+/**
+ * The selection's HTML, slice after slice, and its text with a line break
+ * between blocks and between ranges.
+ */
 export function spreadSelectionContent(): { html: string; text: string } | null {
   const selection = spreadSelectionState.selection;
   if (!selection) return null;
@@ -71,8 +73,10 @@ export function spreadSelectionContent(): { html: string; text: string } | null 
   return { html: box.innerHTML, text };
 }
 
-/// Deletes every range as one undo step and returns the editor to type
-/// into, its caret where the first range began.
+/**
+ * Deletes every range as one undo step and returns the editor to type
+ * into, its caret where the first range began.
+ */
 export async function deleteSpreadSelection(): Promise<Editor | null> {
   const selection = spreadSelectionState.selection;
   if (!selection) return null;
@@ -89,8 +93,10 @@ export async function deleteSpreadSelection(): Promise<Editor | null> {
   return target.editor;
 }
 
-/// Runs `fn`'s commands over every range as one undo step; the selection
-/// stays painted where its text now stands.
+/**
+ * Runs `fn`'s commands over every range as one undo step; the selection
+ * stays painted where its text now stands.
+ */
 export function applyToSpreadSelection(fn: (chain: ChainedCommands) => ChainedCommands): boolean {
   const selection = spreadSelectionState.selection;
   if (!selection) return false;
@@ -115,9 +121,11 @@ export function applyToSpreadSelection(fn: (chain: ChainedCommands) => ChainedCo
   return applied;
 }
 
-/// Called by a page editor after its text changed: a change made outside
-/// `applyToSpreadSelection` ends the selection on every page, once the
-/// transaction that made it has finished.
+/**
+ * Called by a page editor after its text changed: a change made outside
+ * `applyToSpreadSelection` ends the selection on every page, once the
+ * transaction that made it has finished.
+ */
 export function onSpreadEditorChanged(editor: Editor) {
   if (spreadSelectionState.applying) return;
   if (!spreadSelectionState.selection?.some((r) => r.editor === editor)) return;

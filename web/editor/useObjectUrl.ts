@@ -1,8 +1,10 @@
 import { useEffect, useState } from 'react';
 
-/// An object URL of `blob`, made anew only when `key` changes (the record
-/// holding the blob is re-read often) and revoked when it does or the
-/// component goes. Null until it exists.
+/**
+ * An object URL of `blob`, made anew only when `key` changes (the record
+ * holding the blob is re-read often) and revoked when it does or the
+ * component goes. Null until it exists.
+ */
 export function useObjectUrl(blob: Blob | null | undefined, key: string): string | null {
   const [url, setUrl] = useState<string | null>(null);
   useEffect(() => {

@@ -12,12 +12,12 @@ export type SaveState = 'saved' | 'saving';
 
 export interface PenSettings {
   tool: 'off' | 'pen' | 'eraser';
-  /// 1 to 12.
+  /** 1 to 12. */
   size: number;
   color: string;
 }
 
-/// The style that typing continues with; each field optional.
+/** The style that typing continues with; each field optional. */
 export interface TypingStyle {
   fontSize?: string;
   fontFamily?: string;
@@ -40,12 +40,14 @@ export interface AppContextValue {
   reduceMotion: boolean;
   setReduceMotion: (on: boolean) => void;
   pen: PenSettings;
-  /// Merges the given fields into the current pen.
+  /** Merges the given fields into the current pen. */
   setPen: (changes: Partial<PenSettings>) => void;
   inkClearSignal: number;
   requestInkClear: () => void;
-  /// Changed in place by the toolbar and the page editors; a change re-renders
-  /// nothing.
+  /**
+   * Changed in place by the toolbar and the page editors; a change re-renders
+   * nothing.
+   */
   typingStyle: MutableRefObject<TypingStyle>;
 }
 
@@ -53,7 +55,7 @@ export const DEFAULT_PEN: PenSettings = { tool: 'off', size: 3, color: '#2a2a2a'
 
 export const AppContext = createContext<AppContextValue | null>(null);
 
-/// Provides the shared application state to the notice bar and the screens.
+/** Provides the shared application state to the notice bar and the screens. */
 export function AppProvider({ children }: { children: ReactNode }) {
   const [saveState, setSaveState] = useState<SaveState>('saved');
   const [activeEditor, setActiveEditor] = useState<Editor | null>(null);

@@ -2,8 +2,10 @@ import { useEffect, useEffectEvent } from 'react';
 import type { BannerMessage } from './banner';
 import { ERROR_BANNER_MS, NOTE_BANNER_MS } from './constants';
 
-/// A short message at the top of the screen that closes by itself: notes after
-/// 5 s, errors after 9 s, each counted from its own appearance.
+/**
+ * A short message at the top of the screen that closes by itself: notes after
+ * 5 s, errors after 9 s, each counted from its own appearance.
+ */
 export function TopBanner({ message, onClose }: { message: BannerMessage | null; onClose: () => void }) {
   // The owner may pass a new closure on every render; the count must not restart.
   const close = useEffectEvent(() => onClose());

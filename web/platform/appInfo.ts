@@ -1,17 +1,21 @@
 import { isDesktop } from './host';
 
-/// The running version; the host's manifest holds the same text and the build
-/// fails when they differ.
+/**
+ * The running version; the host's manifest holds the same text and the build
+ * fails when they differ.
+ */
 export const APP_VERSION = '1.0.9';
 
 export const APP_TITLE = 'Quillhaven: Folioverse';
 
-/// Shown at the foot of the help dialog and of the menus.
+/** Shown at the foot of the help dialog and of the menus. */
 export const versionLine = `${APP_TITLE} · Version ${APP_VERSION}`;
 
-/// True inside the desktop host. Host commands and shell services test it
-/// first; outside the host a feature refuses (`desktopOnlyMessage`) or uses
-/// the browser's own means.
+/**
+ * True inside the desktop host. Host commands and shell services test it
+ * first; outside the host a feature refuses (`desktopOnlyMessage`) or uses
+ * the browser's own means.
+ */
 export const isDesktopApp: boolean = typeof window !== 'undefined' && isDesktop;
 
 // Settings of the build (VITE_FOLIO_* in the build's environment).

@@ -1,8 +1,10 @@
 export interface BannerMessage {
   kind: 'note' | 'error';
   text: string;
-  /// One higher for each message made since the page loaded, from 1; two
-  /// messages of the same text are still two messages.
+  /**
+   * One higher for each message made since the page loaded, from 1; two
+   * messages of the same text are still two messages.
+   */
   id: number;
 }
 

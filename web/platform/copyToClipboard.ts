@@ -1,6 +1,8 @@
-/// Puts page text on the clipboard, as HTML for pasting into a page and as
-/// plain text for anywhere else; resolves to whether it got there. Call it
-/// from a click: the engine copies only on a user's gesture.
+/**
+ * Puts page text on the clipboard, as HTML for pasting into a page and as
+ * plain text for anywhere else; resolves to whether it got there. Call it
+ * from a click: the engine copies only on a user's gesture.
+ */
 export async function copyToClipboard(html: string, text: string): Promise<boolean> {
   let copied = false;
   // Ahead of every other copy handler (the spread's selection has one), and

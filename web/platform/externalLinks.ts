@@ -1,8 +1,10 @@
 import { isDesktopApp, SUPPORT_ADDRESS } from './appInfo';
 import { isInOpenerScope } from './shellConstants';
 
-/// Whether `url` may leave the app: only http, https, mailto and tel, the
-/// list the host's opener accepts, whatever the case of its scheme.
+/**
+ * Whether `url` may leave the app: only http, https, mailto and tel, the
+ * list the host's opener accepts, whatever the case of its scheme.
+ */
 export function isExternalUrlAllowed(url: string): boolean {
   try {
     return isInOpenerScope(new URL(url).href);
@@ -11,9 +13,11 @@ export function isExternalUrlAllowed(url: string): boolean {
   }
 }
 
-/// Opens a web page or mail link with the system's handler, or in a new window
-/// when the host cannot. A URL of any other scheme (`javascript:`, `file:` …)
-/// is refused on both roads; gives whether the URL was handed on.
+/**
+ * Opens a web page or mail link with the system's handler, or in a new window
+ * when the host cannot. A URL of any other scheme (`javascript:`, `file:` …)
+ * is refused on both roads; gives whether the URL was handed on.
+ */
 export async function openExternalUrl(url: string): Promise<boolean> {
   if (!isExternalUrlAllowed(url)) return false;
   try {
@@ -29,7 +33,7 @@ export function supportMailUrl(subject: string): string {
   return `mailto:${SUPPORT_ADDRESS}?subject=${encodeURIComponent(subject)}`;
 }
 
-/// Opens the user's mail program with the support address and `subject`.
+/** Opens the user's mail program with the support address and `subject`. */
 export async function openSupportMail(subject: string): Promise<void> {
   const url = supportMailUrl(subject);
   if (isDesktopApp) {

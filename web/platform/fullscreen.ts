@@ -3,7 +3,7 @@ import { FULLSCREEN_EVENT } from './constants';
 
 export const IS_MAC = typeof navigator !== 'undefined' && /mac/i.test(navigator.userAgent);
 
-/// Asked of the window (desktop host) or the document, never remembered.
+/** Asked of the window (desktop host) or the document, never remembered. */
 export async function isFullscreen(): Promise<boolean> {
   if (isDesktopApp) {
     const { isFullScreen } = await import('./shellServices');
@@ -12,8 +12,10 @@ export async function isFullscreen(): Promise<boolean> {
   return document.fullscreenElement !== null;
 }
 
-/// Switches full screen; rejects when the host or the browser refuses, and
-/// then fires no `fv:fullscreen`.
+/**
+ * Switches full screen; rejects when the host or the browser refuses, and
+ * then fires no `fv:fullscreen`.
+ */
 export async function setFullscreen(on: boolean): Promise<void> {
   if (isDesktopApp) {
     const { setFullScreen } = await import('./shellServices');

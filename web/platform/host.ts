@@ -9,13 +9,15 @@ import type {
   ShellServiceName,
 } from './bridgeMap';
 
-/// Headers of raw-byte commands (`x-path`, `x-stamp`, `x-name`), as plain text;
-/// they are percent-encoded on the way.
+/**
+ * Headers of raw-byte commands (`x-path`, `x-stamp`, `x-name`), as plain text;
+ * they are percent-encoded on the way.
+ */
 export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
-/// What a host event handler receives.
+/** What a host event handler receives. */
 export interface HostEvent<T> {
   event: string;
   id: number;
@@ -24,19 +26,21 @@ export interface HostEvent<T> {
 
 export type UnlistenFn = () => void;
 
-/// The transport's end of a raw body on its way to the host.
+/** The transport's end of a raw body on its way to the host. */
 interface TransportBody {
-  /// Resolves once the host has taken the piece.
+  /** Resolves once the host has taken the piece. */
   append(base64: string): Promise<void>;
   invoke(name: string, headers: Record<string, string> | null): Promise<unknown>;
   discard(): void;
 }
 
-/// What the host installs on the page before any page script runs. Raw bodies
-/// travel as base64 pieces, since typed arrays do not cross the channel.
+/**
+ * What the host installs on the page before any page script runs. Raw bodies
+ * travel as base64 pieces, since typed arrays do not cross the channel.
+ */
 interface HostTransport {
   invoke(name: string, args: Record<string, unknown>, headers: Record<string, string> | null): Promise<unknown>;
-  /// A raw body sent ahead of its command, one base64 piece at a time.
+  /** A raw body sent ahead of its command, one base64 piece at a time. */
   openBody(): TransportBody;
   shell(name: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): UnlistenFn;
@@ -45,12 +49,12 @@ interface HostTransport {
 // Read once at load: the host's transport is in place before this runs.
 const transport: HostTransport | undefined = (globalThis as { __folioHost?: HostTransport }).__folioHost;
 
-/// True inside the desktop host; read once at load.
+/** True inside the desktop host; read once at load. */
 export const isDesktop: boolean = transport !== undefined;
 
 const NOT_DESKTOP = 'The desktop host is not available.';
 
-/// Raw bytes per piece: a multiple of 3, so that each piece is whole base64.
+/** Raw bytes per piece: a multiple of 3, so that each piece is whole base64. */
 export const RAW_CHUNK_BYTES = 3 * 256 * 1024;
 
 const BASE64_CODES = Uint8Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/', (c) =>
@@ -59,8 +63,10 @@ const BASE64_CODES = Uint8Array.from('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 const PAD = 61; // "="
 const ascii = new TextDecoder();
 
-/// Standard base64 of `bytes`. Written out by hand: btoa needs a binary
-/// string first, and building one costs about 200 ms per MiB in the engine.
+/**
+ * Standard base64 of `bytes`. Written out by hand: btoa needs a binary
+ * string first, and building one costs about 200 ms per MiB in the engine.
+ */
 export function toBase64(bytes: Uint8Array): string {
   const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
   let o = 0;
@@ -83,12 +89,14 @@ export function toBase64(bytes: Uint8Array): string {
   return ascii.decode(out);
 }
 
-/// A command's raw body: bytes, or bytes in pieces that go as one body.
+/** A command's raw body: bytes, or bytes in pieces that go as one body. */
 export type RawBody = Uint8Array | readonly Uint8Array[];
 
-/// Cuts bytes that come in parts into whole base64 pieces of `chunkBytes`
-/// bytes each (the last one shorter): only the bytes of a piece that spans
-/// two parts are copied.
+/**
+ * Cuts bytes that come in parts into whole base64 pieces of `chunkBytes`
+ * bytes each (the last one shorter): only the bytes of a piece that spans
+ * two parts are copied.
+ */
 class Base64Pieces {
   private piece: Uint8Array | null = null;
   private held = 0;
@@ -122,8 +130,10 @@ class Base64Pieces {
   }
 }
 
-/// Base64 pieces of the body, made one at a time as the transport asks; only
-/// the bytes of a piece that spans two parts are copied.
+/**
+ * Base64 pieces of the body, made one at a time as the transport asks; only
+ * the bytes of a piece that spans two parts are copied.
+ */
 export function* base64Chunks(body: RawBody, chunkBytes = RAW_CHUNK_BYTES): Generator<string> {
   const pieces = new Base64Pieces(chunkBytes);
   for (const part of body instanceof Uint8Array ? [body] : body) yield* pieces.push(part);
@@ -136,15 +146,15 @@ export function* base64Chunks(body: RawBody, chunkBytes = RAW_CHUNK_BYTES): Gene
  * the host has taken the one before.
  */
 export interface HostBody {
-  /// Sends these bytes after those sent before.
+  /** Sends these bytes after those sent before. */
   append(body: RawBody): Promise<void>;
-  /// Runs the command with the body sent so far; the body is then used up.
+  /** Runs the command with the body sent so far; the body is then used up. */
   invoke<Name extends CommandName>(name: Name, options: InvokeOptions): Promise<CommandAnswer<Name>>;
-  /// Forgets the body: its command will not come.
+  /** Forgets the body: its command will not come. */
   discard(): void;
 }
 
-/// A body to hand to the host piece by piece; rejects outside the desktop host.
+/** A body to hand to the host piece by piece; rejects outside the desktop host. */
 export function openHostBody(chunkBytes = RAW_CHUNK_BYTES): HostBody {
   if (!transport) throw NOT_DESKTOP;
   const body = transport.openBody();
@@ -171,7 +181,7 @@ export function openHostBody(chunkBytes = RAW_CHUNK_BYTES): HostBody {
   };
 }
 
-/// Header names in lower case, values percent-encoded as URI components.
+/** Header names in lower case, values percent-encoded as URI components. */
 export function encodeHeaders(headers: Record<string, string> | undefined): Record<string, string> | null {
   if (!headers) return null;
   return Object.fromEntries(
@@ -187,9 +197,11 @@ export type InvokeParams<Name extends CommandName> = HostCommands[Name] extends 
     ? [args?: Record<string, never>, options?: InvokeOptions]
     : [args: CommandArgs<Name>, options?: InvokeOptions];
 
-/// Runs a host command: resolves with its parsed JSON result, rejects with its
-/// plain error text. Bytes, whole or in pieces, are sent as the command's raw
-/// body.
+/**
+ * Runs a host command: resolves with its parsed JSON result, rejects with its
+ * plain error text. Bytes, whole or in pieces, are sent as the command's raw
+ * body.
+ */
 export function invoke<Name extends CommandName>(name: Name, ...params: InvokeParams<Name>): Promise<CommandAnswer<Name>> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
   const [args = {}, options] = params as [Record<string, unknown> | RawBody | undefined, InvokeOptions | undefined];
@@ -203,16 +215,20 @@ export function invoke<Name extends CommandName>(name: Name, ...params: InvokePa
 
 let nextListener = 1;
 
-/// Listens to a host event. Register before the action that makes the host
-/// emit: an event with no listener is lost.
+/**
+ * Listens to a host event. Register before the action that makes the host
+ * emit: an event with no listener is lost.
+ */
 export function listen<T = unknown>(event: HostEventName, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
   if (!transport) return Promise.resolve(() => undefined);
   const id = nextListener++;
   return Promise.resolve(transport.listen(event, (payload) => handler({ event, id, payload: payload as T })));
 }
 
-/// A shell service (dialogs, opener, window, deep links) by its name; only
-/// shellServices.ts calls this.
+/**
+ * A shell service (dialogs, opener, window, deep links) by its name; only
+ * shellServices.ts calls this.
+ */
 export function callShell<T = unknown>(name: ShellServiceName, args: Record<string, unknown> = {}): Promise<T> {
   if (!transport) return Promise.reject(NOT_DESKTOP);
   return transport.shell(name, args) as Promise<T>;

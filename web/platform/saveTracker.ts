@@ -1,18 +1,24 @@
 import { NOTEBOOK_FLUSH_EVENT } from './constants';
 
 export interface SaveTracker {
-  /// Counts `promise` as a running save until it settles; gives its value and
-  /// lets its failure through.
+  /**
+   * Counts `promise` as a running save until it settles; gives its value and
+   * lets its failure through.
+   */
   track<T>(promise: Promise<T>): Promise<T>;
-  /// Resolves once no tracked save is running, including saves started while
-  /// waiting.
+  /**
+   * Resolves once no tracked save is running, including saves started while
+   * waiting.
+   */
   settled(): Promise<void>;
 }
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-/// `onBusy` hears true when the first save starts and false when the last one
-/// settles.
+/**
+ * `onBusy` hears true when the first save starts and false when the last one
+ * settles.
+ */
 export function createSaveTracker(onBusy: (busy: boolean) => void): SaveTracker {
   const running = new Set<Promise<unknown>>();
   return {
@@ -35,9 +41,11 @@ export function createSaveTracker(onBusy: (busy: boolean) => void): SaveTracker 
   };
 }
 
-/// Asks every open editor to write its pending text, then waits for all
-/// tracked saves. Editors may start a save a task after the event (once their
-/// own awaits ran), so the wait starts one task later.
+/**
+ * Asks every open editor to write its pending text, then waits for all
+ * tracked saves. Editors may start a save a task after the event (once their
+ * own awaits ran), so the wait starts one task later.
+ */
 export async function flushPendingSaves(tracker: SaveTracker): Promise<void> {
   window.dispatchEvent(new Event(NOTEBOOK_FLUSH_EVENT));
   await nextTask();

@@ -3,7 +3,7 @@
 import { openerScope } from '../../config/bridge.json';
 import type { HostEventName, ShellServiceName } from './bridgeMap';
 
-/// Shell services by name; the host grants exactly these.
+/** Shell services by name; the host grants exactly these. */
 export const SHELL = {
   openDialog: 'dialog:open',
   saveDialog: 'dialog:save',
@@ -21,14 +21,16 @@ export const SHELL = {
   updaterDownloadAndVerify: 'updater:download-and-verify',
 } as const satisfies Record<string, ShellServiceName>;
 
-/// The updater's download events (started, progress, finished), each tagged
-/// with the id of the call that asked for the download.
+/**
+ * The updater's download events (started, progress, finished), each tagged
+ * with the id of the call that asked for the download.
+ */
 export const UPDATER_EVENT = 'updater://download' satisfies HostEventName;
 
-/// The deep-link facility's new-URL event; its payload is a list of URLs.
+/** The deep-link facility's new-URL event; its payload is a list of URLs. */
 export const NEW_URL_EVENT = 'deep-link://new-url' satisfies HostEventName;
 
-/// How long the page lets a close handler run before it lets the window go.
+/** How long the page lets a close handler run before it lets the window go. */
 export const CLOSE_WAIT_MS = 2000;
 
 /** The beginnings of every URL the opener accepts, the host's list too. */

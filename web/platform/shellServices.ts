@@ -21,26 +21,30 @@ export interface SaveDialogOptions {
   filters?: DialogFilter[];
 }
 
-/// The chosen path, or null when cancelled (always null in a browser).
+/** The chosen path, or null when cancelled (always null in a browser). */
 export function openDialog(options: OpenDialogOptions): Promise<string | null> {
   if (!isDesktop) return Promise.resolve(null);
   return callShell<string | null>(SHELL.openDialog, { ...options });
 }
 
-/// The chosen path, or null when cancelled (always null in a browser, where
-/// saving is a download).
+/**
+ * The chosen path, or null when cancelled (always null in a browser, where
+ * saving is a download).
+ */
 export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
   if (!isDesktop) return Promise.resolve(null);
   return callShell<string | null>(SHELL.saveDialog, { ...options });
 }
 
-/// Whether the opener may take this URL: mailto, tel, http and https only.
+/** Whether the opener may take this URL: mailto, tel, http and https only. */
 export function isOpenableUrl(url: string): boolean {
   return isInOpenerScope(url);
 }
 
-/// Hands a URL to the system's default handler (a new window in a browser);
-/// rejects for a URL outside the opener's scope or when it cannot be opened.
+/**
+ * Hands a URL to the system's default handler (a new window in a browser);
+ * rejects for a URL outside the opener's scope or when it cannot be opened.
+ */
 export async function openUrl(url: string): Promise<void> {
   if (!isOpenableUrl(url)) throw `Not allowed to open ${url}`;
   if (!isDesktop) {
@@ -53,13 +57,15 @@ export async function openUrl(url: string): Promise<void> {
   await callShell(SHELL.openUrl, { url });
 }
 
-/// Shows a file or folder selected in the file manager; never opens it.
+/** Shows a file or folder selected in the file manager; never opens it. */
 export async function revealItem(path: string): Promise<void> {
   await callShell(SHELL.revealItem, { path });
 }
 
-/// Ends the process and starts it again, after the page has written its
-/// pending saves; in a browser the page reloads.
+/**
+ * Ends the process and starts it again, after the page has written its
+ * pending saves; in a browser the page reloads.
+ */
 export async function restart(): Promise<void> {
   if (!isDesktop) {
     location.reload();
@@ -82,14 +88,16 @@ export async function setFullScreen(on: boolean): Promise<void> {
   await callShell(SHELL.setFullScreen, { fullscreen: on });
 }
 
-/// The start-up links (or those of the latest second launch); null when
-/// there are none and always in a browser.
+/**
+ * The start-up links (or those of the latest second launch); null when
+ * there are none and always in a browser.
+ */
 export function getCurrentDeepLinks(): Promise<string[] | null> {
   if (!isDesktop) return Promise.resolve(null);
   return callShell<string[] | null>(SHELL.currentDeepLinks);
 }
 
-/// Each second launch with a deep link calls `handler` with its URLs.
+/** Each second launch with a deep link calls `handler` with its URLs. */
 export function onOpenUrl(handler: (urls: string[]) => void): Promise<UnlistenFn> {
   return listen<string[]>(NEW_URL_EVENT, (event) => handler(event.payload));
 }
@@ -112,9 +120,11 @@ function answerFlush(): void {
   void Promise.race([handler().catch(() => undefined), timer]).then(done);
 }
 
-/// Registers what must run before the window closes or the app restarts
-/// (writing pending saves). The host waits for its promise to settle, at most
-/// about 2 s; with no handler it closes at once. Does nothing in a browser.
+/**
+ * Registers what must run before the window closes or the app restarts
+ * (writing pending saves). The host waits for its promise to settle, at most
+ * about 2 s; with no handler it closes at once. Does nothing in a browser.
+ */
 export function setCloseHandler(handler: (() => Promise<void>) | null): void {
   closeHandler = handler;
   if (!isDesktop) return;
@@ -126,14 +136,14 @@ export function setCloseHandler(handler: (() => Promise<void>) | null): void {
   void callShell(SHELL.closeGuard, { on: handler !== null }).catch(() => undefined);
 }
 
-/// What the host's updater found: a version newer than the running one.
+/** What the host's updater found: a version newer than the running one. */
 export interface UpdateInfo {
   version: string;
   notes: string;
   date: string | null;
-  /// The update manifest as the server sent it.
+  /** The update manifest as the server sent it. */
   rawJson: Record<string, unknown>;
-  /// Names the update for downloadAndInstallUpdate; the page never sees its address.
+  /** Names the update for downloadAndInstallUpdate; the page never sees its address. */
   handle: number;
 }
 
@@ -142,28 +152,34 @@ export type UpdateDownloadEvent =
   | { event: 'Progress'; chunkLength: number }
   | { event: 'Finished' };
 
-/// Asks the update server; null when it offers nothing newer.
+/** Asks the update server; null when it offers nothing newer. */
 export function checkUpdate(): Promise<UpdateInfo | null> {
   return callShell<UpdateInfo | null>(SHELL.updaterCheck);
 }
 
-/// Downloads the update of `handle` and checks its signature without
-/// installing it; resolves once the file is known to be the signed one (a
-/// later downloadAndInstallUpdate of it then only installs it).
+/**
+ * Downloads the update of `handle` and checks its signature without
+ * installing it; resolves once the file is known to be the signed one (a
+ * later downloadAndInstallUpdate of it then only installs it).
+ */
 export function verifyUpdate(handle: number): Promise<void> {
   return callShell<void>(SHELL.updaterDownloadAndVerify, { handle });
 }
 
-/// Stops the download under way, removing what it fetched; true when there
-/// was one to stop (its downloadAndInstallUpdate then rejects).
+/**
+ * Stops the download under way, removing what it fetched; true when there
+ * was one to stop (its downloadAndInstallUpdate then rejects).
+ */
 export function cancelUpdateDownload(): Promise<boolean> {
   return callShell<boolean>(SHELL.updaterCancel);
 }
 
 let nextDownloadId = 1;
 
-/// Downloads, verifies and puts in place the update of `handle`, reporting
-/// its events; resolves once installed (the program then needs a restart).
+/**
+ * Downloads, verifies and puts in place the update of `handle`, reporting
+ * its events; resolves once installed (the program then needs a restart).
+ */
 export async function downloadAndInstallUpdate(
   handle: number,
   onEvent: (event: UpdateDownloadEvent) => void,

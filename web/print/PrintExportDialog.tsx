@@ -12,8 +12,10 @@ import './PrintExportDialog.css';
 
 export type PrintScope = 'current' | 'all' | 'range' | 'list';
 
-/// A status line keeps whether it reports an outcome or a failure: its text
-/// alone cannot tell ("Both PDFs saved. Print part 1 first." is a success).
+/**
+ * A status line keeps whether it reports an outcome or a failure: its text
+ * alone cannot tell ("Both PDFs saved. Print part 1 first." is a success).
+ */
 export interface JobStatus {
   text: string;
   failed: boolean;
@@ -54,8 +56,10 @@ function Select<V extends string>(props: {
   );
 }
 
-/// The notebook's "Print & Export" dialog: which pages, how, then print or
-/// save a PDF. It keeps the hidden sheets of the chosen pages while open.
+/**
+ * The notebook's "Print & Export" dialog: which pages, how, then print or
+ * save a PDF. It keeps the hidden sheets of the chosen pages while open.
+ */
 export function PrintExportDialog({ notebook, pages, currentPage, onClose }: PrintExportDialogProps) {
   const [scope, setScope] = useState<PrintScope>('current');
   const [from, setFrom] = useState('1');

@@ -8,8 +8,10 @@ import { StaticPage } from '../editor/StaticPage';
 import { MAX_SHEETS_PER_PAGE } from './constants';
 import './print.css';
 
-/// How many pictures a page's sheet will hold once its object URLs exist:
-/// `waitForSheets` waits for those that have not entered the document yet.
+/**
+ * How many pictures a page's sheet will hold once its object URLs exist:
+ * `waitForSheets` waits for those that have not entered the document yet.
+ */
 export function expectedPictures(page: Page): number {
   return page.images.filter((im) => im.blob).length + (page.ink ? 1 : 0);
 }
@@ -54,9 +56,11 @@ const continuation = (page: Page): Page => ({
   bookmarked: false,
 });
 
-/// The print root: it must be a direct child of the screen's top element
-/// (itself a child of #root), since the print styles hide everything else
-/// by that depth.
+/**
+ * The print root: it must be a direct child of the screen's top element
+ * (itself a child of #root), since the print styles hide everything else
+ * by that depth.
+ */
 export function PrintRoot({ theme, ref, children }: { theme?: string; ref?: Ref<HTMLDivElement>; children: ReactNode }) {
   return (
     <div className="print-root" aria-hidden="true" data-theme={theme} ref={ref}>
@@ -65,8 +69,10 @@ export function PrintRoot({ theme, ref, children }: { theme?: string; ref?: Ref<
   );
 }
 
-/// One notebook's sheets inside a print root of several notebooks, taking
-/// that notebook's paper colours without a box of its own.
+/**
+ * One notebook's sheets inside a print root of several notebooks, taking
+ * that notebook's paper colours without a box of its own.
+ */
 export function PrintNotebook({ notebook, children }: { notebook: Notebook; children: ReactNode }) {
   return (
     <div className="print-notebook" data-theme={notebook.theme}>

@@ -125,7 +125,7 @@ const turnedOver = ([left, right]: SeenSide): SeenSide => [
   left && { page: left.page, upright: !left.upright },
 ];
 
-/// The physical sheets, outermost first, each side as its reader sees it.
+/** The physical sheets, outermost first, each side as its reader sees it. */
 async function printedSheets(pdfs: Blob[], printer: BookletPrinter) {
   const parts = await Promise.all(pdfs.map(sidesOf));
   let fronts: SeenSide[];

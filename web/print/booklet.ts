@@ -17,7 +17,7 @@ export interface BookletOptions {
 
 export const BOOKLET_DEFAULTS: BookletOptions = { printer: 'duplex-long', direction: 'ltr', paper: 'a4' };
 
-/// A half of a sheet side: a rendered sheet's index, or null for a blank.
+/** A half of a sheet side: a rendered sheet's index, or null for a blank. */
 export interface BookletSlot {
   page: number | null;
   rotate: boolean;
@@ -28,12 +28,16 @@ export interface BookletSheet {
   back: [BookletSlot, BookletSlot];
 }
 
-/// Whether the back sides turn over the long edge (and so are drawn turned
-/// by half a turn) or the short one.
+/**
+ * Whether the back sides turn over the long edge (and so are drawn turned
+ * by half a turn) or the short one.
+ */
 export type BookletMode = 'long' | 'short';
 
-/// The sheets of a booklet of `count` pages, outermost first; the page count
-/// is padded with blanks to a multiple of 4.
+/**
+ * The sheets of a booklet of `count` pages, outermost first; the page count
+ * is padded with blanks to a multiple of 4.
+ */
 export function imposeBooklet(count: number, mode: BookletMode): BookletSheet[] {
   const n = Math.ceil(Math.max(1, count) / 4) * 4;
   const slot = (p: number, rotate = false): BookletSlot => ({ page: p <= count ? p - 1 : null, rotate });
@@ -47,8 +51,10 @@ export function imposeBooklet(count: number, mode: BookletMode): BookletSheet[] 
   return sheets;
 }
 
-/// One side of a booklet sheet: each page as large as its half allows,
-/// centred in it. Right-to-left books swap the halves.
+/**
+ * One side of a booklet sheet: each page as large as its half allows,
+ * centred in it. Right-to-left books swap the halves.
+ */
 export function layoutBookletSide(
   sheets: readonly RenderedSheet[],
   slots: readonly [BookletSlot, BookletSlot],
@@ -76,8 +82,10 @@ const MODE_OF: Record<BookletPrinter, BookletMode> = {
   'single-front': 'short',
 };
 
-/// The booklet as PDFs: one for a printer that prints both sides, two for
-/// one that prints one side (the first is printed first).
+/**
+ * The booklet as PDFs: one for a printer that prints both sides, two for
+ * one that prints one side (the first is printed first).
+ */
 export function bookletPdfs(sheets: readonly RenderedSheet[], options: BookletOptions = BOOKLET_DEFAULTS): Blob[] {
   if (sheets.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
   const imposed = imposeBooklet(sheets.length, MODE_OF[options.printer]);

@@ -6,8 +6,10 @@ import type { Page } from '../data/types';
 const SINGLE = /^\d+$/;
 const RANGE = /^(\d+)\s*-\s*(\d+)$/;
 
-/// The page numbers a text such as "4, 7, 11-18" names, within 1 to `max`,
-/// ascending without repeats. Reversed ranges count; other items are ignored.
+/**
+ * The page numbers a text such as "4, 7, 11-18" names, within 1 to `max`,
+ * ascending without repeats. Reversed ranges count; other items are ignored.
+ */
 export function parsePageList(text: string, max: number): number[] {
   const chosen = new Set<number>();
   for (const raw of text.split(',')) {
@@ -28,7 +30,7 @@ export function parsePageList(text: string, max: number): number[] {
   return [...chosen].sort((a, b) => a - b);
 }
 
-/// The pages whose numbers are listed, in notebook order.
+/** The pages whose numbers are listed, in notebook order. */
 export function pagesWithNumbers(pages: readonly Page[], numbers: readonly number[]): Page[] {
   const wanted = new Set(numbers);
   return pages.filter((page) => wanted.has(page.pageNumber));
@@ -37,8 +39,10 @@ export function pagesWithNumbers(pages: readonly Page[], numbers: readonly numbe
 // A picture in the text; stored text escapes a typed "<", so this is markup.
 const INLINE_PICTURE = /<img[\s>]/i;
 
-/// Nothing on the page: no title, no text, no pictures (in the text or
-/// placed), shapes or ink.
+/**
+ * Nothing on the page: no title, no text, no pictures (in the text or
+ * placed), shapes or ink.
+ */
 export function isBlankPage(page: Page): boolean {
   return (
     page.title.trim() === '' &&

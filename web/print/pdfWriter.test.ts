@@ -19,8 +19,10 @@ async function written(layouts: PdfPageLayout[]): Promise<Uint8Array> {
   return bytes;
 }
 
-/// Every xref entry points at the start of its "<n> 0 obj" line, and
-/// startxref at "xref".
+/**
+ * Every xref entry points at the start of its "<n> 0 obj" line, and
+ * startxref at "xref".
+ */
 function expectConsistentOffsets(pdf: Uint8Array) {
   const text = latin1(pdf);
   const startxref = Number(/startxref\n(\d+)\n%%EOF\n$/.exec(text)![1]);

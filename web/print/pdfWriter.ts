@@ -3,21 +3,21 @@
 
 import { NO_PAGES_TO_EXPORT, PDF_MEDIA_TYPE } from './constants';
 
-/// One rendered sheet: the bytes of a JPEG and its size in pixels.
+/** One rendered sheet: the bytes of a JPEG and its size in pixels. */
 export interface RenderedSheet {
   jpeg: Uint8Array;
   width: number;
   height: number;
 }
 
-/// One image on a page, in points from the page's lower-left corner.
+/** One image on a page, in points from the page's lower-left corner. */
 export interface PdfPlacement {
   img: RenderedSheet;
   x: number;
   y: number;
   w: number;
   h: number;
-  /// Drawn turned by half a turn within the same rectangle.
+  /** Drawn turned by half a turn within the same rectangle. */
   rotate: boolean;
 }
 
@@ -35,8 +35,10 @@ const HEADER = new Uint8Array([
   0x25, 0xe2, 0xe3, 0xcf, 0xd3, 0x0a,
 ]);
 
-/// A number with exactly two decimals, its binary value rounded to the
-/// nearest hundredth (ties away from zero), as drawing operators want it.
+/**
+ * A number with exactly two decimals, its binary value rounded to the
+ * nearest hundredth (ties away from zero), as drawing operators want it.
+ */
 export function fixed2(value: number): string {
   return value.toFixed(2);
 }
@@ -48,14 +50,16 @@ function drawing(placement: PdfPlacement, index: number): string {
   return `q ${a} 0 0 ${d} ${e} ${f} cm /Im${index} Do Q`;
 }
 
-/// A PDF file with one page per layout. Rejects an empty list.
+/** A PDF file with one page per layout. Rejects an empty list. */
 export function writePdf(layouts: readonly PdfPageLayout[]): Blob {
   return new Blob(writePdfParts(layouts) as BlobPart[], { type: PDF_MEDIA_TYPE });
 }
 
-/// The bytes of a PDF file with one page per layout, in pieces to be written
-/// one after another: the pictures' bytes are pieces of their own, not
-/// copied. Rejects an empty list.
+/**
+ * The bytes of a PDF file with one page per layout, in pieces to be written
+ * one after another: the pictures' bytes are pieces of their own, not
+ * copied. Rejects an empty list.
+ */
 export function writePdfParts(layouts: readonly PdfPageLayout[]): Uint8Array[] {
   const pdf = new PdfPieces(layouts.map((layout) => layout.placements.length));
   return [...pdf.start(), ...layouts.flatMap((layout) => pdf.page(layout)), ...pdf.end()];
@@ -76,7 +80,7 @@ export class PdfPieces {
   private pages = 0;
   private parts: Uint8Array[] = [];
 
-  /// `placements`: how many pictures each page holds, in page order.
+  /** `placements`: how many pictures each page holds, in page order. */
   constructor(private readonly placements: readonly number[]) {
     if (placements.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
     // Numbers: 1 catalogue, 2 page tree, then per page its page object, its
@@ -88,7 +92,7 @@ export class PdfPieces {
     }
   }
 
-  /// The header, the catalogue and the page tree.
+  /** The header, the catalogue and the page tree. */
   start(): Uint8Array[] {
     this.push(HEADER);
     this.object(() => this.text('<< /Type /Catalog /Pages 2 0 R >>'));
@@ -97,7 +101,7 @@ export class PdfPieces {
     return this.take();
   }
 
-  /// The next page's objects: the page, its drawing and its pictures.
+  /** The next page's objects: the page, its drawing and its pictures. */
   page(layout: PdfPageLayout): Uint8Array[] {
     const p = this.pages++;
     const pageNumber = this.pageNumbers[p];
@@ -130,7 +134,7 @@ export class PdfPieces {
     return this.take();
   }
 
-  /// The cross-reference table and the trailer, once every page is written.
+  /** The cross-reference table and the trailer, once every page is written. */
   end(): Uint8Array[] {
     if (this.pages !== this.placements.length) throw new RangeError('Pages announced were not written');
     const xref = this.length;

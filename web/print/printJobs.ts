@@ -9,10 +9,10 @@ import { fitFileName, replaceForbidden } from './fileNames';
 import { renderSheets, singlePagePdf, streamSinglePagePdf, waitForSheets } from './renderSheets';
 import { saveFile } from './saveFile';
 
-/// `name` made a safe file name ending in `ending`, cut so the whole fits.
+/** `name` made a safe file name ending in `ending`, cut so the whole fits. */
 const pdfName = (name: string, ending: string) => fitFileName(replaceForbidden(name), ending);
 
-/// Saves the sheets as one PDF of A4 pages; false when the dialog was cancelled.
+/** Saves the sheets as one PDF of A4 pages; false when the dialog was cancelled. */
 export async function exportPdf(root: Element, name: string): Promise<boolean> {
   if (!isDesktopApp) return saveFile(singlePagePdf(await renderSheets(root)), pdfName(name, '.pdf'), 'pdf');
   // Each sheet's piece of the file goes to the host as soon as it is drawn:
@@ -27,8 +27,10 @@ export async function exportPdf(root: Element, name: string): Promise<boolean> {
   return saveFile(pdf, pdfName(name, '.pdf'), 'pdf');
 }
 
-/// Saves the sheets as a booklet: one PDF, or two to be printed in order.
-/// A cancelled dialog stops at once (no second part is offered).
+/**
+ * Saves the sheets as a booklet: one PDF, or two to be printed in order.
+ * A cancelled dialog stops at once (no second part is offered).
+ */
 export async function exportBookletPdf(root: Element, name: string, options: BookletOptions): Promise<boolean> {
   const pdfs = bookletPdfs(await renderSheets(root), options);
   const endings = pdfs.length === 1 ? [BOOKLET_ONE] : [BOOKLET_PART_1, BOOKLET_PART_2];
@@ -38,7 +40,7 @@ export async function exportBookletPdf(root: Element, name: string, options: Boo
   return true;
 }
 
-/// Prints the document, whose print styles show only the sheets.
+/** Prints the document, whose print styles show only the sheets. */
 export async function printSheets(root: Element): Promise<void> {
   await waitForSheets(root);
   if (isDesktopApp) await invoke('print_webview');

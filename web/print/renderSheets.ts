@@ -22,8 +22,10 @@ function sheetsOf(root: Element): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>('.print-sheet')];
 }
 
-/// A sheet's pictures enter the document only after an effect has made
-/// their object URLs: wait until each sheet holds the pictures it announced.
+/**
+ * A sheet's pictures enter the document only after an effect has made
+ * their object URLs: wait until each sheet holds the pictures it announced.
+ */
 async function picturesMounted(root: Element): Promise<void> {
   const deadline = performance.now() + PICTURES_MOUNT_WAIT_MS;
   const missing = () =>
@@ -39,8 +41,10 @@ function settled(img: HTMLImageElement): Promise<void> {
   });
 }
 
-/// Resolves once every picture under `root` has loaded or failed, the fonts
-/// are ready and the engine had a moment to paint.
+/**
+ * Resolves once every picture under `root` has loaded or failed, the fonts
+ * are ready and the engine had a moment to paint.
+ */
 export async function waitForSheets(root: Element): Promise<void> {
   await picturesMounted(root);
   await Promise.all([...root.querySelectorAll('img')].map(settled));
@@ -48,8 +52,10 @@ export async function waitForSheets(root: Element): Promise<void> {
   await delay(SETTLE_MS);
 }
 
-/// In the renderer's copy of the document, placed pictures get a cropping
-/// box: the renderer ignores object-fit and would stretch them.
+/**
+ * In the renderer's copy of the document, placed pictures get a cropping
+ * box: the renderer ignores object-fit and would stretch them.
+ */
 function cropPictures(original: HTMLElement, clone: HTMLElement): void {
   const originals = original.querySelectorAll<HTMLImageElement>('img.page-image');
   clone.querySelectorAll<HTMLImageElement>('img.page-image').forEach((img, i) => {
@@ -78,9 +84,11 @@ function cropPictures(original: HTMLElement, clone: HTMLElement): void {
   });
 }
 
-/// Draws each sheet under `root` as a JPEG twice its CSS size, in document
-/// order, and hands it to `take` (with its index and the number of sheets)
-/// before the next is drawn, so that it need not be kept.
+/**
+ * Draws each sheet under `root` as a JPEG twice its CSS size, in document
+ * order, and hands it to `take` (with its index and the number of sheets)
+ * before the next is drawn, so that it need not be kept.
+ */
 export async function renderEachSheet(
   root: Element,
   take: (sheet: RenderedSheet, index: number, count: number) => Promise<void> | void,
@@ -111,32 +119,38 @@ export async function renderEachSheet(
   }
 }
 
-/// Each sheet under `root` as a JPEG twice its CSS size, in document order.
+/** Each sheet under `root` as a JPEG twice its CSS size, in document order. */
 export async function renderSheets(root: Element): Promise<RenderedSheet[]> {
   const rendered: RenderedSheet[] = [];
   await renderEachSheet(root, (sheet) => void rendered.push(sheet));
   return rendered;
 }
 
-/// A sheet on an A4 portrait page, at the page's full width and centred
-/// from top to bottom.
+/**
+ * A sheet on an A4 portrait page, at the page's full width and centred
+ * from top to bottom.
+ */
 function a4Page(img: RenderedSheet): PdfPageLayout {
   const { width, height } = A4_PORTRAIT;
   const h = (width * img.height) / img.width;
   return { width, height, placements: [{ img, x: 0, y: Math.max(0, (height - h) / 2), w: width, h, rotate: false }] };
 }
 
-/// One A4 portrait page per sheet, the sheet at the page's full width and
-/// centred from top to bottom: the file's bytes in pieces, which go to the
-/// file as they are (a long export holds its pictures once, not thrice).
+/**
+ * One A4 portrait page per sheet, the sheet at the page's full width and
+ * centred from top to bottom: the file's bytes in pieces, which go to the
+ * file as they are (a long export holds its pictures once, not thrice).
+ */
 export function singlePagePdf(sheets: readonly RenderedSheet[]): Uint8Array[] {
   if (sheets.length === 0) throw new Error(NO_PAGES_TO_EXPORT);
   return writePdfParts(sheets.map(a4Page));
 }
 
-/// The PDF `singlePagePdf` makes of the sheets under `root`, handed to
-/// `write` piece by piece as each sheet is drawn: no sheet's picture is
-/// held once it is written.
+/**
+ * The PDF `singlePagePdf` makes of the sheets under `root`, handed to
+ * `write` piece by piece as each sheet is drawn: no sheet's picture is
+ * held once it is written.
+ */
 export async function streamSinglePagePdf(root: Element, write: (pieces: Uint8Array[]) => Promise<void>): Promise<void> {
   let pdf: PdfPieces | null = null;
   await renderEachSheet(root, async (sheet, index, count) => {

@@ -11,13 +11,15 @@ import { BACKUP_FOLDER_DIALOG_TITLE, DOWNLOAD_URL_LIFETIME_MS, SAVE_DIALOG_FAILE
 import { fitFileName, replaceForbidden, safeFileName, splitExtension } from './fileNames';
 
 export interface FileToSave {
-  /// A file name ending in ".diary".
+  /** A file name ending in ".diary". */
   name: string;
   blob: Blob;
 }
 
-/// What a saved file holds: a blob, its bytes in pieces written one after
-/// another, or (in the desktop app) bytes already handed to the host.
+/**
+ * What a saved file holds: a blob, its bytes in pieces written one after
+ * another, or (in the desktop app) bytes already handed to the host.
+ */
 export type FileBody = Blob | readonly Uint8Array[] | HostBody;
 
 const isHostBody = (body: FileBody): body is HostBody => !(body instanceof Blob) && !Array.isArray(body);
@@ -44,8 +46,10 @@ function download(blob: Blob, name: string): void {
   setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
 }
 
-/// Saves one file where the user chooses; false when the dialog was
-/// cancelled. A refused write rejects with the host's message.
+/**
+ * Saves one file where the user chooses; false when the dialog was
+ * cancelled. A refused write rejects with the host's message.
+ */
 export async function saveFile(body: FileBody, suggestedName: string, extension: string): Promise<boolean> {
   const name = safeFileName(suggestedName);
   if (!isDesktopApp && !isHostBody(body)) {
@@ -67,7 +71,7 @@ export async function saveFile(body: FileBody, suggestedName: string, extension:
   return true;
 }
 
-/// The batch's names, each unique in the batch: "Trip.diary", "Trip (2).diary"…
+/** The batch's names, each unique in the batch: "Trip.diary", "Trip (2).diary"… */
 export function batchFileNames(names: readonly string[]): string[] {
   const used = new Set<string>();
   return names.map((given) => {
@@ -79,9 +83,11 @@ export function batchFileNames(names: readonly string[]): string[] {
   });
 }
 
-/// Writes every file into one folder the user picks, one after the other;
-/// gives how many were handled (0 when the choice was cancelled). A failed
-/// write rejects with its message; the files before it stay.
+/**
+ * Writes every file into one folder the user picks, one after the other;
+ * gives how many were handled (0 when the choice was cancelled). A failed
+ * write rejects with its message; the files before it stay.
+ */
 export async function saveFilesToFolder(files: readonly FileToSave[]): Promise<number> {
   if (!isDesktopApp) {
     for (const file of files) await saveFile(file.blob, file.name, 'diary');

@@ -55,5 +55,5 @@ export const printNotebooksHeading = (n: number) => `Print ${n} notebook${n === 
 export const selectionOrderLine = (items: { title: string; pages: number }[]) =>
   `In selection order: ${items.map((item) => `${item.title} (${item.pages} pages)`).join(', ')}.`;
 export const CLOSE_BUTTON = 'Close';
-/// The file name of a PDF of several notebooks.
+/** The file name of a PDF of several notebooks. */
 export const NOTEBOOKS_NAME = 'Notebooks';

@@ -1,6 +1,6 @@
 // Promises settled by the test.
 
-/// A promise with its settling handles, for work that stays under way.
+/** A promise with its settling handles, for work that stays under way. */
 export function deferred<T = void>() {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;

@@ -10,7 +10,7 @@ interface FakeFile {
 }
 
 type Failure = (command: string, args: Record<string, unknown> | Uint8Array) => string | undefined;
-/// Picks a command by its name and the file it names, if any.
+/** Picks a command by its name and the file it names, if any. */
 type Kill = (command: string, name: string | undefined) => boolean;
 
 const FOLDER_ERROR = 'The notebooks folder is missing or cannot be reached.';
@@ -28,12 +28,12 @@ function isValidDiaryName(name: string): boolean {
 
 export class FakeFolderHost {
   readonly folders = new Map<string, Map<string, FakeFile>>();
-  /// Every command run, in order, as "name" or "name:file".
+  /** Every command run, in order, as "name" or "name:file". */
   readonly calls: string[] = [];
   private failures: Failure[] = [];
   private gate: Promise<void> | null = null;
   private killer: { at: Kill; perform: boolean; killed: () => void } | null = null;
-  /// What the folder dialog answers next.
+  /** What the folder dialog answers next. */
   dialogAnswer: string | null = null;
   revealed: string[] = [];
 
@@ -75,12 +75,12 @@ export class FakeFolderHost {
     return this.calls.filter((call) => call === command || call.startsWith(`${command}:`)).length;
   }
 
-  /// Makes commands fail while `failure` answers a text for them.
+  /** Makes commands fail while `failure` answers a text for them. */
   failWhen(failure: Failure): void {
     this.failures.push(failure);
   }
 
-  /// Holds every command until the returned function is called.
+  /** Holds every command until the returned function is called. */
   hold(): () => void {
     let open = () => undefined as void;
     this.gate = new Promise<void>((resolve) => (open = resolve));
@@ -90,10 +90,12 @@ export class FakeFolderHost {
     };
   }
 
-  /// The host stops at the first command that `at` picks, as a killed one
-  /// would: it carries the command out (with `perform` false, not) and never
-  /// answers. Later commands are answered as usual, as by the next start's
-  /// host. Settles once the command has come.
+  /**
+   * The host stops at the first command that `at` picks, as a killed one
+   * would: it carries the command out (with `perform` false, not) and never
+   * answers. Later commands are answered as usual, as by the next start's
+   * host. Settles once the command has come.
+   */
   killAt(at: Kill, perform = true): Promise<void> {
     return new Promise((killed) => {
       this.killer = { at, perform, killed };
@@ -180,16 +182,18 @@ export class FakeFolderHost {
   };
 }
 
-/// The one fake host of a test file; `vi.mock` the host modules onto it.
+/** The one fake host of a test file; `vi.mock` the host modules onto it. */
 export const fakeHost = new FakeFolderHost();
 
-/// `platform/host` as the desktop host would give it, answering from `fakeHost`.
+/** `platform/host` as the desktop host would give it, answering from `fakeHost`. */
 export function fakeHostModule() {
   return { isDesktop: true, invoke: fakeHost.invoke, listen: async () => () => undefined };
 }
 
-/// `platform/shellServices`: the folder dialog answers `dialogAnswer`; reveal
-/// fails for a folder that is gone.
+/**
+ * `platform/shellServices`: the folder dialog answers `dialogAnswer`; reveal
+ * fails for a folder that is gone.
+ */
 export function fakeShellServicesModule() {
   return {
     openDialog: async () => fakeHost.dialogAnswer,

@@ -8,7 +8,7 @@ import { db } from '../data/db';
 
 globalThis.Blob = NodeBlob as unknown as typeof Blob;
 
-/// Empties every table; call before each test.
+/** Empties every table; call before each test. */
 export async function resetStore(): Promise<void> {
   await db.transaction('rw', db.notebooks, db.pages, db.bookkeeping, async () => {
     await db.notebooks.clear();
@@ -19,8 +19,10 @@ export async function resetStore(): Promise<void> {
 
 let clock = 1_000_000;
 
-/// Fakes only Date (the fake database keeps its own timers) for each test of
-/// the file, starting from an empty store.
+/**
+ * Fakes only Date (the fake database keeps its own timers) for each test of
+ * the file, starting from an empty store.
+ */
 export function useStoreWithClock(): void {
   beforeEach(async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -31,7 +33,7 @@ export function useStoreWithClock(): void {
   afterEach(() => vi.useRealTimers());
 }
 
-/// Moves the faked clock on by one second and returns the new time.
+/** Moves the faked clock on by one second and returns the new time. */
 export function tick(): number {
   clock += 1000;
   vi.setSystemTime(clock);

@@ -1,6 +1,6 @@
 import type { Page } from '../data/types';
 
-/// A stored page with nothing on it, changed by `changes`.
+/** A stored page with nothing on it, changed by `changes`. */
 export const pageRecord = (changes: Partial<Page> = {}): Page => ({
   id: 'p1',
   notebookId: 'n1',

@@ -11,7 +11,7 @@ export async function bytesOf(blob: Blob): Promise<Uint8Array> {
   return new Uint8Array(await blob.arrayBuffer());
 }
 
-/// Runs a tool to its end; tests run many at once, so nothing here blocks.
+/** Runs a tool to its end; tests run many at once, so nothing here blocks. */
 function run(tool: string, args: string[]): Promise<{ status: number; output: string }> {
   return new Promise((resolve) => {
     execFile(tool, args, { encoding: 'utf8' }, (error, stdout, stderr) =>
@@ -37,7 +37,7 @@ async function output(tool: string, args: string[]): Promise<string> {
   return result.output;
 }
 
-/// qpdf's verdict: status 0 means no errors and no warnings.
+/** qpdf's verdict: status 0 means no errors and no warnings. */
 export function qpdfCheck(pdf: Uint8Array): Promise<{ status: number; output: string }> {
   return withFile(pdf, (path) => run('qpdf', ['--check', path]));
 }
@@ -68,7 +68,7 @@ export interface ListedImage {
   encoding: string;
 }
 
-/// Every image as `pdfimages -list` gives it, page by page in drawing order.
+/** Every image as `pdfimages -list` gives it, page by page in drawing order. */
 export function pdfImages(pdf: Uint8Array): Promise<ListedImage[]> {
   return withFile(pdf, async (path) => {
     const out = await output('pdfimages', ['-list', path]);
@@ -82,11 +82,11 @@ export function pdfImages(pdf: Uint8Array): Promise<ListedImage[]> {
 export interface GreyPage {
   width: number;
   height: number;
-  /// 0 black … 255 white, row by row from the top.
+  /** 0 black … 255 white, row by row from the top. */
   pixels: Uint8Array;
 }
 
-/// Every page rendered in grey at `dpi` by pdftoppm.
+/** Every page rendered in grey at `dpi` by pdftoppm. */
 export function renderPages(pdf: Uint8Array, dpi: number): Promise<GreyPage[]> {
   return withFile(pdf, async (path, dir) => {
     await output('pdftoppm', ['-gray', '-r', String(dpi), path, join(dir, 'page')]);
@@ -110,9 +110,11 @@ function parsePgm(data: Buffer): GreyPage {
   return { width, height, pixels: new Uint8Array(data.subarray(at + 1, at + 1 + width * height)) };
 }
 
-/// Tiny real JPEGs: page k (1 to 12) is 40 + 8k pixels wide and 64 high,
-/// white with a black 12-pixel square in its top-left corner, so a listed
-/// width names the page and the square shows which way up it was drawn.
+/**
+ * Tiny real JPEGs: page k (1 to 12) is 40 + 8k pixels wide and 64 high,
+ * white with a black 12-pixel square in its top-left corner, so a listed
+ * width names the page and the square shows which way up it was drawn.
+ */
 export function fixtureSheet(k: number): { jpeg: Uint8Array; width: number; height: number } {
   const url = new URL(`../print/__fixtures__/page-${String(k).padStart(2, '0')}.jpg`, import.meta.url);
   return { jpeg: new Uint8Array(readFileSync(url)), width: 40 + 8 * k, height: 64 };

@@ -11,8 +11,10 @@ export interface TestRoot {
   render(element: ReactElement): void;
 }
 
-/// A container in the document with its root, made before each test of the
-/// calling file and unmounted and removed after it.
+/**
+ * A container in the document with its root, made before each test of the
+ * calling file and unmounted and removed after it.
+ */
 export function useTestRoot(): TestRoot {
   let container!: HTMLDivElement;
   let root!: Root;
@@ -33,8 +35,10 @@ export function useTestRoot(): TestRoot {
   };
 }
 
-/// Lets React commit between looks, while stand-ins and the database answer,
-/// until `check` holds; fails when it never does.
+/**
+ * Lets React commit between looks, while stand-ins and the database answer,
+ * until `check` holds; fails when it never does.
+ */
 export async function untilCommitted(check: () => unknown): Promise<void> {
   for (let i = 0; i < 200 && !check(); i++) await act(() => new Promise((resolve) => setTimeout(resolve, 5)));
   expect(check()).toBeTruthy();

@@ -1,6 +1,6 @@
 // Randomized tests draw from this so that a printed seed replays the same run.
 
-/// Numbers in [0, 1), the same sequence for the same seed.
+/** Numbers in [0, 1), the same sequence for the same seed. */
 export function seededRandom(seed: number): () => number {
   let a = seed >>> 0;
   return () => {

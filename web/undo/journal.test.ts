@@ -39,7 +39,7 @@ function advance(ms: number) {
 const editors = new Set<Editor>();
 const unregisters = new Map<Editor, () => void>();
 
-/// A page editor as the page component wires it to the journal.
+/** A page editor as the page component wires it to the journal. */
 function openEditor(pageId: string, html: string, extensions: Extensions = [StarterKit]): Editor {
   const element = document.createElement('div');
   document.body.append(element);
@@ -58,7 +58,7 @@ function closeEditor(pageId: string, editor: Editor) {
   editors.delete(editor);
 }
 
-/// Types at the end and closes the history group, so each call is one step.
+/** Types at the end and closes the history group, so each call is one step. */
 function type(editor: Editor, text: string) {
   editor.view.dispatch(editor.state.tr.insertText(text, editor.state.doc.content.size - 1));
   editor.view.dispatch(closeHistory(editor.state.tr));

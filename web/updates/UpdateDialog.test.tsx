@@ -94,7 +94,7 @@ describe('UpdateDialog', () => {
   const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
   const manualCheck = () => act(async () => void window.dispatchEvent(new Event(CHECK_UPDATES_EVENT)));
   const click = (element: Element) => act(async () => void (element as HTMLElement).click());
-  /// Clicks, then waits (the safety copies load their modules) until `done` holds.
+  /** Clicks, then waits (the safety copies load their modules) until `done` holds. */
   const clickUntil = async (element: Element, done: () => void) => {
     await click(element);
     await vi.waitFor(

@@ -15,8 +15,10 @@ import {
 } from './installUpdate';
 import { isUpdateSnoozed, snoozeUpdate } from './snooze';
 
-/// The update dialog, mounted once for the whole run: it runs the automatic
-/// and manual checks, shows their results and installs an accepted update.
+/**
+ * The update dialog, mounted once for the whole run: it runs the automatic
+ * and manual checks, shows their results and installs an accepted update.
+ */
 export function UpdateDialog() {
   const [result, setResult] = useState<UpdateCheckResult | null>(null);
   const [progress, setProgress] = useState<UpdateProgress | null>(null);
@@ -25,7 +27,7 @@ export function UpdateDialog() {
   const [hidden, setHidden] = useState(false);
   const putOff = useRef<string | null>(null);
   const running = useRef(false);
-  /// The host's answer to a Cancel of this installation: whether it stopped the download.
+  /** The host's answer to a Cancel of this installation: whether it stopped the download. */
   const cancelling = useRef<Promise<boolean> | null>(null);
 
   useEffect(() => {

@@ -11,9 +11,11 @@ export type UpdateCheckResult =
   | { kind: 'current'; version: string }
   | { kind: 'error'; message: string };
 
-/// The manifest that says an update is required is not signed: only a
-/// payload that was downloaded and whose signature holds may make the update
-/// one the user cannot put off. Anything else is offered as an ordinary one.
+/**
+ * The manifest that says an update is required is not signed: only a
+ * payload that was downloaded and whose signature holds may make the update
+ * one the user cannot put off. Anything else is offered as an ordinary one.
+ */
 async function isSignedPayload(handle: number): Promise<boolean> {
   try {
     await verifyUpdate(handle);
@@ -23,7 +25,7 @@ async function isSignedPayload(handle: number): Promise<boolean> {
   }
 }
 
-/// Never rejects: every failure is an `error` result.
+/** Never rejects: every failure is an `error` result. */
 export async function checkForUpdate(): Promise<UpdateCheckResult> {
   if (!isDesktopApp) return { kind: 'unsupported' };
   try {
@@ -43,9 +45,11 @@ export async function checkForUpdate(): Promise<UpdateCheckResult> {
   }
 }
 
-/// Whether a check's result is shown: a manual check shows anything; an
-/// automatic one only an available update that is required, or neither put
-/// off in this run nor snoozed.
+/**
+ * Whether a check's result is shown: a manual check shows anything; an
+ * automatic one only an available update that is required, or neither put
+ * off in this run nor snoozed.
+ */
 export function shouldShowResult(
   result: UpdateCheckResult,
   manual: boolean,
@@ -62,12 +66,14 @@ export interface CheckRunnerDeps {
   putOffVersion: () => string | null;
   isSnoozed: (version: string) => boolean;
   show: (result: UpdateCheckResult) => void;
-  /// A manual check during an installation brings the hidden dialog back.
+  /** A manual check during an installation brings the hidden dialog back. */
   unhide: () => void;
 }
 
-/// Runs checks one at a time: a check asked for while another runs waits
-/// for that one's answer instead of asking again.
+/**
+ * Runs checks one at a time: a check asked for while another runs waits
+ * for that one's answer instead of asking again.
+ */
 export function createCheckRunner(deps: CheckRunnerDeps): (manual: boolean) => Promise<void> {
   let inFlight: Promise<UpdateCheckResult> | null = null;
   return async (manual) => {

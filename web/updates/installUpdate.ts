@@ -11,11 +11,11 @@ export type UpdateStage = 'backup' | 'install' | 'restart';
 
 export interface UpdateProgress {
   step: 'backup' | 'download' | 'install' | 'restart';
-  /// 0 to 100 while downloading with a known length, else null.
+  /** 0 to 100 while downloading with a known length, else null. */
   percent: number | null;
 }
 
-/// A failure of the update, with the stage where it happened.
+/** A failure of the update, with the stage where it happened. */
 export class UpdateError extends Error {
   constructor(
     readonly stage: UpdateStage,
@@ -28,8 +28,10 @@ export class UpdateError extends Error {
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-/// The run folder's name: local date and time, then the running version,
-/// e.g. 20260314T091502-from-1.0.9.
+/**
+ * The run folder's name: local date and time, then the running version,
+ * e.g. 20260314T091502-from-1.0.9.
+ */
 export function safetyCopyStamp(now = new Date()): string {
   const date = `${String(now.getFullYear()).padStart(4, '0')}${two(now.getMonth() + 1)}${two(now.getDate())}`;
   const time = `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
@@ -38,16 +40,20 @@ export function safetyCopyStamp(now = new Date()): string {
 
 let runStamp: string | null = null;
 
-/// The run folder of this run of the app: a retry writes its copies over
-/// the ones it already wrote, instead of a new run that would push the
-/// copies of earlier updates out of the few that are kept.
+/**
+ * The run folder of this run of the app: a retry writes its copies over
+ * the ones it already wrote, instead of a new run that would push the
+ * copies of earlier updates out of the few that are kept.
+ */
 export function runSafetyCopyStamp(): string {
   runStamp ??= safetyCopyStamp();
   return runStamp;
 }
 
-/// A `.diary` copy of every notebook, the trash included, one after the
-/// other into the run's folder; the first failure rejects.
+/**
+ * A `.diary` copy of every notebook, the trash included, one after the
+ * other into the run's folder; the first failure rejects.
+ */
 export async function writeSafetyCopies(): Promise<void> {
   const [{ db }, { buildBackup }] = await Promise.all([import('../data/db'), import('../data/backup')]);
   const stamp = runSafetyCopyStamp();
@@ -100,9 +106,11 @@ export async function installUpdate(update: number, onProgress: (progress: Updat
   await relaunchApp();
 }
 
-/// Stops the download of an installation under way; true when it was
-/// stopped (the installation then fails at its download, and nothing was
-/// changed), false when it had gone past the download.
+/**
+ * Stops the download of an installation under way; true when it was
+ * stopped (the installation then fails at its download, and nothing was
+ * changed), false when it had gone past the download.
+ */
 export async function cancelDownload(): Promise<boolean> {
   try {
     return await cancelUpdateDownload();
@@ -138,8 +146,10 @@ export function updateErrorText(failure: unknown): string {
   return T.failed + suffix;
 }
 
-/// The release notes as shown: their first characters, never half a
-/// surrogate pair.
+/**
+ * The release notes as shown: their first characters, never half a
+ * surrogate pair.
+ */
 export function cutNotes(notes: string): string {
   if (notes.length <= NOTES_MAX_CHARS) return notes;
   const last = notes.charCodeAt(NOTES_MAX_CHARS - 1);

@@ -1,7 +1,7 @@
 // "Later" on an update: no automatic prompt for that version for 3 days.
 import { SNOOZE_KEY, SNOOZE_MS } from './constants';
 
-/// The stored record: the version put off and when the snooze ends.
+/** The stored record: the version put off and when the snooze ends. */
 export interface UpdateSnooze {
   version: string;
   until: number;

@@ -37,9 +37,11 @@ function compareIdentifiers(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-/// -1, 0 or 1: core numbers first (a missing position counts 0), then a
-/// pre-release sorts below its release and two pre-releases compare
-/// identifier by identifier; one leading "v" and build metadata are ignored.
+/**
+ * -1, 0 or 1: core numbers first (a missing position counts 0), then a
+ * pre-release sorts below its release and two pre-releases compare
+ * identifier by identifier; one leading "v" and build metadata are ignored.
+ */
 export function compareVersions(a: string, b: string): -1 | 0 | 1 {
   const left = parse(a);
   const right = parse(b);
@@ -59,8 +61,10 @@ export function compareVersions(a: string, b: string): -1 | 0 | 1 {
   return l.length === r.length ? 0 : l.length < r.length ? -1 : 1;
 }
 
-/// True when the manifest says so (`required` exactly true) or the running
-/// version is below its `minimumVersion`.
+/**
+ * True when the manifest says so (`required` exactly true) or the running
+ * version is below its `minimumVersion`.
+ */
 export function isUpdateRequired(rawManifest: unknown, runningVersion: string): boolean {
   if (typeof rawManifest !== 'object' || rawManifest === null || Array.isArray(rawManifest)) return false;
   const manifest = rawManifest as { required?: unknown; minimumVersion?: unknown };

@@ -33,7 +33,7 @@ const CLAUSES: [RegExp, (query: Query, value: string) => void][] = [
   [/^'((?:\\.|[^'\\])*)'\s+in\s+parents/, (query, value) => (query.parent = value)],
 ];
 
-/// The clauses of a Drive query joined by "and"; null for anything else.
+/** The clauses of a Drive query joined by "and"; null for anything else. */
 export function parseQuery(text: string): Query | null {
   const query: Query = {};
   let rest = text.trim();
@@ -59,7 +59,7 @@ function selects(query: Query, file: FakeFile): boolean {
   );
 }
 
-/// The file fields a `fields` parameter asks for inside `files(…)`.
+/** The file fields a `fields` parameter asks for inside `files(…)`. */
 function fileFields(fields: string | null): string[] {
   const inner = /files\(([^)]*)\)/.exec(fields ?? '')?.[1];
   return inner ? inner.split(',').map((field) => field.trim()) : ['id', 'name', 'mimeType'];
@@ -82,7 +82,7 @@ function notFound(response: FakeResponse, id: string): void {
   sendJson(response, 404, driveError(404, 'notFound', `File not found: ${id}.`, { locationType: 'parameter', location: 'fileId' }));
 }
 
-/// Drive's refusal of metadata it will not take, or null.
+/** Drive's refusal of metadata it will not take, or null. */
 function refuseMetadata(metadata: Record<string, unknown>, updating: boolean): unknown {
   if (updating && 'parents' in metadata) {
     return driveError(403, 'fieldNotWritable', 'The resource body includes fields which are not directly writable.');
@@ -110,9 +110,11 @@ function applyMetadata(file: FakeFile, metadata: Record<string, unknown>): void 
   }
 }
 
-/// The id a create asks for, handed out by generateIds: undefined when it asks
-/// for none, null once Drive's refusal was sent (the id is taken: the same
-/// create sent twice; or it was never handed out).
+/**
+ * The id a create asks for, handed out by generateIds: undefined when it asks
+ * for none, null once Drive's refusal was sent (the id is taken: the same
+ * create sent twice; or it was never handed out).
+ */
 function chosenId(state: FakeGoogleState, metadata: Record<string, unknown>, response: FakeResponse) {
   if (typeof metadata.id !== 'string') return undefined;
   if (state.files.has(metadata.id)) {
@@ -126,7 +128,7 @@ function chosenId(state: FakeGoogleState, metadata: Record<string, unknown>, res
   return metadata.id;
 }
 
-/// The metadata and the media of a multipart/related body.
+/** The metadata and the media of a multipart/related body. */
 export function parseMultipart(contentType: string, body: Buffer): { metadata: Record<string, unknown>; media: Buffer } | null {
   const boundary = /boundary="?([^";]+)"?/.exec(contentType)?.[1];
   if (!contentType.startsWith('multipart/related') || !boundary) return null;

@@ -1,18 +1,20 @@
 import { seededRandom } from '../../../web/test/seededRandom';
 
-/// What can go wrong with one request:
-/// - a status: the provider's error answer of that status, the route not run;
-/// - `quota`: Drive's 403 for a full Drive;
-/// - `expired-token`, `revoked-token`: the answers to an expired access token
-///   (Drive's 401) and to a revoked refresh token (the token endpoint's 400);
-/// - `hang`: never answered;
-/// - `drop-before`, `drop-after`: the connection closed before the route
-///   runs, or after it ran and changed the state, with no answer either way;
-/// - `truncate`: the route's answer, cut to half its body, then the
-///   connection closed;
-/// - `stall`: the route's headers and half its body, then nothing more;
-/// - `delay`: the route runs at once, its answer leaves once the rule's
-///   `until` has settled.
+/**
+ * What can go wrong with one request:
+ * - a status: the provider's error answer of that status, the route not run;
+ * - `quota`: Drive's 403 for a full Drive;
+ * - `expired-token`, `revoked-token`: the answers to an expired access token
+ *   (Drive's 401) and to a revoked refresh token (the token endpoint's 400);
+ * - `hang`: never answered;
+ * - `drop-before`, `drop-after`: the connection closed before the route
+ *   runs, or after it ran and changed the state, with no answer either way;
+ * - `truncate`: the route's answer, cut to half its body, then the
+ *   connection closed;
+ * - `stall`: the route's headers and half its body, then nothing more;
+ * - `delay`: the route runs at once, its answer leaves once the rule's
+ *   `until` has settled.
+ */
 export type FaultKind =
   | 401
   | 403
@@ -31,14 +33,16 @@ export type FaultKind =
 export interface FaultRule {
   kind: FaultKind;
   method?: string;
-  /// Matches the path and query: a RegExp, or a text the path starts with.
+  /** Matches the path and query: a RegExp, or a text the path starts with. */
   path?: RegExp | string;
-  /// How many matching requests it hits (default 1).
+  /** How many matching requests it hits (default 1). */
   times?: number;
-  /// For `delay`: what the answer waits for.
+  /** For `delay`: what the answer waits for. */
   until?: Promise<unknown>;
-  /// Only requests whose Authorization header this accepts (one app's
-  /// tokens, say, when several share the fake).
+  /**
+   * Only requests whose Authorization header this accepts (one app's
+   * tokens, say, when several share the fake).
+   */
   from?: (authorization: string) => boolean;
 }
 
@@ -63,13 +67,15 @@ function matches(
   return typeof rule.path === 'string' ? path.startsWith(rule.path) : rule.path.test(path);
 }
 
-/// Faults by rule (first matching rule wins, used up after `times`), or drawn
-/// from a seeded random source so that a printed seed replays a run.
+/**
+ * Faults by rule (first matching rule wins, used up after `times`), or drawn
+ * from a seeded random source so that a printed seed replays a run.
+ */
 export class Faults implements FaultSource {
   private rules: FaultRule[] = [];
   private random: { draw: () => number; rate: number; kinds: FaultKind[]; scope: Omit<FaultRule, 'kind'> } | null =
     null;
-  /// Every fault handed out, in order.
+  /** Every fault handed out, in order. */
   readonly applied: { method: string; path: string; kind: FaultKind }[] = [];
 
   add(rule: FaultRule): void {

@@ -11,8 +11,10 @@ export interface FakeGoogle {
   faults: Faults;
 }
 
-/// The sign-in provider and Drive on one local origin, with `extraRoutes`
-/// (the update server's, say) beside them.
+/**
+ * The sign-in provider and Drive on one local origin, with `extraRoutes`
+ * (the update server's, say) beside them.
+ */
 export async function startFakeGoogle(extraRoutes: FakeRoute[] = []): Promise<FakeGoogle> {
   const state = new FakeGoogleState();
   const faults = new Faults();

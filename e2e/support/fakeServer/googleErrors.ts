@@ -39,7 +39,7 @@ export const DRIVE_QUOTA_EXCEEDED = {
 
 export const TOKEN_REVOKED = { error: 'invalid_grant', error_description: 'Token has been expired or revoked.' };
 
-/// The answer of a fault that stands for an error of the provider or Drive.
+/** The answer of a fault that stands for an error of the provider or Drive. */
 export function faultAnswer(kind: FaultKind, path: string): { status: number; body: unknown } {
   const onTokenEndpoint = path.startsWith('/token') || path.startsWith('/revoke');
   switch (kind) {

@@ -3,12 +3,14 @@
 import { createHash, randomBytes } from 'node:crypto';
 import testClient from '../../../config/test-drive-client.json';
 
-/// The made-up client of test builds; the fake refuses any other.
+/** The made-up client of test builds; the fake refuses any other. */
 export const TEST_CLIENT_ID: string = testClient.clientId;
 export const TEST_CLIENT_SECRET: string = testClient.clientSecret;
 
-/// How the fake's consent screen answers: approve, deny, redirect with a
-/// state that is not the one sent, or never redirect.
+/**
+ * How the fake's consent screen answers: approve, deny, redirect with a
+ * state that is not the one sent, or never redirect.
+ */
 export type Consent = 'approve' | 'deny' | 'wrong-state' | 'never';
 
 export interface FakeFile {
@@ -19,9 +21,9 @@ export interface FakeFile {
   appProperties: Record<string, string>;
   trashed: boolean;
   createdTime: number;
-  /// Every content the file was given, oldest first.
+  /** Every content the file was given, oldest first. */
   versions: Buffer[];
-  /// Content made up as it is sent, for sizes a test should not hold.
+  /** Content made up as it is sent, for sizes a test should not hold. */
   generated?: { size: number; declareLength: boolean };
 }
 
@@ -39,11 +41,11 @@ export class FakeGoogleState {
   clientId = TEST_CLIENT_ID;
   clientSecret = TEST_CLIENT_SECRET;
   consent: Consent = 'approve';
-  /// `expires_in` of every access token.
+  /** `expires_in` of every access token. */
   accessLifetime = 3600;
-  /// Bytes Drive may hold (latest contents of all files); none by default.
+  /** Bytes Drive may hold (latest contents of all files); none by default. */
   quotaBytes = Number.POSITIVE_INFINITY;
-  /// The most files one listing page holds, below what the request asks.
+  /** The most files one listing page holds, below what the request asks. */
   pageSizeCap = 1000;
 
   readonly codes = new Map<string, PendingCode>();
@@ -51,14 +53,16 @@ export class FakeGoogleState {
   readonly refreshTokens = new Map<string, { revoked: boolean }>();
   readonly files = new Map<string, FakeFile>();
   readonly pageTokens = new Map<string, { query: string; offset: number }>();
-  /// File ids handed out by generateIds and not yet taken by a new file.
+  /** File ids handed out by generateIds and not yet taken by a new file. */
   readonly generatedIds = new Set<string>();
-  /// The refresh token behind the access token that uploaded each content
-  /// version; versions a test put in have none.
+  /**
+   * The refresh token behind the access token that uploaded each content
+   * version; versions a test put in have none.
+   */
   readonly versionWriters = new WeakMap<Buffer, string>();
-  /// The query of every authorization request, in order.
+  /** The query of every authorization request, in order. */
   readonly authorizations: Record<string, string>[] = [];
-  /// Every token request's form, in order (secrets left out).
+  /** Every token request's form, in order (secrets left out). */
   readonly tokenRequests: Record<string, string>[] = [];
   private clock = 0;
 
@@ -72,7 +76,7 @@ export class FakeGoogleState {
     return code;
   }
 
-  /// A token pair as a sign-in would give it.
+  /** A token pair as a sign-in would give it. */
   issueTokens(refresh = 'r-' + randomBytes(24).toString('base64url')): { access: string; refresh: string } {
     if (!this.refreshTokens.has(refresh)) this.refreshTokens.set(refresh, { revoked: false });
     const access = 'ya29.' + randomBytes(24).toString('base64url');
@@ -90,7 +94,7 @@ export class FakeGoogleState {
     for (const entry of this.accessTokens.values()) entry.expiresAt = 0;
   }
 
-  /// As when the user withdraws the app's access: every token stops working.
+  /** As when the user withdraws the app's access: every token stops working. */
   revokeAll(): void {
     for (const entry of this.refreshTokens.values()) entry.revoked = true;
   }
@@ -132,7 +136,7 @@ export class FakeGoogleState {
     return used;
   }
 
-  /// Everything the fake holds, for a test to compare or print.
+  /** Everything the fake holds, for a test to compare or print. */
   dump() {
     return {
       files: [...this.files.values()].map((file) => ({

@@ -2,7 +2,7 @@ import { createServer, type IncomingMessage, type ServerResponse } from 'node:ht
 import type { AddressInfo } from 'node:net';
 import type { FaultKind, FaultSource } from './faults';
 
-/// One request as a route sees it: the body is read whole before the route runs.
+/** One request as a route sees it: the body is read whole before the route runs. */
 export interface FakeRequest {
   method: string;
   url: URL;
@@ -11,17 +11,21 @@ export interface FakeRequest {
   match: RegExpExecArray;
 }
 
-/// What a route answers through: `writeHead`, `setHeader`, `write` and `end`
-/// only, so that a fault can capture the answer instead of sending it.
+/**
+ * What a route answers through: `writeHead`, `setHeader`, `write` and `end`
+ * only, so that a fault can capture the answer instead of sending it.
+ */
 export type FakeResponse = Pick<ServerResponse, 'setHeader'> & {
   writeHead(status: number, headers?: Record<string, string | number>): FakeResponse;
   write(chunk: Buffer | string): boolean;
   end(chunk?: Buffer | string): FakeResponse;
 };
 
-/// A route of the fake: the first route whose method and path match answers.
-/// Routes for the sign-in provider, Drive and the update server live in
-/// their own modules and are handed to `startFakeServer` together.
+/**
+ * A route of the fake: the first route whose method and path match answers.
+ * Routes for the sign-in provider, Drive and the update server live in
+ * their own modules and are handed to `startFakeServer` together.
+ */
 export interface FakeRoute {
   method: string;
   path: RegExp;
@@ -38,21 +42,25 @@ export interface LoggedRequest {
 
 export interface FakeServerOptions {
   faults?: FaultSource;
-  /// The answer of a fault that stands for an error answer (a status,
-  /// `quota`, an expired or revoked token).
+  /**
+   * The answer of a fault that stands for an error answer (a status,
+   * `quota`, an expired or revoked token).
+   */
   faultAnswer?(kind: FaultKind, path: string): { status: number; body: unknown };
 }
 
 export interface FakeServer {
-  /// `http://127.0.0.1:<port>`
+  /** `http://127.0.0.1:<port>` */
   origin: string;
-  /// Every request in the order it arrived, preflights included.
+  /** Every request in the order it arrived, preflights included. */
   log: LoggedRequest[];
   close(): Promise<void>;
 }
 
-/// Pages call the fake from the app's own origin, so every answer carries
-/// the CORS headers a real provider sends.
+/**
+ * Pages call the fake from the app's own origin, so every answer carries
+ * the CORS headers a real provider sends.
+ */
 function allowCors(request: IncomingMessage, response: ServerResponse) {
   response.setHeader('Access-Control-Allow-Origin', request.headers.origin ?? '*');
   response.setHeader('Access-Control-Allow-Headers', 'Authorization, Content-Type');
@@ -67,7 +75,7 @@ async function readBody(request: IncomingMessage): Promise<Buffer> {
   return Buffer.concat(chunks);
 }
 
-/// An answer held in memory, for faults that send part of it or none.
+/** An answer held in memory, for faults that send part of it or none. */
 class CapturedResponse implements FakeResponse {
   status = 200;
   headers: Record<string, string | number> = {};
@@ -107,8 +115,10 @@ function findRoute(routes: FakeRoute[], method: string, path: string) {
   return null;
 }
 
-/// A local HTTP server on 127.0.0.1 (a free port) answering with `routes`;
-/// anything else is 404.
+/**
+ * A local HTTP server on 127.0.0.1 (a free port) answering with `routes`;
+ * anything else is 404.
+ */
 export async function startFakeServer(routes: FakeRoute[], options: FakeServerOptions = {}): Promise<FakeServer> {
   const log: LoggedRequest[] = [];
   const server = createServer(async (request, response) => {

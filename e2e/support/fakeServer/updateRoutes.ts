@@ -6,32 +6,34 @@ import type { FakeRoute } from './server';
 export const MANIFEST_PATH = '/quillhaven/latest.json';
 export const PAYLOAD_PATH = '/quillhaven/payload';
 
-/// What the fake update server offers; null offers nothing (404).
+/** What the fake update server offers; null offers nothing (404). */
 export interface UpdateOffer {
   version: string;
   notes?: string;
-  /// The manifest's own keys beside the shell's.
+  /** The manifest's own keys beside the shell's. */
   extra?: Record<string, unknown>;
-  /// The bytes served as the new program.
+  /** The bytes served as the new program. */
   payload: Buffer;
-  /// The `.minisig` text, served base64-encoded as the manifest's signature.
+  /** The `.minisig` text, served base64-encoded as the manifest's signature. */
   minisig: string;
-  /// Sent as Content-Length (default: the payload's length).
+  /** Sent as Content-Length (default: the payload's length). */
   announcedLength?: number;
-  /// Sends the payload one byte at a time, this many ms apart, while the
-  /// offer stands.
+  /**
+   * Sends the payload one byte at a time, this many ms apart, while the
+   * offer stands.
+   */
   trickleMs?: number;
 }
 
 export interface UpdateServerState {
   offer: UpdateOffer | null;
-  /// The fake's own origin, for the download address in the manifest.
+  /** The fake's own origin, for the download address in the manifest. */
   origin: string;
 }
 
 const PLATFORM = `linux-${process.arch === 'x64' ? 'x86_64' : process.arch === 'arm64' ? 'aarch64' : process.arch}`;
 
-/// The update server: its manifest and the one payload it names.
+/** The update server: its manifest and the one payload it names. */
 export function updateRoutes(state: UpdateServerState): FakeRoute[] {
   return [
     {
@@ -91,18 +93,22 @@ export function updateRoutes(state: UpdateServerState): FakeRoute[] {
   ];
 }
 
-/// The test build's throwaway signing key, made by configure beside the program.
+/** The test build's throwaway signing key, made by configure beside the program. */
 export function buildSecretKey(app: string): string {
   return join(dirname(app), 'update-key', 'minisign.key');
 }
 
-/// The trusted comment that the release signing writes: the version the
-/// signature vouches for, and the platform.
+/**
+ * The trusted comment that the release signing writes: the version the
+ * signature vouches for, and the platform.
+ */
 export const releaseComment = (version: string) => `quillhaven ${version} ${PLATFORM}`;
 
-/// Signs `payload` with `secretKey` by the real minisign tool; gives the
-/// `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash;
-/// the trusted comment is the release form for 1.0.10 unless given.
+/**
+ * Signs `payload` with `secretKey` by the real minisign tool; gives the
+ * `.minisig` text. `legacy` signs the whole file ("Ed") instead of its hash;
+ * the trusted comment is the release form for 1.0.10 unless given.
+ */
 export function signPayload(payload: Buffer, secretKey: string, folder: string, options: { legacy?: boolean; comment?: string } = {}) {
   const file = join(folder, `payload-${Date.now()}-${Math.random().toString(16).slice(2)}`);
   writeFileSync(file, payload);
@@ -112,7 +118,7 @@ export function signPayload(payload: Buffer, secretKey: string, folder: string, 
   return readFileSync(`${file}.minisig`, 'utf8');
 }
 
-/// A fresh key pair in `folder`; gives the secret key's path.
+/** A fresh key pair in `folder`; gives the secret key's path. */
 export function makeKeyPair(folder: string, name: string): string {
   const secret = join(folder, `${name}.key`);
   execFileSync('minisign', ['-G', '-W', '-p', join(folder, `${name}.pub`), '-s', secret], { stdio: 'ignore' });

@@ -7,9 +7,11 @@ import { startKeyring, type SessionKeyring } from '../keyring';
 import { DRIVE_REQUEST_TIMEOUT, DRIVE_TRANSFER_TIMEOUT } from '../../../web/drive/constants';
 import type { Content } from './content';
 
-/// Request and transfer time-out of runs dealt faults: long enough for a
-/// slow machine, short enough that a hung request costs little. Other runs
-/// keep the build's own, so that a busy machine does not fail them.
+/**
+ * Request and transfer time-out of runs dealt faults: long enough for a
+ * slow machine, short enough that a hung request costs little. Other runs
+ * keep the build's own, so that a busy machine does not fail them.
+ */
 export const FAULT_TIMEOUT_MS = 4000;
 
 export interface LocalNotebook {
@@ -21,7 +23,7 @@ export interface LocalNotebook {
 
 export interface LocalSnapshot {
   notebooks: LocalNotebook[];
-  /// The `files` and `alias` records of the folder of the last run.
+  /** The `files` and `alias` records of the folder of the last run. */
   files: Record<string, string>;
   alias: Record<string, string>;
 }
@@ -98,8 +100,10 @@ export class AppCopy {
     }, this.clockOffset);
   }
 
-  /// Kills the app as a crash would (kill -9), then starts it again on the
-  /// same profile.
+  /**
+   * Kills the app as a crash would (kill -9), then starts it again on the
+   * same profile.
+   */
   async crash(): Promise<void> {
     const host = this.host;
     if (host) {
@@ -124,7 +128,7 @@ export class AppCopy {
     if (this.home) removeHome(this.home);
   }
 
-  /// Back to an empty, disconnected app without restarting it.
+  /** Back to an empty, disconnected app without restarting it. */
   async reset(): Promise<void> {
     this.refreshes.clear();
     await this.setClock(0);
@@ -141,12 +145,14 @@ export class AppCopy {
     });
   }
 
-  /// The refresh tokens of this copy's connections since its reset: every
-  /// access token the fake issues for them, renewed ones too, carries this
-  /// copy's requests.
+  /**
+   * The refresh tokens of this copy's connections since its reset: every
+   * access token the fake issues for them, renewed ones too, carries this
+   * copy's requests.
+   */
   private readonly refreshes = new Set<string>();
 
-  /// Signs in with tokens the fake issued, as a completed sign-in stores them.
+  /** Signs in with tokens the fake issued, as a completed sign-in stores them. */
   async connect(): Promise<void> {
     const tokens = this.fake.state.issueTokens();
     this.refreshes.add(tokens.refresh);
@@ -157,13 +163,13 @@ export class AppCopy {
     );
   }
 
-  /// Whether a request's Authorization header holds this copy's token.
+  /** Whether a request's Authorization header holds this copy's token. */
   sends(authorization: string): boolean {
     const access = authorization.replace(/^Bearer /, '');
     return this.holds(this.fake.state.accessTokens.get(access)?.refresh ?? '');
   }
 
-  /// Whether `refresh` is the refresh token of a connection of this copy.
+  /** Whether `refresh` is the refresh token of a connection of this copy. */
   holds(refresh: string): boolean {
     return this.refreshes.has(refresh);
   }
@@ -177,13 +183,13 @@ export class AppCopy {
     return this.page.evaluate(() => (window as unknown as Hooks).__folioDrive.disconnectDrive());
   }
 
-  /// Disconnect, then a sign-in to the same account.
+  /** Disconnect, then a sign-in to the same account. */
   async reconnect(): Promise<void> {
     await this.disconnect();
     await this.connect();
   }
 
-  /// Marks the stored access token as expired, so the next request renews it.
+  /** Marks the stored access token as expired, so the next request renews it. */
   expireToken(): Promise<void> {
     return this.page.evaluate(async () => {
       const drive = (window as unknown as Hooks).__folioDrive;
@@ -214,7 +220,7 @@ export class AppCopy {
     });
   }
 
-  /// Calls a store operation by name; answers the created notebook's id, if any.
+  /** Calls a store operation by name; answers the created notebook's id, if any. */
   store(name: string, ...args: unknown[]): Promise<string | null> {
     return this.page.evaluate(
       async (fn, list) => {
@@ -226,7 +232,7 @@ export class AppCopy {
     );
   }
 
-  /// Appends one paragraph to the notebook's first page.
+  /** Appends one paragraph to the notebook's first page. */
   appendToFirstPage(notebookId: string, html: string): Promise<void> {
     return this.page.evaluate(
       async (id, add) => {
@@ -239,8 +245,10 @@ export class AppCopy {
     );
   }
 
-  /// Starts a sync run; `finish` waits for its outcome. An interactive run
-  /// answers name clashes from `answers` in turn ("skip" once they run out).
+  /**
+   * Starts a sync run; `finish` waits for its outcome. An interactive run
+   * answers name clashes from `answers` in turn ("skip" once they run out).
+   */
   startSync(
     interactive: boolean,
     answers: ('add' | 'skip')[],

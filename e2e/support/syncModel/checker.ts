@@ -35,24 +35,26 @@ class ComputerModel {
   connected = false;
   readonly expected = new Map<string, Expected>();
   owed: Owed[] = [];
-  /// Drive versions ("file#index") this computer wrote or brought in.
+  /** Drive versions ("file#index") this computer wrote or brought in. */
   used = new Set<string>();
-  /// Drive files a completed run of this computer saw since it connected.
+  /** Drive files a completed run of this computer saw since it connected. */
   saw = new Set<string>();
 }
 
-/// Who changed Drive in a step: a computer's name, or the test itself.
+/** Who changed Drive in a step: a computer's name, or the test itself. */
 export const ELSEWHERE = 'elsewhere';
 
 export class SyncChecker {
   private readonly computers = new Map<string, ComputerModel>();
   private readonly versionsSeen = new Map<string, number>();
-  /// Drive files and notebook ids whose files may be in the Drive trash.
+  /** Drive files and notebook ids whose files may be in the Drive trash. */
   private readonly trashAllowedFiles = new Set<string>();
   private readonly trashAllowedIds = new Set<string>();
   readonly violations: string[] = [];
-  /// Every version held so far, by its tokens; and the token sets of the
-  /// notebooks deleted for good.
+  /**
+   * Every version held so far, by its tokens; and the token sets of the
+   * notebooks deleted for good.
+   */
   private readonly held = new Map<string, { tokens: Set<string>; where: string; step: number }>();
   private readonly deleted: Set<string>[] = [];
   private readonly lastSnapshots = new Map<string, LocalSnapshot>();
@@ -61,8 +63,10 @@ export class SyncChecker {
   copies = 0;
   step = 0;
 
-  /// `writerOf` names the computer holding a refresh token, if any: a timed
-  /// run of one computer may upload while the test drives another.
+  /**
+   * `writerOf` names the computer holding a refresh token, if any: a timed
+   * run of one computer may upload while the test drives another.
+   */
   constructor(
     names: string[],
     private readonly writerOf: (refresh: string) => string | undefined = () => undefined,
@@ -76,7 +80,7 @@ export class SyncChecker {
 
   private readonly reported = new Set<string>();
 
-  /// Each fault once, at the step it was first seen.
+  /** Each fault once, at the step it was first seen. */
   private fail(text: string) {
     if (this.reported.has(text)) return;
     this.reported.add(text);
@@ -95,8 +99,10 @@ export class SyncChecker {
     }
   }
 
-  /// The test changed these notebooks on `name` (absent from the snapshot:
-  /// deleted for good); everything else must be as before.
+  /**
+   * The test changed these notebooks on `name` (absent from the snapshot:
+   * deleted for good); everything else must be as before.
+   */
   afterLocalChange(name: string, snapshot: LocalSnapshot, touched: string[], drive: DriveEntry[]) {
     const model = this.computer(name);
     for (const id of touched) {
@@ -107,8 +113,10 @@ export class SyncChecker {
     this.compareLocal(name, snapshot, drive);
   }
 
-  /// A notebook deleted for good with the delete-from-Drive preference on:
-  /// its Drive files may go to the Drive trash.
+  /**
+   * A notebook deleted for good with the delete-from-Drive preference on:
+   * its Drive files may go to the Drive trash.
+   */
   allowDriveTrash(id: string, snapshot: LocalSnapshot, drive: DriveEntry[]) {
     this.trashAllowedIds.add(id);
     const alias = snapshot.alias[id];
@@ -117,15 +125,17 @@ export class SyncChecker {
     for (const entry of drive) if (entry.nbId === id) this.trashAllowedFiles.add(entry.id);
   }
 
-  /// The user deleted this notebook for good: the changes it held are gone
-  /// by the user's wish, here and for every other computer.
+  /**
+   * The user deleted this notebook for good: the changes it held are gone
+   * by the user's wish, here and for every other computer.
+   */
   deletedForGood(notebook: LocalNotebook) {
     const held = contentTokens(notebook.pages);
     this.deleted.push(held);
     for (const model of this.computers.values()) model.owed = model.owed.filter((owed) => !holdsAll(held, owed.tokens));
   }
 
-  /// The test moved a Drive file to the trash as another computer would.
+  /** The test moved a Drive file to the trash as another computer would. */
   trashedElsewhere(fileId: string) {
     this.trashAllowedFiles.add(fileId);
   }
@@ -136,7 +146,7 @@ export class SyncChecker {
     if (!this.held.has(key)) this.held.set(key, { tokens, where, step: this.step });
   }
 
-  /// Each version held so far is still somewhere.
+  /** Each version held so far is still somewhere. */
   private checkEveryVersionKept() {
     const present: Set<string>[] = [];
     for (const snapshot of this.lastSnapshots.values()) {
@@ -156,9 +166,11 @@ export class SyncChecker {
     }
   }
 
-  /// Drive versions that appeared since the last look: owed to every
-  /// connected computer but their writer (the uploader when known, else
-  /// `writer`).
+  /**
+   * Drive versions that appeared since the last look: owed to every
+   * connected computer but their writer (the uploader when known, else
+   * `writer`).
+   */
   noteDriveWrites(writer: string, drive: DriveEntry[]) {
     for (const entry of drive) {
       const before = this.versionsSeen.get(entry.id) ?? 0;
@@ -182,7 +194,7 @@ export class SyncChecker {
     this.lastDrive = drive;
   }
 
-  /// After a sync run (completed or not) on `name`.
+  /** After a sync run (completed or not) on `name`. */
   afterRun(name: string, completed: boolean, snapshots: Map<string, LocalSnapshot>, drive: DriveEntry[]) {
     this.noteDriveWrites(name, drive);
     const own = snapshots.get(name)!;
@@ -228,8 +240,10 @@ export class SyncChecker {
     }
   }
 
-  /// A notebook a run added: it must come from a Drive version this computer
-  /// has not brought in before.
+  /**
+   * A notebook a run added: it must come from a Drive version this computer
+   * has not brought in before.
+   */
   private arrive(name: string, notebook: LocalNotebook, drive: DriveEntry[]) {
     const model = this.computer(name);
     const key = contentKey(notebook.pages);

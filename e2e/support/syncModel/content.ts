@@ -5,7 +5,7 @@ import { BACKUP_FORMAT, BACKUP_VERSION } from '../../../web/data/constants';
 
 const TOKEN = /tok-\d+-\d+/g;
 
-/// Hands out the tokens of one seed.
+/** Hands out the tokens of one seed. */
 export class TokenSource {
   private next = 0;
   constructor(private readonly seed: number) {}
@@ -20,10 +20,10 @@ export function tokenHtml(token: string): string {
   return `<p>${token}</p>`;
 }
 
-/// The content of a notebook or document: its pages' HTML in page order.
+/** The content of a notebook or document: its pages' HTML in page order. */
 export type Content = string[];
 
-/// One text per content, equal only for equal pages.
+/** One text per content, equal only for equal pages. */
 export function contentKey(pages: Content): string {
   return JSON.stringify(pages);
 }
@@ -32,7 +32,7 @@ export function contentTokens(pages: Content): Set<string> {
   return new Set(pages.flatMap((html) => html.match(TOKEN) ?? []));
 }
 
-/// Whether every token of `part` is in `whole`.
+/** Whether every token of `part` is in `whole`. */
 export function holdsAll(whole: Set<string>, part: Set<string>): boolean {
   for (const token of part) if (!whole.has(token)) return false;
   return true;
@@ -45,7 +45,7 @@ export interface DiaryFields {
   updatedAt: number;
 }
 
-/// A `.diary` document as another computer would write it.
+/** A `.diary` document as another computer would write it. */
 export function diaryDocument(fields: DiaryFields): Buffer {
   const time = fields.updatedAt;
   const doc = {
@@ -77,7 +77,7 @@ export function diaryDocument(fields: DiaryFields): Buffer {
   return Buffer.from(JSON.stringify(doc));
 }
 
-/// The title and pages of a `.diary` document; null for anything else.
+/** The title and pages of a `.diary` document; null for anything else. */
 export function readDiary(bytes: Buffer): { title: string; pages: Content } | null {
   try {
     const doc = JSON.parse(bytes.toString('utf8'));

@@ -6,10 +6,10 @@ import { contentKey, contentTokens, readDiary } from './content';
 const FOLDER_TYPE = 'application/vnd.google-apps.folder';
 
 export interface DriveVersion {
-  /// `contentKey` of the document, or null when it is no notebook.
+  /** `contentKey` of the document, or null when it is no notebook. */
   key: string | null;
   tokens: Set<string>;
-  /// The refresh token of the app that uploaded it, '' when a test put it in.
+  /** The refresh token of the app that uploaded it, '' when a test put it in. */
   writer: string;
 }
 
@@ -35,7 +35,7 @@ function readVersion(bytes: Buffer): Omit<DriveVersion, 'writer'> {
   return version;
 }
 
-/// Every file that is not a folder, in creation order.
+/** Every file that is not a folder, in creation order. */
 export function driveView(state: FakeGoogleState): DriveEntry[] {
   return [...state.files.values()]
     .filter((file) => file.mimeType !== FOLDER_TYPE)

@@ -11,7 +11,7 @@ const FOLDER_TYPE = 'application/vnd.google-apps.folder';
 
 export type ElsewhereChange = 'new' | 'newer' | 'stale' | 'identical' | 'trash';
 
-/// The application folder the app would pick (the oldest), made when none is.
+/** The application folder the app would pick (the oldest), made when none is. */
 function folderId(state: FakeGoogleState): string {
   const folders = [...state.files.values()]
     .filter((file) => file.mimeType === FOLDER_TYPE && file.name === FOLDER_NAME && !file.trashed)
@@ -19,7 +19,7 @@ function folderId(state: FakeGoogleState): string {
   return (folders[0] ?? state.addFolder(FOLDER_NAME)).id;
 }
 
-/// Untrashed notebook files whose latest version reads as a notebook.
+/** Untrashed notebook files whose latest version reads as a notebook. */
 export function notebookFiles(state: FakeGoogleState): FakeFile[] {
   return [...state.files.values()].filter(
     (file) => !file.trashed && file.appProperties.nbId && file.versions.length && readDiary(file.versions.at(-1)!),
@@ -63,8 +63,10 @@ export function addOversizeFile(state: FakeGoogleState, title: string, size: num
   });
 }
 
-/// A new version of `file` with one more paragraph, under `stamp`, made by a
-/// computer that had seen the version it replaces.
+/**
+ * A new version of `file` with one more paragraph, under `stamp`, made by a
+ * computer that had seen the version it replaces.
+ */
 export function editNotebookFile(file: FakeFile, token: string, stamp: number): void {
   const doc = readDiary(file.versions.at(-1)!)!;
   const pages = doc.pages.length ? [...doc.pages] : [''];

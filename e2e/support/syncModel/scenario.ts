@@ -45,7 +45,7 @@ const FOREIGN_TEXTS = ['Shopping list: eggs, flour', '{"format":"something-else"
 
 export interface SeedOptions {
   steps: number;
-  /// Changes elsewhere may carry a stamp older than the file's.
+  /** Changes elsewhere may carry a stamp older than the file's. */
   staleStamps: boolean;
 }
 
@@ -54,13 +54,13 @@ export interface SeedResult {
   steps: number;
   log: string[];
   violations: string[];
-  /// How often each fault was dealt, by kind.
+  /** How often each fault was dealt, by kind. */
   faults: Record<string, number>;
   runs: number;
   failedRuns: number;
   arrivals: number;
   copies: number;
-  /// Milliseconds of each completed run.
+  /** Milliseconds of each completed run. */
   runTimes: number[];
 }
 
@@ -154,8 +154,10 @@ class SeedRun {
     return all;
   }
 
-  /// The seed's steps and checks; a step that throws (a hung page, say) ends
-  /// the seed as a violation, so that the steps up to it still print.
+  /**
+   * The seed's steps and checks; a step that throws (a hung page, say) ends
+   * the seed as a violation, so that the steps up to it still print.
+   */
   async run(): Promise<SeedResult> {
     try {
       return await this.runSteps();
@@ -498,8 +500,10 @@ class SeedRun {
     if (kind === 'disconnect') await copy.connect();
   }
 
-  /// Faults and edits stop: each round syncs every computer once; a round
-  /// that uploads nothing and adds no notebook anywhere ends the seed.
+  /**
+   * Faults and edits stop: each round syncs every computer once; a round
+   * that uploads nothing and adds no notebook anywhere ends the seed.
+   */
   private async quiet() {
     for (let round = 1; round <= QUIET_ROUNDS; round++) {
       this.step += 1;
@@ -545,7 +549,7 @@ export function runSeed(seed: number, fake: FakeGoogle, copies: AppCopy[], optio
   return new SeedRun(seed, fake, copies, options).run();
 }
 
-/// The seeds named in SYNC_SEEDS ("7,12,40"), else `fallback`.
+/** The seeds named in SYNC_SEEDS ("7,12,40"), else `fallback`. */
 export function seedsFromEnvironment(fallback: number[]): number[] {
   const named = (process.env.SYNC_SEEDS ?? '')
     .split(',')
@@ -565,19 +569,21 @@ const VIOLATION_KINDS: [string, RegExp][] = [
   ['not backed up', /not backed up/],
 ];
 
-/// The kind of a violation, for the figures.
+/** The kind of a violation, for the figures. */
 export function violationKind(text: string): string {
   return VIOLATION_KINDS.find(([, pattern]) => pattern.test(text))?.[0] ?? 'other';
 }
 
-/// Whether changes elsewhere may carry stamps older than their file's:
-/// SYNC_STALE=1 or 0, else `fallback`.
+/**
+ * Whether changes elsewhere may carry stamps older than their file's:
+ * SYNC_STALE=1 or 0, else `fallback`.
+ */
 export function staleStampsFromEnvironment(fallback: boolean): boolean {
   const named = process.env.SYNC_STALE;
   return named === undefined || named === '' ? fallback : named !== '0';
 }
 
-/// What a failed seed prints: enough to read the fault and replay it.
+/** What a failed seed prints: enough to read the fault and replay it. */
 export function seedReport(result: SeedResult): string {
   return [
     `seed ${result.seed} (replay: SYNC_SEEDS=${result.seed})`,

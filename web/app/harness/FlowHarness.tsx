@@ -82,8 +82,10 @@ function FlowPageView({ store, index, lineSpacing }: { store: FlowStore; index: 
   );
 }
 
-/// A bare editor of the starter kit in a box of a page's text column, for
-/// comparing the cost of a page editor's keystroke.
+/**
+ * A bare editor of the starter kit in a box of a page's text column, for
+ * comparing the cost of a page editor's keystroke.
+ */
 function BareEditor({ html }: { html: string }) {
   const editor = useEditor({ extensions: [StarterKit], content: html });
   return (

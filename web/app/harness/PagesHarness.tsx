@@ -38,25 +38,25 @@ interface FocusRequest {
 
 interface PagesHarnessHooks extends SpreadHooks {
   notebookId: string;
-  /// The two pages on screen.
+  /** The two pages on screen. */
   pageIds: string[];
-  /// The page after them, never on screen.
+  /** The page after them, never on screen. */
   offScreenId: string;
-  /// Text writes that reached the store, in order.
+  /** Text writes that reached the store, in order. */
   writes: { pageId: string; contentHTML: string }[];
-  /// While true, every write of text, objects or ink to a page fails.
+  /** While true, every write of text, objects or ink to a page fails. */
   failWrites: boolean;
-  /// Writes failed so far by `failWrites`.
+  /** Writes failed so far by `failWrites`. */
   failedWrites: number;
-  /// Ink and object writes that reached the store, in order.
+  /** Ink and object writes that reached the store, in order. */
   inkWrites: { pageId: string; size: number }[];
   objectWrites: { pageId: string; images?: number; shapes?: number }[];
-  /// The pen settings of the application context.
+  /** The pen settings of the application context. */
   setPen: (changes: Partial<PenSettings>) => void;
-  /// The toolbar's "Clear drawing on this page".
+  /** The toolbar's "Clear drawing on this page". */
   clearInk: () => void;
   setActivePage: (pageId: string | null) => void;
-  /// The stored drawing of a page, measured.
+  /** The stored drawing of a page, measured. */
   storedInk: (pageId: string, points?: [number, number][], column?: number) => Promise<StoredInk | null>;
   update: (pageId: string, changes: Partial<Page>) => Promise<void>;
   read: (pageId: string) => Promise<Page | undefined>;
@@ -64,29 +64,31 @@ interface PagesHarnessHooks extends SpreadHooks {
   requestFocus: (request: FocusRequest | null) => void;
   startHold: (index: number) => void;
   setStatic: (on: boolean) => void;
-  /// Shows a bare Tiptap editor holding `html` (null hides it).
+  /** Shows a bare Tiptap editor holding `html` (null hides it). */
   setBare: (html: string | null) => void;
   backAtStart: string[];
   journal: JournalHooks;
-  /// While true, Backspace at the start of the right page joins it up.
+  /** While true, Backspace at the start of the right page joins it up. */
   joins: boolean;
   setZoom: (zoom: number) => void;
   downscaleImage: (blob: Blob, max?: number) => Promise<ScaledImage>;
-  /// Stores the three pages' text and line spacing, then mounts both
-  /// editors afresh.
+  /**
+   * Stores the three pages' text and line spacing, then mounts both
+   * editors afresh.
+   */
   load: (htmls: string[], lineSpacing: number) => Promise<void>;
-  /// The live editor of page `index`.
+  /** The live editor of page `index`. */
   editorAt: (index: number) => Editor;
-  /// How many lines the text column of page `index` holds.
+  /** How many lines the text column of page `index` holds. */
   rows: (index: number) => number;
-  /// The index of the page holding the focus, -1 for none.
+  /** The index of the page holding the focus, -1 for none. */
   focused: () => number;
-  /// The stored text of the three pages.
+  /** The stored text of the three pages. */
   stored: () => Promise<string[]>;
-  /// The text of all three pages joined, as `flowText` gives it.
+  /** The text of all three pages joined, as `flowText` gives it. */
   text: () => Promise<string>;
   violations: () => Promise<string[]>;
-  /// Every live page's record holds exactly what its editor shows.
+  /** Every live page's record holds exactly what its editor shows. */
   savedMatches: () => Promise<boolean>;
 }
 

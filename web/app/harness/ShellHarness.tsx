@@ -74,8 +74,10 @@ function SettingsBench() {
   );
 }
 
-/// A page that writes its text only when asked to flush, in the background,
-/// like a page editor with a pending save.
+/**
+ * A page that writes its text only when asked to flush, in the background,
+ * like a page editor with a pending save.
+ */
 function FlushBench() {
   const { saveInBackground, saveState } = useApp();
   const [text, setText] = useState('');

@@ -13,8 +13,10 @@ function openDb(): Promise<IDBDatabase> {
   });
 }
 
-/// Writes `text` after a delay, so that a window that closed without waiting
-/// for the save would lose it.
+/**
+ * Writes `text` after a delay, so that a window that closed without waiting
+ * for the save would lose it.
+ */
 export async function writeHarnessText(text: string): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve, 400));
   const db = await openDb();

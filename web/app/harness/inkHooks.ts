@@ -1,16 +1,18 @@
 // Test builds only: the stored drawing of a page as the engine decodes it.
 
-/// What a stored drawing holds.
+/** What a stored drawing holds. */
 export interface StoredInk {
   type: string;
   width: number;
   height: number;
-  /// Pixels not fully transparent.
+  /** Pixels not fully transparent. */
   drawn: number;
-  /// Alpha at the given canvas points.
+  /** Alpha at the given canvas points. */
   alphas: number[];
-  /// Summed coverage (alpha / 255) down canvas column `column`: the width of
-  /// a horizontal line crossing it.
+  /**
+   * Summed coverage (alpha / 255) down canvas column `column`: the width of
+   * a horizontal line crossing it.
+   */
   coverage: number;
 }
 

@@ -12,14 +12,14 @@ import { MENU_UNDO_REDO_EVENT } from '../../editor/menuBridge';
 export interface JournalHooks {
   undo: () => Promise<boolean>;
   redo: () => Promise<boolean>;
-  /// The live HTML of the harness page at `index`.
+  /** The live HTML of the harness page at `index`. */
   html: (index: number) => string;
   closeHistory: (index: number) => void;
-  /// One group: `text` typed at the end of page `index`, then `title` given to page `otherId`.
+  /** One group: `text` typed at the end of page `index`, then `title` given to page `otherId`. */
   group: (index: number, text: string, otherId: string, title: string) => Promise<void>;
-  /// The next rebuilding of a kept history fails in the engine half-way.
+  /** The next rebuilding of a kept history fails in the engine half-way. */
   failNextReplay: () => void;
-  /// Edit-menu requests taken, in order.
+  /** Edit-menu requests taken, in order. */
   menuRequests: string[];
 }
 

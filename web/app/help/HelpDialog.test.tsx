@@ -16,7 +16,7 @@ function openHelp() {
 // name in the dialog and is slow on a busy machine.
 const heads = () => [...document.querySelectorAll<HTMLButtonElement>('.help-topic-head')];
 const head = (title: string) => heads().find((h) => h.firstChild?.textContent === title)!;
-/// The titles of the topics whose heads say they are open.
+/** The titles of the topics whose heads say they are open. */
 const openTitles = () => heads().filter((h) => h.getAttribute('aria-expanded') === 'true').map((h) => h.firstChild?.textContent);
 
 describe('the help dialog', () => {

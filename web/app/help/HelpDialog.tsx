@@ -27,7 +27,7 @@ function Topic({ topic, open, onToggle }: { topic: HelpTopic; open: boolean; onT
   );
 }
 
-/// The built-in manual: one topic open at a time, "Getting started" first.
+/** The built-in manual: one topic open at a time, "Getting started" first. */
 export function HelpDialog({ onClose }: { onClose: () => void }) {
   const [openId, setOpenId] = useState<string | null>(FIRST_OPEN_TOPIC);
   return (

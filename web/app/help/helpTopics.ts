@@ -24,16 +24,18 @@ import { SUPPORT_LINKS } from '../../platform/constants';
 export interface HelpTopic {
   id: string;
   title: string;
-  /// Shown as one numbered item each.
+  /** Shown as one numbered item each. */
   steps: string[];
-  /// Shown dimmed under the steps.
+  /** Shown dimmed under the steps. */
   note?: string;
 }
 
-/// A control's label in the manual's quotes, without the blanks that some
-/// labels carry around their words.
+/**
+ * A control's label in the manual's quotes, without the blanks that some
+ * labels carry around their words.
+ */
 const q = (label: string) => `\u201c${label.trim()}\u201d`;
-/// The words of a label that starts with a drawn symbol ("🖼 ", "← ", "☰ ").
+/** The words of a label that starts with a drawn symbol ("🖼 ", "← ", "☰ "). */
 const words = (label: string) => label.trim().replace(/^\S+\s+/, '');
 
 const MB = 1024 * 1024;
@@ -221,7 +223,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
   },
 ];
 
-/// The dialog's own texts.
+/** The dialog's own texts. */
 export const HELP_TEXTS = {
   label: 'Help and tutorial',
   heading: MENU.help,
@@ -232,5 +234,5 @@ export const HELP_TEXTS = {
   closedMarker: '+',
 } as const;
 
-/// The topic open when the dialog opens.
+/** The topic open when the dialog opens. */
 export const FIRST_OPEN_TOPIC = 'start';

@@ -46,7 +46,7 @@ async function click(element: Element): Promise<void> {
   });
 }
 
-/// Clicks and waits until the dialog has reported `count` messages in all.
+/** Clicks and waits until the dialog has reported `count` messages in all. */
 async function clickUntilMessages(element: Element, count: number): Promise<void> {
   await act(async () => {
     (element as HTMLElement).click();

@@ -23,7 +23,7 @@ export interface NotebooksFolderDialogProps {
   onMessage: (kind: FolderMessageKind, text: string) => void;
 }
 
-/// The reveal button's text: the file manager by the name its system gives it.
+/** The reveal button's text: the file manager by the name its system gives it. */
 export function showInLabel(userAgent: string): string {
   if (userAgent.includes('Mac')) return T.showIn + T.finder;
   if (userAgent.includes('Windows')) return T.showIn + T.explorer;
@@ -32,8 +32,10 @@ export function showInLabel(userAgent: string): string {
 
 const showIn = showInLabel(typeof navigator !== 'undefined' ? navigator.userAgent : '');
 
-/// Chooses, changes or stops the notebooks folder, saves to it at once and
-/// shows why it cannot be reached.
+/**
+ * Chooses, changes or stops the notebooks folder, saves to it at once and
+ * shows why it cannot be reached.
+ */
 export function NotebooksFolderDialog({ onClose, onMessage }: NotebooksFolderDialogProps) {
   const [folder, setFolder] = useState(notebooksFolderPath);
   const [busy, setBusy] = useState(false);

@@ -28,12 +28,12 @@ export const MAX_FOLDER_FILE_BYTES = 209_715_200;
 /** Why such a notebook is not saved to the folder. */
 export const TOO_LARGE_TO_READ_BACK = 'larger than 200 MB, too large to read back from the folder';
 
-/// The window event fired whenever the problem text changes.
+/** The window event fired whenever the problem text changes. */
 export const FOLDER_PROBLEM_EVENT = 'fv:folder-problem';
 
-/// Quiet time after the last store write before a pass runs.
+/** Quiet time after the last store write before a pass runs. */
 export const FOLDER_PASS_DELAY_MS = 6000;
-/// The root's pass after start.
+/** The root's pass after start. */
 export const FOLDER_START_PASS_DELAY_MS = 4000;
 
 export const DIARY_EXTENSION = '.diary';

@@ -33,7 +33,7 @@ vi.mock('./constants', async (importOriginal) => ({
 const DIR = '/home/reader/Notebooks';
 let clock = Date.UTC(2026, 0, 1);
 
-/// Moves the clock on by whole seconds, as file times and `updatedAt` need.
+/** Moves the clock on by whole seconds, as file times and `updatedAt` need. */
 function tick(seconds = 2): void {
   clock += seconds * 1000;
   vi.setSystemTime(clock);
@@ -44,14 +44,16 @@ async function notebook(title: string): Promise<Notebook> {
   return createNotebook(title, '', '', 'classic');
 }
 
-/// A notebook stored with exactly this id and title, as a store that predates
-/// the title rules might hold.
+/**
+ * A notebook stored with exactly this id and title, as a store that predates
+ * the title rules might hold.
+ */
 async function storedNotebook(id: string, title: string): Promise<void> {
   tick();
   await db.notebooks.add({ id, title, owner: '', startDate: '', theme: 'classic', createdAt: clock, updatedAt: clock });
 }
 
-/// The text of a backup of a notebook this computer does not hold.
+/** The text of a backup of a notebook this computer does not hold. */
 async function foreignBackup(title: string): Promise<{ id: string; text: string }> {
   const nb = await notebook(title);
   const text = await (await buildBackup(nb.id)).text();
@@ -59,7 +61,7 @@ async function foreignBackup(title: string): Promise<{ id: string; text: string 
   return { id: nb.id, text };
 }
 
-/// The text of a foreign backup whose id this computer cannot keep.
+/** The text of a foreign backup whose id this computer cannot keep. */
 async function backupWithId(title: string, id: unknown): Promise<string> {
   const doc = JSON.parse((await foreignBackup(title)).text) as { notebook: Record<string, unknown> };
   if (id === undefined) delete doc.notebook.id;
@@ -71,9 +73,11 @@ function idInFile(name: string, dir = DIR): string {
   return (JSON.parse(fakeHost.text(dir, name)) as { notebook: { id: string } }).notebook.id;
 }
 
-/// Stops the app at the `n`-th host command of a pass, that command carried
-/// out or (with `perform` false) not, and starts it again. False when the pass
-/// ended before its `n`-th command.
+/**
+ * Stops the app at the `n`-th host command of a pass, that command carried
+ * out or (with `perform` false) not, and starts it again. False when the pass
+ * ended before its `n`-th command.
+ */
 async function passKilledAt(n: number, perform: boolean): Promise<boolean> {
   let count = 0;
   const killed = fakeHost.killAt(() => ++count === n, perform);
@@ -84,15 +88,17 @@ async function passKilledAt(n: number, perform: boolean): Promise<boolean> {
   return stopped;
 }
 
-/// Every notebook on the shelf has exactly one file in the folder, its
-/// recorded one, and the folder holds no other.
+/**
+ * Every notebook on the shelf has exactly one file in the folder, its
+ * recorded one, and the folder holds no other.
+ */
 async function expectOneFilePerNotebook(): Promise<void> {
   const { files } = await readManifest();
   const shelf = (await db.notebooks.toArray()).filter((nb) => nb.deletedAt === undefined);
   expect(fakeHost.names(DIR)).toEqual(shelf.map((nb) => files[nb.id]?.name).sort());
 }
 
-/// A fresh start: empty store, empty folder, the folder chosen.
+/** A fresh start: empty store, empty folder, the folder chosen. */
 async function freshWorld(): Promise<void> {
   await resetStore();
   await db.bookkeeping.clear();
@@ -261,7 +267,7 @@ describe('taking in foreign files', () => {
 });
 
 describe('a pass stopped by a kill', () => {
-  /// The shelf's titles and the folder's names after two full passes.
+  /** The shelf's titles and the folder's names after two full passes. */
   async function settled(): Promise<{ titles: string[]; names: string[] }> {
     for (let i = 0; i < 2; i += 1) {
       tick();

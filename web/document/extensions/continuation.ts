@@ -1,7 +1,7 @@
 import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 
-/// Block types that can arrive on a page by overflow, in this order.
+/** Block types that can arrive on a page by overflow, in this order. */
 export const OVERFLOW_BLOCK_TYPES = [
   'paragraph',
   'heading',
@@ -14,9 +14,11 @@ export const OVERFLOW_BLOCK_TYPES = [
   'pageImage',
 ] as const;
 
-/// The `cont` value of a paragraph whose page break fell inside a word: its
-/// two parts read as one with nothing between them. Any other continuation
-/// (`true`, written "1") was cut at white space, or before this was kept.
+/**
+ * The `cont` value of a paragraph whose page break fell inside a word: its
+ * two parts read as one with nothing between them. Any other continuation
+ * (`true`, written "1") was cut at white space, or before this was kept.
+ */
 export const CONT_IN_WORD = 'in-word';
 
 // Any non-empty value marks the block; "1" is written for every value but
@@ -40,10 +42,12 @@ function flag(name: 'cont' | 'ovf', htmlName: string) {
 
 const clearContinuationKey = new PluginKey('clearContinuation');
 
-/// Marks pagination leaves on blocks: `cont` (this paragraph is the rest of
-/// the previous page's last one) and `ovf` (this block came by overflow).
-/// `cont` only makes sense on a page's first block, so it is cleared
-/// everywhere else after each transaction.
+/**
+ * Marks pagination leaves on blocks: `cont` (this paragraph is the rest of
+ * the previous page's last one) and `ovf` (this block came by overflow).
+ * `cont` only makes sense on a page's first block, so it is cleared
+ * everywhere else after each transaction.
+ */
 export const Continuation = Extension.create({
   name: 'continuation',
 

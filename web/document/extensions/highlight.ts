@@ -12,13 +12,15 @@ declare module '@tiptap/core' {
 
 const HEX_COLOR = /^#[0-9a-f]{6}$/i;
 
-/// The colour itself when it is "#" and six hex digits, else the default.
+/** The colour itself when it is "#" and six hex digits, else the default. */
 export function highlightColor(value: unknown): string {
   return typeof value === 'string' && HEX_COLOR.test(value) ? value : HIGHLIGHT_DEFAULT;
 }
 
-/// The highlighter mark: a `mark` element carrying its colour twice, as data
-/// and as the background. Text typed at its edges stays plain.
+/**
+ * The highlighter mark: a `mark` element carrying its colour twice, as data
+ * and as the background. Text typed at its edges stays plain.
+ */
 export const Highlight = Mark.create({
   name: 'highlight',
   inclusive: false,

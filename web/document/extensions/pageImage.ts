@@ -11,7 +11,7 @@ export interface PageImageFix {
 }
 
 export interface PageImageOptions {
-  /// The line unit of the page being edited.
+  /** The line unit of the page being edited. */
   unit: () => number;
   maxWidth: number;
   onFix: (fix: PageImageFix) => void;
@@ -19,7 +19,7 @@ export interface PageImageOptions {
 
 const DEFAULT_WIDTH = 240;
 const DEFAULT_HEIGHT = 180;
-/// Only pictures carried inside the page itself, in formats every engine draws.
+/** Only pictures carried inside the page itself, in formats every engine draws. */
 export const PICTURE_SOURCE = /^data:image\/(png|jpeg|jpg|gif|webp);/i;
 
 export { snapToLines };
@@ -34,8 +34,10 @@ function dimension(figure: HTMLElement, name: 'width' | 'height', fallback: numb
   return Number.isFinite(value) && value !== 0 ? value : fallback;
 }
 
-/// A picture in line with the text, stored as a data URL inside the page's
-/// HTML; its block takes whole ruled lines.
+/**
+ * A picture in line with the text, stored as a data URL inside the page's
+ * HTML; its block takes whole ruled lines.
+ */
 export const PageImage = Node.create<PageImageOptions>({
   name: 'pageImage',
   group: 'block',

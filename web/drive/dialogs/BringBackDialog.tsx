@@ -7,12 +7,14 @@ import { useLoadOnOpen } from './useLoadOnOpen';
 
 export interface BringBackDialogProps {
   onClose: () => void;
-  /// The report of a completed bring-back; the dialog closes after it.
+  /** The report of a completed bring-back; the dialog closes after it. */
   onDone: (message: string) => void;
 }
 
-/// Notebooks in the Drive folder that are not on this computer, to bring
-/// back one by one or all together.
+/**
+ * Notebooks in the Drive folder that are not on this computer, to bring
+ * back one by one or all together.
+ */
 export function BringBackDialog({ onClose, onDone }: BringBackDialogProps) {
   const [items, setItems] = useState<DriveOnlyNotebook[] | null>(null);
   const [ticked, setTicked] = useState<ReadonlySet<string>>(() => new Set());

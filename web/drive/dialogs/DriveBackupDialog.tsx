@@ -18,9 +18,11 @@ function isStorageFull(error: unknown): boolean {
   return error instanceof Error && error.name === STORAGE_FULL_ERROR_NAME;
 }
 
-/// Connecting, syncing, reviewing clashes left by background runs,
-/// disconnecting, and what deleting a notebook for good does to its Drive
-/// copy. A sync started here goes on when the dialog closes.
+/**
+ * Connecting, syncing, reviewing clashes left by background runs,
+ * disconnecting, and what deleting a notebook for good does to its Drive
+ * copy. A sync started here goes on when the dialog closes.
+ */
 export function DriveBackupDialog({ onClose }: { onClose: () => void }) {
   const [configured] = useState(isDriveConfigured);
   const [connected, setConnected] = useState(isDriveConnected);

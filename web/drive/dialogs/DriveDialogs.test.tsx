@@ -60,9 +60,9 @@ beforeEach(async () => {
 });
 
 const connectHere = () => localStorage.setItem(DRIVE_KEYS.connected, 'true');
-/// The last run, in folder f1, as the sync records it.
+/** The last run, in folder f1, as the sync records it. */
 const storeState = (state: object) => writeBookkeeping('drive:state', { folderId: 'f1', ...state });
-/// Clashes left for a decision in the folder of the last run.
+/** Clashes left for a decision in the folder of the last run. */
 async function storeDecisions(needs: Record<string, string>) {
   await storeState({});
   await writeBookkeeping('drive:records:f1', { needs });

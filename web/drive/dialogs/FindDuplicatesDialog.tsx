@@ -17,12 +17,12 @@ import { useLoadOnOpen } from './useLoadOnOpen';
 type Action = 'trashLocal' | 'check' | 'trashDrive';
 type Confirmation = 'none' | 'local' | 'drive';
 
-/// Every copy but the first of each group: the first is the one to keep.
+/** Every copy but the first of each group: the first is the one to keep. */
 function allButFirst<C>(groups: readonly { copies: C[] }[], id: (copy: C) => string): Set<string> {
   return new Set(groups.flatMap((group) => group.copies.slice(1).map(id)));
 }
 
-/// Copies on this computer first, then the newest.
+/** Copies on this computer first, then the newest. */
 function keepOrder(a: DriveDuplicateCopy, b: DriveDuplicateCopy): number {
   return Number(b.onThisComputer) - Number(a.onThisComputer) || b.stamp - a.stamp;
 }
@@ -36,7 +36,7 @@ function toggled(set: ReadonlySet<string>, id: string): Set<string> {
 interface CopyView {
   key: string;
   title: string;
-  /// The checkbox's accessible label.
+  /** The checkbox's accessible label. */
   remove: string;
   detail: string;
 }
@@ -56,8 +56,10 @@ interface DuplicateListProps {
   onCancel: () => void;
 }
 
-/// One section's groups, the first copy of each marked Keep and the others
-/// with a checkbox, then the button that asks before moving the ticked ones.
+/**
+ * One section's groups, the first copy of each marked Keep and the others
+ * with a checkbox, then the button that asks before moving the ticked ones.
+ */
 function DuplicateList(props: DuplicateListProps) {
   return (
     <>
@@ -115,8 +117,10 @@ function Section({ heading, children }: { heading: string; children: ReactNode }
   );
 }
 
-/// Notebooks with the same content, on this computer and in Drive, and moving
-/// the copies not kept to the trash here or to Drive's trash.
+/**
+ * Notebooks with the same content, on this computer and in Drive, and moving
+ * the copies not kept to the trash here or to Drive's trash.
+ */
 export function FindDuplicatesDialog({ onClose }: { onClose: () => void }) {
   const [driveShown] = useState(isDriveConnected);
   const [local, setLocal] = useState<LocalDuplicateGroup[] | null>(null);

@@ -1,7 +1,9 @@
 import { useEffect } from 'react';
 
-/// Loads what a dialog shows once, when it opens; an answer that arrives
-/// after it closed is dropped.
+/**
+ * Loads what a dialog shows once, when it opens; an answer that arrives
+ * after it closed is dropped.
+ */
 export function useLoadOnOpen<T>(load: () => Promise<T>, onLoaded: (value: T) => void, onFailed: (failure: unknown) => void) {
   useEffect(() => {
     let open = true;

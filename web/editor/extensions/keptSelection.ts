@@ -2,12 +2,14 @@ import { Extension, type Editor } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 
-/// Whether the page paints its own selection while its text has no focus.
+/** Whether the page paints its own selection while its text has no focus. */
 const keptSelKey = new PluginKey<boolean>('keptSel');
 
-/// Paints the page's selection while something else holds the focus on its
-/// behalf (a toolbar popover's field): the engine shows a selection only in
-/// the focused element, and the user must still see what a command will act on.
+/**
+ * Paints the page's selection while something else holds the focus on its
+ * behalf (a toolbar popover's field): the engine shows a selection only in
+ * the focused element, and the user must still see what a command will act on.
+ */
 export const KeptSelection = Extension.create({
   name: 'keptSelection',
 
@@ -31,7 +33,7 @@ export const KeptSelection = Extension.create({
   },
 });
 
-/// Turns the painting of `editor`'s selection on or off; no change of its text.
+/** Turns the painting of `editor`'s selection on or off; no change of its text. */
 export function keepSelectionShown(editor: Editor, on: boolean): void {
   if (editor.isDestroyed || keptSelKey.getState(editor.state) === on) return;
   editor.view.dispatch(editor.state.tr.setMeta(keptSelKey, on).setMeta('addToHistory', false));

@@ -32,17 +32,21 @@ function button(className: string, text: string, title: string): HTMLButtonEleme
   return element;
 }
 
-/// The width and height the grip gives for `travel` page pixels to the
-/// right: within the width bounds, the height keeping the start ratio.
+/**
+ * The width and height the grip gives for `travel` page pixels to the
+ * right: within the width bounds, the height keeping the start ratio.
+ */
 export function gripSize(start: PictureAttrs, travel: number, maxWidth: number) {
   const width = Math.min(maxWidth, Math.max(INLINE_MIN_WIDTH, start.width + travel));
   return { width, height: (width * start.height) / start.width };
 }
 
-/// The live view of a picture in line: the picture on its block of whole
-/// lines, and for the selected one the "Fixed on page" and delete buttons and
-/// the resize grip. The grip repaints as it moves and changes the document
-/// once, at release.
+/**
+ * The live view of a picture in line: the picture on its block of whole
+ * lines, and for the selected one the "Fixed on page" and delete buttons and
+ * the resize grip. The grip repaints as it moves and changes the document
+ * once, at release.
+ */
 export class PageImageView implements NodeView {
   readonly dom: HTMLElement;
   private readonly image: HTMLImageElement;
@@ -114,7 +118,7 @@ export class PageImageView implements NodeView {
     this.dom.classList.remove('selected');
   }
 
-  /// The bar and the grip handle their own events.
+  /** The bar and the grip handle their own events. */
   stopEvent(event: Event): boolean {
     const target = event.target as Node | null;
     return !!target && (this.bar.contains(target) || this.grip.contains(target));
@@ -202,8 +206,10 @@ export class PageImageView implements NodeView {
     this.endResize = end;
   }
 
-  /// One transaction at the node's position now: the text may have moved
-  /// the picture while the grip was held.
+  /**
+   * One transaction at the node's position now: the text may have moved
+   * the picture while the grip was held.
+   */
   private commitSize(size: { width: number; height: number }): void {
     const pos = this.position();
     const width = Math.round(size.width);

@@ -3,11 +3,13 @@ import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { isApplyingToSpreadSelection, onSpreadEditorChanged, type SpreadRange } from '../spreadSelection';
 
-/// The painted part of a cross-page selection in one page editor.
+/** The painted part of a cross-page selection in one page editor. */
 export const spreadSelKey = new PluginKey<SpreadRange | null>('spreadSel');
 
-/// Paints this editor's range of the selection across the spread, and ends
-/// that selection on any change of the text made outside it.
+/**
+ * Paints this editor's range of the selection across the spread, and ends
+ * that selection on any change of the text made outside it.
+ */
 export const SpreadSelection = Extension.create({
   name: 'spreadSelection',
 

@@ -28,8 +28,10 @@ function encodePng(canvas: HTMLCanvasElement): Promise<Blob> {
   );
 }
 
-/// Loads the stored drawing onto the canvas; a drawing that cannot be read
-/// leaves it empty.
+/**
+ * Loads the stored drawing onto the canvas; a drawing that cannot be read
+ * leaves it empty.
+ */
 async function drawStored(context: CanvasRenderingContext2D, blob: Blob | null) {
   if (!blob) return;
   const url = URL.createObjectURL(blob);
@@ -45,9 +47,11 @@ async function drawStored(context: CanvasRenderingContext2D, blob: Blob | null) 
   }
 }
 
-/// The drawing surface over one live page: pen and eraser strokes, the
-/// layer's own undo of whole-canvas snapshots, and the page's clear request.
-/// Mount it once per page id.
+/**
+ * The drawing surface over one live page: pen and eraser strokes, the
+ * layer's own undo of whole-canvas snapshots, and the page's clear request.
+ * Mount it once per page id.
+ */
 export function InkLayer({ page }: { page: Page }) {
   const app = useApp();
   const { pen, activePageId, inkClearSignal } = app;

@@ -14,14 +14,16 @@ import {
 } from './constants';
 import { PAGE_WIDTH } from '../constants';
 
-/// The diameter of the cursor circle in screen pixels.
+/** The diameter of the cursor circle in screen pixels. */
 export function cursorDiameter(tool: PenSettings['tool'], size: number): number {
   const factor = tool === 'eraser' ? CURSOR_ERASER_FACTOR : CURSOR_PEN_FACTOR;
   return Math.max(CURSOR_MIN, Math.round(size * factor));
 }
 
-/// The CSS cursor of the canvas: a circle the size of the tool, "auto" with
-/// the tool off.
+/**
+ * The CSS cursor of the canvas: a circle the size of the tool, "auto" with
+ * the tool off.
+ */
 export function inkCursor(tool: PenSettings['tool'], size: number, color: string): string {
   if (tool === 'off') return 'auto';
   const d = cursorDiameter(tool, size);
@@ -40,15 +42,19 @@ function toBase64(text: string): string {
   return btoa(binary);
 }
 
-/// Width in canvas pixels of a segment drawn with `tool` at `size`; a stylus
-/// reporting pressure draws wider the harder it presses.
+/**
+ * Width in canvas pixels of a segment drawn with `tool` at `size`; a stylus
+ * reporting pressure draws wider the harder it presses.
+ */
 export function strokeWidth(tool: PenSettings['tool'], size: number, pointerType: string, pressure: number): number {
   const gain = pointerType === 'pen' && pressure > 0 ? pressure * PEN_PRESSURE_GAIN : 1;
   return (tool === 'eraser' ? size * ERASER_WIDTH_FACTOR : size) * INK_SCALE * gain;
 }
 
-/// Diameter in screen pixels of the ring that shows a finger's eraser: the
-/// eraser's width on screen for a canvas shown `screenWidth` pixels wide.
+/**
+ * Diameter in screen pixels of the ring that shows a finger's eraser: the
+ * eraser's width on screen for a canvas shown `screenWidth` pixels wide.
+ */
 export function touchRingSize(size: number, screenWidth: number): number {
   return Math.max(TOUCH_RING_MIN, size * ERASER_WIDTH_FACTOR * (screenWidth / PAGE_WIDTH));
 }

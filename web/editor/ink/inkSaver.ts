@@ -2,11 +2,13 @@ import { INK_RETRY_MS } from './constants';
 
 export interface InkSaverDeps {
   pageId: string;
-  /// The drawing as it stands, as a PNG; the canvas is kept by reference, so
-  /// this works after the layer has gone too.
+  /**
+   * The drawing as it stands, as a PNG; the canvas is kept by reference, so
+   * this works after the layer has gone too.
+   */
   encode: () => Promise<Blob>;
   write: (blob: Blob) => Promise<void>;
-  /// Counts a promise as a running save (the application's save state).
+  /** Counts a promise as a running save (the application's save state). */
   track: <T>(promise: Promise<T>) => Promise<T>;
 }
 
@@ -19,17 +21,19 @@ let saveCount = 0;
 // hold it yet.
 const unsettled = new Map<string, Promise<Blob | null>>();
 
-/// The drawing a page's earlier layer is still saving, or null when none is.
+/** The drawing a page's earlier layer is still saving, or null when none is. */
 export function unsettledInk(pageId: string): Promise<Blob | null> | null {
   return unsettled.get(pageId) ?? null;
 }
 
-/// Saves one page's drawing: one encoding and write at a time, and a request
-/// made meanwhile runs once the running one ends, on the canvas as it then
-/// stands, so saves land in order. From the request until the drawing is
-/// stored the save state shows a save running. A failed write stays pending:
-/// it is tried again on the next request, on a flush, when the layer closes
-/// and after a delay.
+/**
+ * Saves one page's drawing: one encoding and write at a time, and a request
+ * made meanwhile runs once the running one ends, on the canvas as it then
+ * stands, so saves land in order. From the request until the drawing is
+ * stored the save state shows a save running. A failed write stays pending:
+ * it is tried again on the next request, on a flush, when the layer closes
+ * and after a delay.
+ */
 export class InkSaver {
   private dirty = false;
   private running = false;
@@ -39,19 +43,19 @@ export class InkSaver {
 
   constructor(private readonly deps: InkSaverDeps) {}
 
-  /// The drawing changed: store it.
+  /** The drawing changed: store it. */
   request(): void {
     this.dirty = true;
     this.track();
     this.pump();
   }
 
-  /// Writes a pending drawing now.
+  /** Writes a pending drawing now. */
   flush(): void {
     if (this.dirty) this.pump();
   }
 
-  /// The layer is closing: a pending drawing is written now.
+  /** The layer is closing: a pending drawing is written now. */
   dispose(): void {
     this.disposed = true;
     this.flush();

@@ -12,14 +12,16 @@ import './objects.css';
 
 export interface LayerProps {
   page: Page;
-  /// The other page of the spread; absent when there is none.
+  /** The other page of the spread; absent when there is none. */
   facingPage?: Page;
-  /// False while the pen or eraser is on: every press goes through to the ink.
+  /** False while the pen or eraser is on: every press goes through to the ink. */
   interactive: boolean;
 }
 
-/// The placed pictures of a live page: select, move, resize, turn, delete,
-/// and drag onto the facing page.
+/**
+ * The placed pictures of a live page: select, move, resize, turn, delete,
+ * and drag onto the facing page.
+ */
 export function ImageLayer({ page, facingPage, interactive }: LayerProps) {
   const { trackSave, saveInBackground } = useApp();
   const pageId = page.id;

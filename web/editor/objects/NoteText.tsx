@@ -14,8 +14,10 @@ export interface NoteTextProps {
   onLeave: () => void;
 }
 
-/// The writing area of a sticky note. The note grows downwards with its text
-/// up to its largest size, never shrinking by itself.
+/**
+ * The writing area of a sticky note. The note grows downwards with its text
+ * up to its largest size, never shrinking by itself.
+ */
 export function NoteText({ sh, interactive, onSelect, onEdit, onLeave }: NoteTextProps) {
   const area = useRef<HTMLTextAreaElement>(null);
   const [text, setText] = useState(sh.text ?? '');

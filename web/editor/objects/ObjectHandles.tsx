@@ -12,7 +12,7 @@ function TurnIcon() {
   );
 }
 
-/// The resize, rotate and delete handles of a selected object.
+/** The resize, rotate and delete handles of a selected object. */
 export function ObjectHandles({
   of,
   onDown,

@@ -13,13 +13,13 @@ export interface PlacedImageItemProps {
   interactive: boolean;
   onDown: (event: ReactPointerEvent<HTMLElement>, mode: DragMode) => void;
   onDelete: () => void;
-  /// "In line with text": the picture goes back into the page's text.
+  /** "In line with text": the picture goes back into the page's text. */
   onInline?: () => void;
   /** Focus and keys of the picture itself. */
   keys: ObjectKeys;
 }
 
-/// One placed picture, drawn once its object URL exists.
+/** One placed picture, drawn once its object URL exists. */
 export function PlacedImageItem({ im, selected, interactive, onDown, onDelete, onInline, keys }: PlacedImageItemProps) {
   const url = useObjectUrl(im.blob, `${im.id}:${im.blob?.size}`);
   if (!url) return null;

@@ -3,7 +3,7 @@ import type { Shape, StickyNote } from '../../data/types';
 import { noteFillOrDefault } from '../../data/values';
 import { NOTE_COLOUR_LABEL, SHAPE_BAR_GAP, WRAP_LABEL, WRAP_TITLE } from './constants';
 
-/// The bar under the selected shape: a note's paper colour and text wrapping.
+/** The bar under the selected shape: a note's paper colour and text wrapping. */
 export function ShapeBar({ sh, onChange }: { sh: Shape; onChange: (fields: Partial<StickyNote>) => void }) {
   const fill = sh.kind === 'note' ? noteFillOrDefault((sh as StickyNote).fill) : null;
   return (

@@ -27,7 +27,7 @@ export interface ShapeItemProps {
 const nameOf = (sh: Shape) =>
   sh.kind === 'note' ? NOTE_NAME : shapeName(SHAPE_CHOICES.find((c) => c.kind === sh.kind)?.label ?? sh.kind);
 
-/// One shape or sticky note; a note moves by its grip only.
+/** One shape or sticky note; a note moves by its grip only. */
 export function ShapeItem({ sh, selected, interactive, onDown, onDelete, onSelect, onEdit, onLeave, keys }: ShapeItemProps) {
   const note = sh.kind === 'note';
   const handles = selected && interactive;

@@ -17,8 +17,10 @@ type Fields = Partial<StickyNote>;
 const changeShape = (shapes: Shape[], id: string, fields: Fields) =>
   shapes.map((s) => (s.id === id ? { ...s, ...fields } : s));
 
-/// The shapes and sticky notes of a live page: the drags of the picture
-/// layer, note text saved 700 ms after the last edit, and the shape bar.
+/**
+ * The shapes and sticky notes of a live page: the drags of the picture
+ * layer, note text saved 700 ms after the last edit, and the shape bar.
+ */
 export function ShapeLayer({ page, facingPage, interactive }: LayerProps) {
   const app = useApp();
   const appRef = useRef(app);

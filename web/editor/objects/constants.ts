@@ -1,18 +1,18 @@
-/// Fixed numbers and texts of the picture and shape layers.
+/** Fixed numbers and texts of the picture and shape layers. */
 
 export const PICTURE_MIN_WIDTH = 40;
 export const SHAPE_MIN_SIZE = 24;
 export const LINE_MIN_HEIGHT = 4;
-/// Shift turns in steps of this many degrees.
+/** Shift turns in steps of this many degrees. */
 export const ROTATE_STEP = 15;
 
-/// A note's text is written this long after the last edit.
+/** A note's text is written this long after the last edit. */
 export const NOTE_SAVE_DELAY_MS = 700;
-/// A failed note write is tried again this long after it failed.
+/** A failed note write is tried again this long after it failed. */
 export const NOTE_RETRY_MS = 2000;
-/// Scroll overflow up to this many pixels is rounding, not text.
+/** Scroll overflow up to this many pixels is rounding, not text. */
 export const NOTE_OVERFLOW_SLACK = 1;
-/// The shape bar stands this far below its shape.
+/** The shape bar stands this far below its shape. */
 export const SHAPE_BAR_GAP = 22;
 
 /** Arrow keys move a selected object this many page pixels, with Shift the larger step. */
@@ -36,7 +36,7 @@ export const NOTE_COLOUR_LABEL = 'Note colour';
 export const WRAP_LABEL = 'Wrap text: ';
 export const WRAP_TITLE = 'Let text flow around this shape';
 
-/// Accessible names of the handles, by the kind of object.
+/** Accessible names of the handles, by the kind of object. */
 export const HANDLE_LABELS = {
   image: { resize: 'Resize image', rotate: 'Rotate image', delete: 'Delete image' },
   shape: { resize: 'Resize shape', rotate: 'Rotate shape', delete: 'Delete shape' },

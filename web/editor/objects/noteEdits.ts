@@ -4,11 +4,11 @@ import { NOTE_RETRY_MS, NOTE_SAVE_DELAY_MS } from './constants';
 export type NoteChanges = Partial<Pick<StickyNote, 'text' | 'height'>>;
 
 export interface NoteEditsDeps {
-  /// Stores the changes on the note; rejects when the write failed.
+  /** Stores the changes on the note; rejects when the write failed. */
   write: (noteId: string, changes: NoteChanges) => Promise<void>;
-  /// The note has nothing left to write.
+  /** The note has nothing left to write. */
   written: (noteId: string) => void;
-  /// Counts a promise as a running save (the application's save state).
+  /** Counts a promise as a running save (the application's save state). */
   track: <T>(promise: Promise<T>) => Promise<T>;
 }
 
@@ -17,10 +17,12 @@ interface Pending {
   timer: ReturnType<typeof setTimeout> | null;
 }
 
-/// Sticky-note edits not yet stored, per note: written 700 ms after the last
-/// edit, or at once on a flush. A failed write stays pending under any newer
-/// edits and is tried again on the next edit, a flush, or after a delay; the
-/// save state shows a save running until it is stored.
+/**
+ * Sticky-note edits not yet stored, per note: written 700 ms after the last
+ * edit, or at once on a flush. A failed write stays pending under any newer
+ * edits and is tried again on the next edit, a flush, or after a delay; the
+ * save state shows a save running until it is stored.
+ */
 export class NoteEdits {
   private readonly pending = new Map<string, Pending>();
   private settleUnwritten: (() => void) | null = null;
@@ -37,7 +39,7 @@ export class NoteEdits {
     return this.pending.has(noteId);
   }
 
-  /// Writes the note's pending changes now.
+  /** Writes the note's pending changes now. */
   flush(noteId: string): void {
     const entry = this.pending.get(noteId);
     if (!entry) return;
@@ -64,8 +66,10 @@ export class NoteEdits {
     for (const id of [...this.pending.keys()]) this.flush(id);
   }
 
-  /// Takes the note's pending changes away, unwritten (the note moves with them
-  /// or is deleted).
+  /**
+   * Takes the note's pending changes away, unwritten (the note moves with them
+   * or is deleted).
+   */
   take(noteId: string): NoteChanges | undefined {
     const entry = this.pending.get(noteId);
     if (!entry) return undefined;

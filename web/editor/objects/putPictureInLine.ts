@@ -6,11 +6,13 @@ import { MAX_INLINE_WIDTH } from '../../document/constants';
 import { liveEditorOf } from '../liveEditors';
 import { placeInlinePicture, prepareInlinePicture } from '../pictures/insertInlinePicture';
 
-/// "In line with text": the placed picture goes into its page's text, as
-/// wide as it was placed up to the text column, as one undo step. It is
-/// decoded before anything changes; without a live editor, or when it cannot
-/// be decoded or the text did not take it, the placed picture stays.
-/// `beforeChange` runs once the picture is ready, before the change.
+/**
+ * "In line with text": the placed picture goes into its page's text, as
+ * wide as it was placed up to the text column, as one undo step. It is
+ * decoded before anything changes; without a live editor, or when it cannot
+ * be decoded or the text did not take it, the placed picture stays.
+ * `beforeChange` runs once the picture is ready, before the change.
+ */
 export async function putPictureInLine(
   pageId: string,
   im: PlacedImage,

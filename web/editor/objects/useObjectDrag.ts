@@ -14,7 +14,7 @@ import {
 
 const OBJECT_SELECTOR = '.placed-image, .placed-shape';
 
-/// What every placed object has.
+/** What every placed object has. */
 export interface Placed {
   id: string;
   x: number;
@@ -29,17 +29,19 @@ export type DragFields = Partial<Pick<Placed, 'x' | 'y' | 'width' | 'height' | '
 export interface ObjectDragOptions<T extends Placed> {
   resizeKind: (object: T) => ResizeKind;
   select: (id: string) => void;
-  /// Whether a move may end on the facing page.
+  /** Whether a move may end on the facing page. */
   hasFacingPage: () => boolean;
-  /// The object was dropped on the facing page at `point` (its new top-left).
+  /** The object was dropped on the facing page at `point` (its new top-left). */
   onDropOnFacing: (object: T, fields: DragFields, point: Point) => void;
-  /// The drag ended on this page having changed `fields`.
+  /** The drag ended on this page having changed `fields`. */
   onStore: (object: T, fields: DragFields) => void;
 }
 
-/// Moving, resizing and turning a layer's objects with a pointer. Nothing is
-/// stored while dragging: the changed fields are laid over the object as an
-/// override until the pointer lets go.
+/**
+ * Moving, resizing and turning a layer's objects with a pointer. Nothing is
+ * stored while dragging: the changed fields are laid over the object as an
+ * override until the pointer lets go.
+ */
 export function useObjectDrag<T extends Placed>(options: ObjectDragOptions<T>) {
   const [overrides, setOverrides] = useState<ReadonlyMap<string, DragFields>>(new Map());
   const dragging = useRef(new Set<string>());
@@ -63,7 +65,7 @@ export function useObjectDrag<T extends Placed>(options: ObjectDragOptions<T>) {
       return next;
     });
 
-  /// Starts a drag of `object` (as drawn) from a pointer press on `element`.
+  /** Starts a drag of `object` (as drawn) from a pointer press on `element`. */
   const startDrag = (event: ReactPointerEvent<HTMLElement>, object: T, mode: DragMode) => {
     if (dragging.current.has(object.id) || event.button > 0) return;
     event.preventDefault();

@@ -1,15 +1,19 @@
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { CONTINUATION_SKIP_MAX, CUT_INSIDE_TYPES } from './constants';
 
-/// Where overflow is cut off a page: everything from `pos` to the end moves.
-/// `continuation` is set when a paragraph is cut in two.
+/**
+ * Where overflow is cut off a page: everything from `pos` to the end moves.
+ * `continuation` is set when a paragraph is cut in two.
+ */
 export interface Cut {
   pos: number;
   continuation: boolean;
 }
 
-/// The cut for the last fitting position `u` of `doc`, or null when the cut
-/// would leave the page empty or move nothing.
+/**
+ * The cut for the last fitting position `u` of `doc`, or null when the cut
+ * would leave the page empty or move nothing.
+ */
 export function chooseCut(doc: PMNode, u: number): Cut | null {
   const $u = doc.resolve(u);
   let cut: Cut;
@@ -32,9 +36,11 @@ export function chooseCut(doc: PMNode, u: number): Cut | null {
   return cut.continuation ? { pos: skipSplitSpace(doc, cut.pos), continuation: true } : cut;
 }
 
-/// White space right after a split stays with the first part (at most
-/// CONTINUATION_SKIP_MAX characters), so the moved part starts with a word.
-/// A rest that is only white space stays whole.
+/**
+ * White space right after a split stays with the first part (at most
+ * CONTINUATION_SKIP_MAX characters), so the moved part starts with a word.
+ * A rest that is only white space stays whole.
+ */
 export function skipSplitSpace(doc: PMNode, pos: number): number {
   const end = doc.resolve(pos).end();
   // A hard break reads as a non-space so the skip stops before it.

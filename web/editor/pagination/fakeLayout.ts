@@ -15,7 +15,7 @@ interface Laid {
 }
 const layouts = new WeakMap<Element, Laid>();
 
-/// For each character of `text`, the line it lands on.
+/** For each character of `text`, the line it lands on. */
 function wrapLines(text: string, width: number): number[] {
   const lines: number[] = [];
   let line = 0;
@@ -44,14 +44,14 @@ function blockLines(block: PMNode, width: number): number {
   return lines.length ? lines[lines.length - 1] + 1 : 1;
 }
 
-/// The first line of each top-level block, and the total after the last.
+/** The first line of each top-level block, and the total after the last. */
 function blockStarts(doc: PMNode, width: number): number[] {
   const starts = [0];
   doc.forEach((block) => starts.push(starts[starts.length - 1] + blockLines(block, width)));
   return starts;
 }
 
-/// The line of the character after `pos` (of the last one at a block's end).
+/** The line of the character after `pos` (of the last one at a block's end). */
 function lineAt(doc: PMNode, pos: number, width: number): number {
   const starts = blockStarts(doc, width);
   const $pos = doc.resolve(Math.max(0, Math.min(pos, doc.content.size)));
@@ -93,7 +93,7 @@ function install() {
   };
 }
 
-/// A page editor on a page of `rows` lines of `width` characters.
+/** A page editor on a page of `rows` lines of `width` characters. */
 export function laidOutEditor(make: (element: HTMLElement) => Editor, rows: number, width: number): Editor {
   install();
   const page = document.createElement('div');
@@ -111,7 +111,7 @@ export function laidOutEditor(make: (element: HTMLElement) => Editor, rows: numb
   return editor;
 }
 
-/// The editor and its page element go.
+/** The editor and its page element go. */
 export function removeLaidOut(editor: Editor) {
   const page = editor.view.dom.closest('.page');
   editor.destroy();

@@ -23,26 +23,28 @@ import { joinSeparator } from './joinRules';
 import { planPageOverflow } from './pageOverflow';
 import { pullRounds, type PullPage } from './pullRounds';
 
-/// The part of a page record that text flow reads.
+/** The part of a page record that text flow reads. */
 export interface FlowPage {
   id: string;
   contentHTML: string;
 }
 
-/// A page's whole text, to be stored.
+/** A page's whole text, to be stored. */
 export interface PageText {
   pageId: string;
   html: string;
 }
 
-/// How a page editor reaches its host and the page after it.
+/** How a page editor reaches its host and the page after it. */
 export interface PageFlow<P extends FlowPage = FlowPage> {
   page: P;
   onOverflow(fromPage: P, html: string, blocks: number, moveCaret: boolean): void;
   getNext(page: P): { page: P; editor: Editor | null } | null;
-  /// Writes the text of a page that is not on screen, but only while its
-  /// record still holds `expected`, and in the same transaction the text of
-  /// the page that took text from it (`along`); resolves to whether it wrote.
+  /**
+   * Writes the text of a page that is not on screen, but only while its
+   * record still holds `expected`, and in the same transaction the text of
+   * the page that took text from it (`along`); resolves to whether it wrote.
+   */
   writePageText(pageId: string, expected: string, html: string, along?: PageText): Promise<boolean>;
   /**
    * Whether the editor holds the page's stored text as it is now, not an
@@ -51,7 +53,7 @@ export interface PageFlow<P extends FlowPage = FlowPage> {
   holdsStored?(): Promise<boolean>;
 }
 
-/// Page HTML as a document with its white space as written.
+/** Page HTML as a document with its white space as written. */
 export const flowDoc = htmlToDocKeepingSpaces;
 
 // Some trailing-paragraph rules stay out of a step that carries this.
@@ -68,9 +70,11 @@ const openPullsTried = new WeakSet<Editor>();
 // on meanwhile (the page after would then hold it twice).
 const pendingWrites = new WeakMap<Editor, Promise<void>>();
 
-/// Cuts what runs past the page's overflow limit and hands it over. Runs on
-/// the animation frame after a change of the text, after the editor opens and
-/// after a change of the paper (`afterChange` false for these two).
+/**
+ * Cuts what runs past the page's overflow limit and hands it over. Runs on
+ * the animation frame after a change of the text, after the editor opens and
+ * after a change of the paper (`afterChange` false for these two).
+ */
 export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow<P>, afterChange = true): boolean {
   if (editor.isDestroyed) return false;
   const pending = pendingWrites.get(editor);
@@ -105,27 +109,31 @@ export function checkOverflow<P extends FlowPage>(editor: Editor, flow: PageFlow
   return true;
 }
 
-/// A flow change as a step of the editor's own history: part of the event
-/// of the change that caused it, or an event of its own. Either way its
-/// journal step pairs it with the other page's side of the move.
+/**
+ * A flow change as a step of the editor's own history: part of the event
+ * of the change that caused it, or an event of its own. Either way its
+ * journal step pairs it with the other page's side of the move.
+ */
 function inHistory(tr: Transaction, joinsEvent: boolean): Transaction {
   tr.setMeta(META_ADD_TO_HISTORY, true);
   // An appended transaction joins the newest event of the history.
   return joinsEvent ? tr.setMeta('appendedTransaction', tr) : closeHistory(tr);
 }
 
-/// Dispatches `tr` as an editor event of its own, which later typing does not join.
+/** Dispatches `tr` as an editor event of its own, which later typing does not join. */
 function dispatchOwnEvent(editor: Editor, tr: Transaction) {
   editor.view.dispatch(inHistory(tr, false));
   editor.view.dispatch(closeHistory(editor.state.tr));
 }
 
-/// Puts overflow from the page before at the very start of `editor`'s text,
-/// as an editor event of its own in the journal step of its cut. The moved
-/// text's last paragraph and a
-/// continuation it was cut from earlier become one paragraph again. With
-/// `moveCaret` the caret goes to the end of the first `blocks` moved blocks
-/// and the keys held meanwhile are typed there.
+/**
+ * Puts overflow from the page before at the very start of `editor`'s text,
+ * as an editor event of its own in the journal step of its cut. The moved
+ * text's last paragraph and a
+ * continuation it was cut from earlier become one paragraph again. With
+ * `moveCaret` the caret goes to the end of the first `blocks` moved blocks
+ * and the keys held meanwhile are typed there.
+ */
 export function receiveOverflow(editor: Editor, html: string, blocks: number, moveCaret: boolean): void {
   if (editor.isDestroyed) return;
   const { state } = editor;
@@ -154,8 +162,10 @@ function movedTextEnd(moved: Fragment, blocks: number): number {
   return Math.max(1, end - 1);
 }
 
-/// The stored text of a page with overflow from the page before put at its
-/// start, as `receiveOverflow` does in a live editor.
+/**
+ * The stored text of a page with overflow from the page before put at its
+ * start, as `receiveOverflow` does in a live editor.
+ */
 export function prependOverflow(schema: Schema, html: string, contentHTML: string): string {
   const page = flowDoc(schema, contentHTML || '<p></p>');
   const content = spaced(flowDoc(schema, html).content, page);
@@ -168,8 +178,10 @@ function rejoins(content: Fragment, page: PMNode): boolean {
   return !!first?.attrs.cont && first.type.name === 'paragraph' && content.lastChild?.type.name === 'paragraph';
 }
 
-/// The two parts of a paragraph are joined as when words are pulled back
-/// onto it (`joinSeparator`).
+/**
+ * The two parts of a paragraph are joined as when words are pulled back
+ * onto it (`joinSeparator`).
+ */
 function spaced(content: Fragment, page: PMNode): Fragment {
   const last = content.lastChild;
   if (!last || !rejoins(content, page)) return content;
@@ -207,21 +219,25 @@ export function pullOnOpen<P extends FlowPage>(editor: Editor, flow: PageFlow<P>
 /** Whether the pull shortly after `editor` opened has been tried. */
 export const openPullTried = (editor: Editor): boolean => openPullsTried.has(editor);
 
-/// Whether a change of `editor`'s text by `tr` calls for a pull-back after
-/// it: the text shrank, or the pull on opening still waits.
+/**
+ * Whether a change of `editor`'s text by `tr` calls for a pull-back after
+ * it: the text shrank, or the pull on opening still waits.
+ */
 export function pullDue(editor: Editor, tr: Transaction, shrank: boolean): boolean {
   return (shrank || owedPulls.has(editor)) && !pulling.has(editor) && !tr.getMeta(META_NO_PULL);
 }
 
-/// The pull-back after a change of the page, part of that change's step.
+/** The pull-back after a change of the page, part of that change's step. */
 export function pullAfterChange<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): boolean {
   owedPulls.delete(editor);
   return pullBack(editor, flow, { join: false, afterChange: true });
 }
 
-/// Pulls marked text back from the following page while it fits here;
-/// `join` pulls unmarked text too. True when something moved. A pull after
-/// a change of this page (`afterChange`) is part of that change's step.
+/**
+ * Pulls marked text back from the following page while it fits here;
+ * `join` pulls unmarked text too. True when something moved. A pull after
+ * a change of this page (`afterChange`) is part of that change's step.
+ */
 export function pullBack<P extends FlowPage>(
   editor: Editor,
   flow: PageFlow<P>,
@@ -258,11 +274,13 @@ export function pullBack<P extends FlowPage>(
   return true;
 }
 
-/// Writes the shortened copy of a page that is not on screen, as the other
-/// side of the pull's journal step. When its record changed since the copy
-/// was read, nothing is written and the pulled text leaves this page again,
-/// outside the history: the record still holds it, and the pull's own
-/// history step then has nothing left to undo.
+/**
+ * Writes the shortened copy of a page that is not on screen, as the other
+ * side of the pull's journal step. When its record changed since the copy
+ * was read, nothing is written and the pulled text leaves this page again,
+ * outside the history: the record still holds it, and the pull's own
+ * history step then has nothing left to undo.
+ */
 function writeBack(
   editor: Editor,
   flow: PageFlow<FlowPage>,
@@ -299,12 +317,14 @@ function writeBack(
   });
 }
 
-/// This page as pull-back sees it. Trials are laid out and measured by
-/// swapping the view's state and back, so they never reach the editor's
-/// update pipeline (save, overflow check, journal, toolbar). The way back is
-/// taken only before the page is next read or changed, or by `settle`: a
-/// trial that follows another goes straight on from it, so that each trial
-/// costs the engine one layout instead of two. Nothing is painted meanwhile.
+/**
+ * This page as pull-back sees it. Trials are laid out and measured by
+ * swapping the view's state and back, so they never reach the editor's
+ * update pipeline (save, overflow check, journal, toolbar). The way back is
+ * taken only before the page is next read or changed, or by `settle`: a
+ * trial that follows another goes straight on from it, so that each trial
+ * costs the engine one layout instead of two. Nothing is painted meanwhile.
+ */
 function livePage(
   editor: Editor,
   m: PageMeasure,
@@ -355,8 +375,10 @@ function livePage(
   return page;
 }
 
-/// Backspace at the start of the following page: the caret goes to the end
-/// of this page and the following page's text joins up where it fits.
+/**
+ * Backspace at the start of the following page: the caret goes to the end
+ * of this page and the following page's text joins up where it fits.
+ */
 export function joinFromNext<P extends FlowPage>(editor: Editor, flow: PageFlow<P>): void {
   if (editor.isDestroyed) return;
   const unit = lineUnitOf(editor.view);

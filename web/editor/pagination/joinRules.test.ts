@@ -14,7 +14,7 @@ const LONG_WORD = 'abcdefghij'.repeat(10);
 const CJK = '这是一个很长的中文段落用于测试分页'.repeat(4);
 const URL = 'see https://example.com/a/very/long/path/to/a/page?with=query&and=more#end now';
 
-/// The first paragraph of page HTML: its text and its continuation mark.
+/** The first paragraph of page HTML: its text and its continuation mark. */
 function firstParagraph(source: string) {
   const box = document.createElement('div');
   box.innerHTML = source;
@@ -22,7 +22,7 @@ function firstParagraph(source: string) {
   return { text: doc(source, true).firstChild!.textContent, cont: p.getAttribute('data-cont') };
 }
 
-/// `text` on one page, cut at character `at`; the cut and what stays.
+/** `text` on one page, cut at character `at`; the cut and what stays. */
 function cutAt(source: string, at: number) {
   const d = doc(source, true);
   const plan = planOverflow(d, 1 + at, 0)!;

@@ -1,18 +1,20 @@
 import type { EditorView } from '@tiptap/pm/view';
 import { DEFAULT_LINE_UNIT, OVERFLOW_TOLERANCE_LINES, WHOLE_BLOCK_ROOM_LINES } from './constants';
 
-/// A page's lengths in client pixels, as laid out now.
+/** A page's lengths in client pixels, as laid out now. */
 export interface PageMeasure {
-  /// Rendered width of the text column over its layout width.
+  /** Rendered width of the text column over its layout width. */
   zoom: number;
   unit: number;
   columnBottom: number;
-  /// Text may end this low before it counts as overflow.
+  /** Text may end this low before it counts as overflow. */
   limit: number;
 }
 
-/// Measures the page that holds `view`; null without a text column.
-/// NOTE scrolls the column back to its top.
+/**
+ * Measures the page that holds `view`; null without a text column.
+ * NOTE scrolls the column back to its top.
+ */
 export function measurePage(view: EditorView): PageMeasure | null {
   const wrap = view.dom.closest<HTMLElement>('.editor-wrap');
   if (!wrap) return null;
@@ -27,16 +29,18 @@ export function measurePage(view: EditorView): PageMeasure | null {
   return { zoom, unit, columnBottom: box.bottom, limit: box.bottom + OVERFLOW_TOLERANCE_LINES * unit * zoom };
 }
 
-/// The page's line unit, from the grid variable its page element carries.
+/** The page's line unit, from the grid variable its page element carries. */
 export function lineUnitOf(view: EditorView): number {
   const page = view.dom.closest<HTMLElement>('.page');
   const unit = page ? parseFloat(getComputedStyle(page).getPropertyValue('--line-unit')) : NaN;
   return unit > 0 ? unit : DEFAULT_LINE_UNIT;
 }
 
-/// Bottom of the line that holds the character after `pos`, a short caret
-/// (small text) widened to a whole line; minus infinity when it cannot be
-/// measured, so it counts as fitting.
+/**
+ * Bottom of the line that holds the character after `pos`, a short caret
+ * (small text) widened to a whole line; minus infinity when it cannot be
+ * measured, so it counts as fitting.
+ */
 export function lineBottom(view: EditorView, pos: number, m: PageMeasure): number {
   try {
     const caret = view.coordsAtPos(pos, 1);
@@ -46,7 +50,7 @@ export function lineBottom(view: EditorView, pos: number, m: PageMeasure): numbe
   }
 }
 
-/// Bottom of the editor's last rendered block (its top when it has none).
+/** Bottom of the editor's last rendered block (its top when it has none). */
 export function contentBottom(view: EditorView): number {
   const last = view.dom.lastElementChild;
   return last ? last.getBoundingClientRect().bottom : view.dom.getBoundingClientRect().top;

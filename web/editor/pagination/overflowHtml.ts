@@ -2,15 +2,17 @@ import { DOMSerializer, type Fragment, type Schema } from '@tiptap/pm/model';
 import { CONT_IN_WORD } from '../../document/extensions/continuation';
 import type { ContinuationMark } from './joinRules';
 
-/// What a cut hands to the following page.
+/** What a cut hands to the following page. */
 export interface OverflowPiece {
   html: string;
   blocks: number;
 }
 
-/// Serialises the cut-off blocks with every top-level element marked as
-/// overflow and the first as a continuation (`continuation`) when a
-/// paragraph was split.
+/**
+ * Serialises the cut-off blocks with every top-level element marked as
+ * overflow and the first as a continuation (`continuation`) when a
+ * paragraph was split.
+ */
 export function overflowHtml(schema: Schema, content: Fragment, continuation: ContinuationMark | false): OverflowPiece {
   const box = document.createElement('div');
   box.append(DOMSerializer.fromSchema(schema).serializeFragment(content, { document }));
@@ -20,8 +22,10 @@ export function overflowHtml(schema: Schema, content: Fragment, continuation: Co
   return { html: box.innerHTML, blocks: content.childCount };
 }
 
-/// True when the HTML shows any text: something is left after removing tags,
-/// non-breaking-space entities and white space.
+/**
+ * True when the HTML shows any text: something is left after removing tags,
+ * non-breaking-space entities and white space.
+ */
 export function hasVisibleText(html: string): boolean {
   return html.replace(/<[^>]*>/g, '').replace(/&nbsp;/g, '').trim() !== '';
 }

@@ -3,21 +3,25 @@ import { chooseCut } from './cutRules';
 import { continuationMark } from './joinRules';
 import { hasVisibleText, overflowHtml, type OverflowPiece } from './overflowHtml';
 
-/// What the overflow check does once it knows the last fitting position.
+/** What the overflow check does once it knows the last fitting position. */
 export interface OverflowPlan extends OverflowPiece {
-  /// Everything from here to the end of the document leaves the page.
+  /** Everything from here to the end of the document leaves the page. */
   cut: number;
-  /// The caret is in the moved text, so it follows it to the next page.
+  /** The caret is in the moved text, so it follows it to the next page. */
   moveCaret: boolean;
-  /// False when the cut is a lone blank line, which is only dropped.
+  /** False when the cut is a lone blank line, which is only dropped. */
   handOver: boolean;
-  /// With `moveCaret`: the moved blocks up to the one holding the caret,
-  /// where the caret goes on the next page; else all of them.
+  /**
+   * With `moveCaret`: the moved blocks up to the one holding the caret,
+   * where the caret goes on the next page; else all of them.
+   */
   caretBlocks: number;
 }
 
-/// Plans the cut for the last fitting position `u`; `caret` is the start of
-/// the selection. Null when nothing is to be cut.
+/**
+ * Plans the cut for the last fitting position `u`; `caret` is the start of
+ * the selection. Null when nothing is to be cut.
+ */
 export function planOverflow(doc: PMNode, u: number, caret: number): OverflowPlan | null {
   const cut = chooseCut(doc, u);
   if (!cut) return null;

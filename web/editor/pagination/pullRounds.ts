@@ -5,25 +5,29 @@ import { PULL_MAX_ROUNDS } from './constants';
 import { continuationMark, joinSeparator, type ContinuationMark } from './joinRules';
 import { wordEnds } from '../../document/schema';
 
-/// The page that pulls text back, as pull-back sees it.
+/** The page that pulls text back, as pull-back sees it. */
 export interface PullPage {
-  /// The page's document as it is now.
+  /** The page's document as it is now. */
   readonly doc: PMNode;
-  /// Whether the page still ends above its overflow limit with `from`..`to`
-  /// replaced by `content`. Leaves the page exactly as it was.
+  /**
+   * Whether the page still ends above its overflow limit with `from`..`to`
+   * replaced by `content`. Leaves the page exactly as it was.
+   */
   fitsWith(from: number, to: number, content: Fragment): boolean;
-  /// Replaces `from`..`to` with `content` for good.
+  /** Replaces `from`..`to` with `content` for good. */
   insert(from: number, to: number, content: Fragment): void;
-  /// Whether there is room for a whole block below the page's text.
+  /** Whether there is room for a whole block below the page's text. */
   hasRoomForBlock(): boolean;
-  /// The same node in this page's schema (page editors each have their own).
+  /** The same node in this page's schema (page editors each have their own). */
   adopt(node: PMNode): PMNode;
 }
 
-/// Moves marked text from the start of `next` (a working copy of the
-/// following page, whose deletions are recorded as steps) to the end of
-/// `page`. With `join`, unmarked blocks move too. Returns true when anything
-/// moved.
+/**
+ * Moves marked text from the start of `next` (a working copy of the
+ * following page, whose deletions are recorded as steps) to the end of
+ * `page`. With `join`, unmarked blocks move too. Returns true when anything
+ * moved.
+ */
 export function pullRounds(page: PullPage, next: Transform, join: boolean): boolean {
   let remaining = next.doc.childCount;
   let moved = false;

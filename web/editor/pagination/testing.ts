@@ -6,7 +6,7 @@ import type { PullPage } from './pullRounds';
 
 export const schema = pageSchema();
 
-/// Parses like the editor does; `keepSpaces` keeps runs of white space as typed.
+/** Parses like the editor does; `keepSpaces` keeps runs of white space as typed. */
 export function doc(html: string, keepSpaces = false): PMNode {
   const box = document.createElement('div');
   box.innerHTML = html;
@@ -17,7 +17,7 @@ export function html(node: PMNode): string {
   return docToHtml(schema, node);
 }
 
-/// The document position just before the first occurrence of `text`.
+/** The document position just before the first occurrence of `text`. */
 export function posOf(node: PMNode, text: string): number {
   let found = -1;
   node.descendants((child, pos) => {
@@ -38,8 +38,10 @@ function replaced(d: PMNode, from: number, to: number, content: Fragment): PMNod
   return new Transform(result).insert(result.content.size, schema.nodes.paragraph.create()).doc;
 }
 
-/// A page of `rows` lines of 10 characters; every top-level block takes
-/// whole lines, at least one.
+/**
+ * A page of `rows` lines of 10 characters; every top-level block takes
+ * whole lines, at least one.
+ */
 export function fakePage(source: string, rows: number): PullPage & { doc: PMNode } {
   const lines = (d: PMNode) => {
     let n = 0;

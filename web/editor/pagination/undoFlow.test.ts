@@ -40,12 +40,12 @@ interface Spread {
   flows: PageFlow[];
   storedId: string;
   ids: string[];
-  /// Runs the flow as the page editors do after each change, until it rests.
+  /** Runs the flow as the page editors do after each change, until it rests. */
   settle: () => Promise<void>;
   text: () => Promise<string>;
-  /// Saves live page `i` and closes its editor, as a turn away does.
+  /** Saves live page `i` and closes its editor, as a turn away does. */
   close: (i: number) => Promise<void>;
-  /// A new editor of live page `i` from its record, as a turn back makes.
+  /** A new editor of live page `i` from its record, as a turn back makes. */
   open: (i: number) => Promise<Editor>;
 }
 
@@ -147,7 +147,7 @@ afterEach(() => {
   live.splice(0).forEach(removeLaidOut);
 });
 
-/// A place for the caret: inside a random paragraph, at a word boundary.
+/** A place for the caret: inside a random paragraph, at a word boundary. */
 function somewhere(editor: Editor, rnd: () => number): number {
   const places: number[] = [];
   editor.state.doc.forEach((block, offset) => {
@@ -217,7 +217,7 @@ async function run(seed: number, actions: number) {
   return { start, tip, undone, redone };
 }
 
-/// Types `text` at the end of the page's last paragraph, then lets the flow run.
+/** Types `text` at the end of the page's last paragraph, then lets the flow run. */
 async function typeAtEnd(s: Spread, index: number, text: string) {
   const editor = s.editors[index];
   at(editor, editor.state.doc.content.size - 1);
@@ -305,7 +305,7 @@ describe('a move between pages is one step with the typing that caused it', () =
 // between. Undo and redo still take each word back from where it went and
 // put it there again, and no word is ever in two pages.
 describe('a move whose last part lands after the user went on', () => {
-  /// Words found in more than one place of `text`.
+  /** Words found in more than one place of `text`. */
   const twice = (text: string) => {
     const words = text.split(/\s+/).filter(Boolean);
     return words.filter((w, i) => words.indexOf(w) !== i);

@@ -28,14 +28,16 @@ export async function relayOutPage(editor: Editor): Promise<void> {
   await layOutAgain.get(editor)?.();
 }
 
-/// Keeps a page editor's text within its page: after each change of the
-/// text a pull-back (when it shrank, or one still owed from the editor's
-/// opening) and then the overflow check run on the next animation frame; a
-/// pull-back also runs shortly after the editor is created, and the join
-/// when the page after this one asks for it. Text that does not fit is cut
-/// as soon as that can be seen: on the frame after the editor opens, and
-/// after every change of `layout` (the paper and page details that size the
-/// text column), which also pulls text back when the column grew.
+/**
+ * Keeps a page editor's text within its page: after each change of the
+ * text a pull-back (when it shrank, or one still owed from the editor's
+ * opening) and then the overflow check run on the next animation frame; a
+ * pull-back also runs shortly after the editor is created, and the join
+ * when the page after this one asks for it. Text that does not fit is cut
+ * as soon as that can be seen: on the frame after the editor opens, and
+ * after every change of `layout` (the paper and page details that size the
+ * text column), which also pulls text back when the column grew.
+ */
 export function usePageFlow<P extends FlowPage>(editor: Editor | null, flow: RefObject<PageFlow<P>>, layout = '') {
   useEffect(() => {
     if (!editor) return;

@@ -4,8 +4,10 @@ const DATA_URL = /^data:([^;,]*)(;base64)?,([\s\S]*)$/;
 const ESCAPE = /^%[0-9A-Fa-f]{2}/;
 const utf8 = new TextEncoder();
 
-/// Percent escapes become their bytes and every other character its UTF-8
-/// bytes, so a multi-byte character survives as itself.
+/**
+ * Percent escapes become their bytes and every other character its UTF-8
+ * bytes, so a multi-byte character survives as itself.
+ */
 function percentDecodeToBytes(text: string): Uint8Array {
   const out: number[] = [];
   for (let i = 0; i < text.length; ) {
@@ -28,7 +30,7 @@ function base64ToBytes(text: string): Uint8Array {
   return bytes;
 }
 
-/// The blob a data URL holds, typed with its media type.
+/** The blob a data URL holds, typed with its media type. */
 export function dataUrlToBlob(dataUrl: string): Blob {
   const match = DATA_URL.exec(dataUrl);
   if (!match) throw new Error(NOT_A_DATA_URL);

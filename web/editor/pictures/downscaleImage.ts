@@ -1,7 +1,7 @@
 import { DATA_URL_MAX_LENGTH, IMAGE_UNREADABLE, JPEG_FALLBACK_QUALITY, JPEG_QUALITY, PAGE_PICTURE_MAX_SIDE } from './constants';
 
 export interface ScaledImage {
-  /// A PNG or JPEG data URL.
+  /** A PNG or JPEG data URL. */
   src: string;
   w: number;
   h: number;
@@ -31,9 +31,11 @@ function encode(image: HTMLImageElement, w: number, h: number, type: 'image/png'
   return canvas.toDataURL(type, quality);
 }
 
-/// Any picture the engine can decode, re-encoded with its longer side at most
-/// `max` pixels (never enlarged): PNG and GIF as PNG, the rest as JPEG, and
-/// as JPEG of lower quality when the data URL would pass 600,000 characters.
+/**
+ * Any picture the engine can decode, re-encoded with its longer side at most
+ * `max` pixels (never enlarged): PNG and GIF as PNG, the rest as JPEG, and
+ * as JPEG of lower quality when the data URL would pass 600,000 characters.
+ */
 export async function downscaleImage(blob: Blob, max = PAGE_PICTURE_MAX_SIDE): Promise<ScaledImage> {
   const url = URL.createObjectURL(blob);
   try {

@@ -10,13 +10,13 @@ import { placedPictureBlob } from './placedPictureBlob';
 export interface FixOnPageDeps {
   pageId: string;
   editor: Editor;
-  /// Writes the page's changed text now, through the page's own saver.
+  /** Writes the page's changed text now, through the page's own saver. */
   flushText: () => void;
-  /// Counts a promise as a running save.
+  /** Counts a promise as a running save. */
   track: <T>(promise: Promise<T>) => Promise<T>;
 }
 
-/// Where the figure's top-left corner stands on its page, in page pixels.
+/** Where the figure's top-left corner stands on its page, in page pixels. */
 function pagePoint(figure: HTMLElement, pageEl: Element): { x: number; y: number } {
   const page = pageEl.getBoundingClientRect();
   const box = figure.getBoundingClientRect();
@@ -40,10 +40,12 @@ function positionOf(doc: PMNode, node: PMNode, near: number): number | null {
   return found;
 }
 
-/// "Fixed on page": the picture in line becomes a placed picture where its
-/// block started, with its width and height, as one undo step. The picture
-/// is decoded before anything changes and stored before it leaves the text,
-/// so a failed write leaves it in the text.
+/**
+ * "Fixed on page": the picture in line becomes a placed picture where its
+ * block started, with its width and height, as one undo step. The picture
+ * is decoded before anything changes and stored before it leaves the text,
+ * so a failed write leaves it in the text.
+ */
 export async function fixPictureOnPage(fix: PageImageFix, deps: FixOnPageDeps): Promise<void> {
   const { editor, pageId } = deps;
   const pageEl = fix.dom.closest('.page');

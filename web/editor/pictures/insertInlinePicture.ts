@@ -3,16 +3,18 @@ import { closeHistory } from '@tiptap/pm/history';
 import { PAGE_PICTURE_MAX_SIDE } from './constants';
 import { downscaleImage } from './downscaleImage';
 
-/// A picture ready to go into the text: its data URL and its size on the page.
+/** A picture ready to go into the text: its data URL and its size on the page. */
 export interface InlinePicture {
   src: string;
   width: number;
   height: number;
 }
 
-/// The size an in-line picture takes: `width` (the downscaled picture's own
-/// when absent), no wider than the caller allows, the height following the
-/// picture's own proportions.
+/**
+ * The size an in-line picture takes: `width` (the downscaled picture's own
+ * when absent), no wider than the caller allows, the height following the
+ * picture's own proportions.
+ */
 export function inlinePictureSize(
   w: number,
   h: number,
@@ -23,8 +25,10 @@ export function inlinePictureSize(
   return { width: fitted, height: Math.round((h * fitted) / w) };
 }
 
-/// Decodes and downscales a picture for the text. Rejects with "Could not
-/// read image" when it cannot be decoded.
+/**
+ * Decodes and downscales a picture for the text. Rejects with "Could not
+ * read image" when it cannot be decoded.
+ */
 export async function prepareInlinePicture(blob: Blob, maxWidth: number, width?: number): Promise<InlinePicture> {
   const { src, w, h } = await downscaleImage(blob, PAGE_PICTURE_MAX_SIDE);
   return { src, ...inlinePictureSize(w, h, maxWidth, width) };
@@ -38,10 +42,12 @@ const countPictures = (editor: Editor) => {
   return count;
 };
 
-/// Puts a prepared picture into the text as a `pageImage` block: after the
-/// selection while the editor has the focus, else at the end of the text.
-/// It is an undo step of its own, never part of the typing before it.
-/// Returns whether the text gained it.
+/**
+ * Puts a prepared picture into the text as a `pageImage` block: after the
+ * selection while the editor has the focus, else at the end of the text.
+ * It is an undo step of its own, never part of the typing before it.
+ * Returns whether the text gained it.
+ */
 export function placeInlinePicture(editor: Editor, picture: InlinePicture): boolean {
   if (editor.isDestroyed) return false;
   const before = countPictures(editor);
@@ -57,9 +63,11 @@ export function placeInlinePicture(editor: Editor, picture: InlinePicture): bool
   return countPictures(editor) > before;
 }
 
-/// Downscales a picture and puts it into the page's text. Rejects with
-/// "Could not read image" when it cannot be decoded; the editor is left
-/// untouched then.
+/**
+ * Downscales a picture and puts it into the page's text. Rejects with
+ * "Could not read image" when it cannot be decoded; the editor is left
+ * untouched then.
+ */
 export async function insertInlinePicture(editor: Editor, blob: Blob, maxWidth: number): Promise<void> {
   placeInlinePicture(editor, await prepareInlinePicture(blob, maxWidth));
 }

@@ -19,10 +19,12 @@ async function reencodeAsPng(blob: Blob): Promise<Blob> {
   return png;
 }
 
-/// The picture of an in-line source as a placed picture keeps it: in a
-/// format that backups, folder copies and Drive copies bring back. A GIF
-/// (its first frame) becomes a PNG; "image/jpg" is a JPEG by its proper name.
-/// Throws "Not a data URL" or "Could not read image".
+/**
+ * The picture of an in-line source as a placed picture keeps it: in a
+ * format that backups, folder copies and Drive copies bring back. A GIF
+ * (its first frame) becomes a PNG; "image/jpg" is a JPEG by its proper name.
+ * Throws "Not a data URL" or "Could not read image".
+ */
 export async function placedPictureBlob(src: string): Promise<Blob> {
   const blob = dataUrlToBlob(src);
   if (backupKeepsImageType(blob.type)) return blob;

@@ -14,7 +14,7 @@ interface EyeDropperLike {
 }
 type EyeDropperWindow = Window & { EyeDropper?: new () => EyeDropperLike };
 
-/// The engine's screen colour picker, where it has one.
+/** The engine's screen colour picker, where it has one. */
 const eyeDropper = () => (window as EyeDropperWindow).EyeDropper;
 
 interface ColorPopoverProps {

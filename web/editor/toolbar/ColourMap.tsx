@@ -8,8 +8,10 @@ const SHIFT_STEP = 0.1;
 
 const sameRgb = (a: Rgb, b: Rgb) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
-/// A square of strength (left to right) and brightness (top to bottom) over a
-/// hue slider. It keeps its own hue, so the hue survives grey and black.
+/**
+ * A square of strength (left to right) and brightness (top to bottom) over a
+ * hue slider. It keeps its own hue, so the hue survives grey and black.
+ */
 export function ColourMap({ rgb, onChange }: { rgb: Rgb; onChange: (rgb: Rgb) => void }) {
   const [hsv, setHsv] = useState<Hsv>(() => rgbToHsv(rgb));
   const hsvRef = useRef(hsv);

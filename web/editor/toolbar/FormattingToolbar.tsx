@@ -80,9 +80,11 @@ function headingValue(editor: Editor | null): string {
   return 'p';
 }
 
-/// The row of controls in the notebook's top bar: text formatting for the
-/// focused page (or the selection across the spread) and new objects for
-/// the current page.
+/**
+ * The row of controls in the notebook's top bar: text formatting for the
+ * focused page (or the selection across the spread) and new objects for
+ * the current page.
+ */
 export function FormattingToolbar({ pages, fallbackPage }: { pages: Page[]; fallbackPage: Page | undefined }) {
   const app = useApp();
   const { activeEditor, activePageId, pen, setPen, requestInkClear, trackSave, saveInBackground, typingStyle } = app;

@@ -11,8 +11,10 @@ interface InkControlsProps {
   onClear: () => void;
 }
 
-/// The pen and eraser, with their size, colours, stroke undo and clearing
-/// while either is on.
+/**
+ * The pen and eraser, with their size, colours, stroke undo and clearing
+ * while either is on.
+ */
 export function InkControls({ pen, setPen, onUndoStroke, onClear }: InkControlsProps) {
   const toggleTool = (tool: 'pen' | 'eraser') => setPen({ tool: pen.tool === tool ? 'off' : tool });
   return (

@@ -8,7 +8,7 @@ export interface PageSwitches {
   tags: boolean;
 }
 
-/// What turning one row on or off stores: off empties the row too.
+/** What turning one row on or off stores: off empties the row too. */
 export function pageSwitchChanges(row: keyof PageSwitches, on: boolean): PageMetaChanges {
   if (row === 'date') return on ? { showDate: true } : { showDate: false, date: '' };
   if (row === 'title') return on ? { showTitle: true } : { showTitle: false, title: '' };

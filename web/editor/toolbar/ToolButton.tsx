@@ -10,7 +10,7 @@ export interface ButtonProps {
   children: ReactNode;
 }
 
-/// A toolbar button; `on` makes it a pressed toggle.
+/** A toolbar button; `on` makes it a pressed toggle. */
 export function ToolButton({ title, label, on, disabled, wide, onClick, children }: ButtonProps) {
   return (
     <button

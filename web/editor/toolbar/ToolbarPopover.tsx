@@ -2,9 +2,11 @@ import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { POPOVER_EDGE } from './constants';
 import { popoverShift } from './placement';
 
-/// A popover under its button, moved left when it would cross the window's
-/// right edge. With `focusField` its first field takes the focus once it is
-/// in place.
+/**
+ * A popover under its button, moved left when it would cross the window's
+ * right edge. With `focusField` its first field takes the focus once it is
+ * in place.
+ */
 export function ToolbarPopover({
   className,
   focusField = false,

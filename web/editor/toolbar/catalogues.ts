@@ -12,12 +12,12 @@ export interface FontGroup {
 
 export interface FontChoice {
   label: string;
-  /// The CSS font-family list applied and stored.
+  /** The CSS font-family list applied and stored. */
   value: string;
   group: FontGroupId;
 }
 
-/// The font menu's groups, in menu order.
+/** The font menu's groups, in menu order. */
 export const FONT_GROUPS: readonly FontGroup[] = [
   { id: 'basic', label: 'Everyday' },
   { id: 'hand', label: 'Handwriting' },
@@ -48,8 +48,10 @@ const BASIC_FONTS: readonly FontChoice[] = [
   { label: 'Courier', value: "'Courier New', Courier, monospace", group: 'basic' },
 ];
 
-/// The bundled families by group, in menu order; a second entry is a label of
-/// its own instead of the family name.
+/**
+ * The bundled families by group, in menu order; a second entry is a label of
+ * its own instead of the family name.
+ */
 const BUNDLED_FAMILIES: readonly [Exclude<FontGroupId, 'basic'>, readonly (string | [string, string])[]][] = [
   [
     'hand',
@@ -91,7 +93,7 @@ const BUNDLED_FAMILIES: readonly [Exclude<FontGroupId, 'basic'>, readonly (strin
   ['mono', ['Roboto Mono', ['Special Elite', 'Special Elite (typewriter)']]],
 ];
 
-/// Families that come with the application as font files.
+/** Families that come with the application as font files. */
 export const BUNDLED_FONT_FAMILIES: readonly string[] = BUNDLED_FAMILIES.flatMap(([, families]) =>
   families.map((f) => (typeof f === 'string' ? f : f[0])),
 );
@@ -108,7 +110,7 @@ export const FONT_CHOICES: readonly FontChoice[] = [
 ];
 
 export const FONT_SIZES: readonly string[] = ['13px', '15px', '17px', '20px', '24px'];
-/// What the size box shows for text without a size of its own.
+/** What the size box shows for text without a size of its own. */
 export const DEFAULT_FONT_SIZE = '17px';
 
 export const TEXT_COLORS: readonly string[] = [
@@ -125,13 +127,13 @@ export const TEXT_COLORS: readonly string[] = [
   '#ffffff',
   '#0e7c86',
 ];
-/// The colour of text without a colour of its own.
+/** The colour of text without a colour of its own. */
 export const DEFAULT_TEXT_COLOR = '#2a2a2a';
 
-/// Pen colours; the first is the default pen's.
+/** Pen colours; the first is the default pen's. */
 export const INK_COLORS: readonly string[] = ['#2a2a2a', '#1f4e8c', '#a63a2b', '#2f6b3a'];
 
-/// A shape's picture in the popover, on a 24 by 24 grid.
+/** A shape's picture in the popover, on a 24 by 24 grid. */
 export type ShapeIcon =
   | { rect: { x: number; y: number; width: number; height: number; rx?: number } }
   | { ellipse: { cx: number; cy: number; rx: number; ry: number } }

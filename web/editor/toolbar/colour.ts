@@ -2,7 +2,7 @@
 // colour texts, for the custom text colour.
 
 export type Rgb = [number, number, number];
-/// Hue in degrees 0 up to 360, saturation and value 0..1.
+/** Hue in degrees 0 up to 360, saturation and value 0..1. */
 export type Hsv = [number, number, number];
 
 const FALLBACK_RGB: Rgb = [42, 42, 42];
@@ -42,13 +42,13 @@ export function hsvToRgb([h, s, v]: Hsv): Rgb {
   return parts.map((p) => Math.round((p + m) * 255)) as Rgb;
 }
 
-/// Two lower-case hex digits of n rounded and held to 0..255.
+/** Two lower-case hex digits of n rounded and held to 0..255. */
 export function hexByte(n: unknown): string {
   const value = typeof n === 'number' && !Number.isNaN(n) ? n : 0;
   return Math.min(255, Math.max(0, Math.round(value))).toString(16).padStart(2, '0');
 }
 
-/// The channels of "#" and six hex digits; any other text gives "#2a2a2a".
+/** The channels of "#" and six hex digits; any other text gives "#2a2a2a". */
 export function hexToRgb(text: string): Rgb {
   if (!HEX6.test(text)) return [...FALLBACK_RGB];
   const n = parseInt(text.slice(1), 16);
@@ -59,7 +59,7 @@ export function rgbToHex([r, g, b]: Rgb): string {
   return `#${hexByte(r)}${hexByte(g)}${hexByte(b)}`;
 }
 
-/// A typed channel: a whole number held to 0..255, a non-number 0.
+/** A typed channel: a whole number held to 0..255, a non-number 0. */
 export function channelFromText(text: string): number {
   const n = parseInt(text, 10);
   return Number.isNaN(n) ? 0 : Math.min(255, Math.max(0, n));

@@ -3,7 +3,7 @@
 export const TOOLBAR_LABEL = 'Formatting';
 export const TABLE_GROUP_LABEL = 'Table';
 
-/// Each control's tooltip and, where it differs, its accessible name.
+/** Each control's tooltip and, where it differs, its accessible name. */
 export const T = {
   bold: { title: 'Bold (Ctrl/Cmd+B)', label: 'Bold', text: 'B' },
   italic: { title: 'Italic (Ctrl/Cmd+I)', label: 'Italic', text: 'I' },
@@ -77,7 +77,7 @@ export const CHANNEL_NAMES = ['R', 'G', 'B'] as const;
 export const HIGHLIGHT_HINT = 'Pick a colour, then drag across words.';
 export const REMOVE_HIGHLIGHT = 'Remove highlight';
 export const STOP_HIGHLIGHTING = 'Stop highlighting';
-/// Set on the body while the highlighter is armed.
+/** Set on the body while the highlighter is armed. */
 export const HIGHLIGHT_ARMED_CLASS = 'hl-armed';
 
 // The link popover.
@@ -90,7 +90,7 @@ export const LINK_URL_LABEL = 'Link URL';
 export const REMOVE_LINK = 'Remove link';
 export const CANCEL = 'Cancel';
 export const ADD_LINK = 'Add link';
-/// Put before a link address typed without a scheme.
+/** Put before a link address typed without a scheme. */
 export const DEFAULT_LINK_SCHEME = 'https://';
 
 // The table popover.
@@ -110,7 +110,7 @@ export const PAGE_INFO_TAGS = ' Tags';
 // Pictures.
 export const PICTURE_ERROR = 'That image could not be added.';
 export const PICTURE_TYPES = 'image/jpeg,image/png,image/webp';
-/// The picture types a backup, folder or Drive copy brings back as they are.
+/** The picture types a backup, folder or Drive copy brings back as they are. */
 export const KEPT_PICTURE_TYPES: readonly string[] = ['image/jpeg', 'image/png', 'image/webp'];
 
 // Where new objects land on a page, in page pixels.
@@ -125,7 +125,7 @@ export const NOTE_ORIGIN = { x: 40, y: 150, step: 165, columns: 3, places: 9 };
 export const STROKE_MIN = 1;
 export const STROKE_MAX = 12;
 
-/// A popover keeps this many pixels inside the window's right edge.
+/** A popover keeps this many pixels inside the window's right edge. */
 export const POPOVER_EDGE = 8;
 
 // The emoji popover.
@@ -134,5 +134,5 @@ export const EMOJI_SEARCH_LABEL = 'Search emoji';
 export const EMOJI_RESULTS_HEADING = 'Search results';
 export const EMOJI_NONE_FOUND = 'No emoji found. Try another word.';
 export const EMOJI_FIRST_CATEGORY = 'smileys';
-/// Keywords shown in a result's tooltip.
+/** Keywords shown in a result's tooltip. */
 export const EMOJI_TOOLTIP_WORDS = 4;

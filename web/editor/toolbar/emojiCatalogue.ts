@@ -4,15 +4,15 @@
 
 export interface EmojiCategory {
   id: string;
-  /// Shown on the tab.
+  /** Shown on the tab. */
   icon: string;
-  /// The tab's tooltip and the heading over the grid.
+  /** The tab's tooltip and the heading over the grid. */
   name: string;
-  /// Emoji separated by single blanks; "FLAGS" stands for the country flags.
+  /** Emoji separated by single blanks; "FLAGS" stands for the country flags. */
   items: string;
 }
 
-/// Where a category's items hold it, the country flags stand.
+/** Where a category's items hold it, the country flags stand. */
 export const FLAGS_MARKER = 'FLAGS';
 
 export const EMOJI_CATEGORIES: readonly EmojiCategory[] = [
@@ -72,7 +72,7 @@ export const EMOJI_CATEGORIES: readonly EmojiCategory[] = [
   },
 ];
 
-/// Region codes of the country flags, in display order.
+/** Region codes of the country flags, in display order. */
 export const FLAG_REGIONS: readonly string[] = (
   'AD AE AF AG AI AL AM AO AR AT AU AW AZ BA BB BD BE BF BG BH BI BJ BM BN BO ' +
   'BR BS BT BW BY BZ CA CD CF CG CH CI CL CM CN CO CR CU CV CY CZ DE DJ DK DM ' +

@@ -68,7 +68,7 @@ export const PipetteIcon = () => (
   </Icon>
 );
 
-/// A shape's picture in the shape popover.
+/** A shape's picture in the shape popover. */
 export function ShapeChoiceIcon({ icon, color }: { icon: ShapeIcon; color: string }) {
   let body: ReactNode;
   if ('rect' in icon) body = <rect {...icon.rect} />;

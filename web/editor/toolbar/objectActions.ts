@@ -13,9 +13,11 @@ import { inlinePictureSize, insertInlinePicture } from '../pictures/insertInline
 import { LINE_SIZE, NEW_SHAPE_COLOR, SHAPE_SIZE } from './constants';
 import { noteSpot, pictureSpot, placedPictureBlob, shapeSpot } from './placement';
 
-/// Puts a chosen picture on the page: in line in the page's live editor (or
-/// the toolbar's), else as a placed picture. Rejects when it cannot be read
-/// or stored.
+/**
+ * Puts a chosen picture on the page: in line in the page's live editor (or
+ * the toolbar's), else as a placed picture. Rejects when it cannot be read
+ * or stored.
+ */
 export async function addPicture(pageId: string, file: Blob, toolbarEditor: Editor | null): Promise<void> {
   const target = liveEditorOf(pageId) ?? toolbarEditor;
   if (target) {

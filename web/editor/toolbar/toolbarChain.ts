@@ -3,8 +3,10 @@ import { applyToSpreadSelection, getSpreadSelection } from '../spreadSelection';
 
 type Recorded = { name: string; args: unknown[] };
 
-/// A stand-in for a command chain that records its commands; `run` replays
-/// them on every range of the selection across the spread as one undo step.
+/**
+ * A stand-in for a command chain that records its commands; `run` replays
+ * them on every range of the selection across the spread as one undo step.
+ */
 function spreadRecorder(): ChainedCommands {
   const recorded: Recorded[] = [];
   const proxy: ChainedCommands = new Proxy({} as ChainedCommands, {
@@ -27,9 +29,11 @@ function spreadRecorder(): ChainedCommands {
   return proxy;
 }
 
-/// The chain every text command of the toolbar runs through: over the whole
-/// selection across the spread while there is one, else the editor's own
-/// chain with the focus given back first. Null when neither exists.
+/**
+ * The chain every text command of the toolbar runs through: over the whole
+ * selection across the spread while there is one, else the editor's own
+ * chain with the focus given back first. Null when neither exists.
+ */
 export function toolbarChain(editor: Editor | null): ChainedCommands | null {
   if (getSpreadSelection()) return spreadRecorder();
   if (!editor || editor.isDestroyed) return null;

@@ -5,7 +5,7 @@ import { HIGHLIGHT_ARMED_CLASS } from './constants';
 
 type EditorElement = HTMLElement & { editor?: Editor };
 
-/// The page editor whose element holds `target`, if any.
+/** The page editor whose element holds `target`, if any. */
 function pageEditorAt(target: EventTarget | null): Editor | null {
   if (!(target instanceof Element)) return null;
   const element = target.closest<EditorElement>('.ProseMirror');
@@ -22,9 +22,11 @@ function highlightAfterDrag(editor: Editor | null, color: string) {
   editor.chain().focus().setHighlight(color).setTextSelection(end).run();
 }
 
-/// While `color` is set, every drag across words of a page highlights them;
-/// Escape calls `disarm`. Leaving (or unmounting) takes everything away,
-/// so no later notebook highlights with nothing armed.
+/**
+ * While `color` is set, every drag across words of a page highlights them;
+ * Escape calls `disarm`. Leaving (or unmounting) takes everything away,
+ * so no later notebook highlights with nothing armed.
+ */
 export function useHighlighter(color: string | null, disarm: () => void) {
   useEffect(() => {
     if (!color) return;

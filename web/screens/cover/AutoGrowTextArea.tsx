@@ -13,8 +13,10 @@ export interface AutoGrowTextAreaProps {
 
 const LINE_BREAKS = /[\r\n]+/g;
 
-/// A one-line text field that grows to fit its text. Line breaks (pasted)
-/// become single spaces; Enter leaves the field, which commits it.
+/**
+ * A one-line text field that grows to fit its text. Line breaks (pasted)
+ * become single spaces; Enter leaves the field, which commits it.
+ */
 export function AutoGrowTextArea({ value, onChange, onBlur, className, ariaLabel, placeholder, maxLength, style }: AutoGrowTextAreaProps) {
   const field = useRef<HTMLTextAreaElement>(null);
   const fit = () => {

@@ -25,8 +25,10 @@ export interface CoverScreenProps {
   onBack: () => void;
 }
 
-/// The notebook's closed cover: its title, owner, start date, theme and
-/// picture, and the way into the notebook.
+/**
+ * The notebook's closed cover: its title, owner, start date, theme and
+ * picture, and the way into the notebook.
+ */
 export function CoverScreen({ notebookId, onOpen, onBack }: CoverScreenProps) {
   const { trackSave, saveInBackground, reduceMotion } = useApp();
   const notebook = useLiveQuery(() => db.notebooks.get(notebookId), [notebookId]);

@@ -1,6 +1,6 @@
 // Fixed texts and numbers of the cover screen.
 
-/// The cover swings open this long before the notebook shows.
+/** The cover swings open this long before the notebook shows. */
 export const COVER_OPEN_MS = 900;
 
 export const TITLE_MAX_LENGTH = 100;
@@ -8,7 +8,7 @@ export const OWNER_MAX_LENGTH = 60;
 
 export const COVER_PICTURE_TYPES = ['image/jpeg', 'image/png', 'image/webp'];
 export const COVER_PICTURE_ACCEPT = COVER_PICTURE_TYPES.join(',');
-/// 25 MiB.
+/** 25 MiB. */
 export const COVER_PICTURE_MAX_BYTES = 26_214_400;
 export const COVER_PICTURE_MAX_SIDE = 640;
 

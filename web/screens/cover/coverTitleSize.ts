@@ -1,4 +1,4 @@
-/// The cover title's font size for a title of `length` characters.
+/** The cover title's font size for a title of `length` characters. */
 export function coverTitleSize(length: number): string {
   if (length <= 14) return 'clamp(34px, 6vw, 54px)';
   if (length <= 30) return 'clamp(28px, 4.6vw, 40px)';

@@ -10,7 +10,7 @@ export interface ConfirmTrashDialogProps {
   onClose: () => void;
 }
 
-/// Asks before notebooks go to the trash; "Cancel" has the focus.
+/** Asks before notebooks go to the trash; "Cancel" has the focus. */
 export function ConfirmTrashDialog({ label, heading, text, onConfirm, onClose }: ConfirmTrashDialogProps) {
   const [acting, act] = useActOnce();
   return (

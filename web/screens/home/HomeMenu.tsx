@@ -13,9 +13,9 @@ export interface HomeMenuProps {
   onToggle: () => void;
   onClose: () => void;
   trashCount: number;
-  /// The Drive storage-full flag as last read: a "!" on the button and the Drive item.
+  /** The Drive storage-full flag as last read: a "!" on the button and the Drive item. */
   storageFull: boolean;
-  /// "Save all notebooks to a folder…" is off while a job runs or the shelf is empty.
+  /** "Save all notebooks to a folder…" is off while a job runs or the shelf is empty. */
   saveAllDisabled: boolean;
   onRestoreFiles: () => void;
   onSaveAll: () => void;
@@ -65,8 +65,10 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-/// The "☰ Menu" button in the top corner and the menu it opens. Every item
-/// closes the menu before its action.
+/**
+ * The "☰ Menu" button in the top corner and the menu it opens. Every item
+ * closes the menu before its action.
+ */
 export function HomeMenu(props: HomeMenuProps) {
   const { reduceMotion, setReduceMotion } = useApp();
   const { open, onClose } = props;

@@ -62,7 +62,7 @@ type HomeDialog =
   | { name: 'drive' }
   | { name: 'help' };
 
-/// The shelf of notebooks and every command on them.
+/** The shelf of notebooks and every command on them. */
 export function HomeScreen({ onOpen, loadHelp }: { onOpen: (id: string) => void; loadHelp?: LoadHelp }) {
   const notebooks = useAllNotebooks();
   const [search, setSearch] = useState('');
@@ -109,7 +109,7 @@ export function HomeScreen({ onOpen, loadHelp }: { onOpen: (id: string) => void;
   }, [all, picks]);
 
   const togglePick = (id: string) => setPicks((p) => (p.includes(id) ? p.filter((x) => x !== id) : [...p, id]));
-  /// What a click on a cover does: open it, or pick it in selection mode.
+  /** What a click on a cover does: open it, or pick it in selection mode. */
   const openOrPick = (id: string) => {
     if (selecting) {
       togglePick(id);

@@ -4,12 +4,12 @@ import { Dialog } from '../../platform/dialog/Dialog';
 import { useActOnce } from './useActOnce';
 
 export interface MergeDialogProps {
-  /// The picked titles, in pick order.
+  /** The picked titles, in pick order. */
   titles: string[];
   placeholder: string;
   trashOriginals: boolean;
   onTrashOriginalsChange: (on: boolean) => void;
-  /// Merges under the trimmed name; the dialog stays open when it fails.
+  /** Merges under the trimmed name; the dialog stays open when it fails. */
   onMerge: (name: string) => Promise<void>;
   onClose: () => void;
 }

@@ -7,9 +7,11 @@ import { openedLabel, ownerInitial, shortDateLabel } from './labels';
 import { titleClass } from './shelfList';
 import { useNearWindow } from './useNearWindow';
 
-/// The shelf cover's picture. The key follows the picture: the record is read
-/// again on every store change and its blob is a new object each time, while
-/// the picture only changes with a write that moves `updatedAt`.
+/**
+ * The shelf cover's picture. The key follows the picture: the record is read
+ * again on every store change and its blob is a new object each time, while
+ * the picture only changes with a write that moves `updatedAt`.
+ */
 export function MiniCoverPhoto({ notebook }: { notebook: Notebook }) {
   const blob = notebook.coverImage;
   const url = useObjectUrl(blob, blob ? `${notebook.id}:${notebook.updatedAt}:${blob.size}:${blob.type}` : '');
@@ -19,7 +21,7 @@ export function MiniCoverPhoto({ notebook }: { notebook: Notebook }) {
 export interface MiniCoverProps {
   notebook: Notebook;
   selecting: boolean;
-  /// Position in the pick order from 1; 0 when not picked.
+  /** Position in the pick order from 1; 0 when not picked. */
   pickNumber: number;
   onClick: () => void;
 }

@@ -9,7 +9,7 @@ export interface NewNotebookDialogProps {
   theme: string;
   onThemeChange: (theme: string) => void;
   placeholder: string;
-  /// Creates the notebook with the trimmed name and the theme.
+  /** Creates the notebook with the trimmed name and the theme. */
   onCreate: () => Promise<void>;
   onClose: () => void;
 }

@@ -17,8 +17,10 @@ export interface PrintNotebooksDialogProps {
   onClose: () => void;
 }
 
-/// "Print notebooks": the picked notebooks' pages, in pick order, printed or
-/// saved as one PDF. The hidden sheets live next to the dialog.
+/**
+ * "Print notebooks": the picked notebooks' pages, in pick order, printed or
+ * saved as one PDF. The hidden sheets live next to the dialog.
+ */
 export function PrintNotebooksDialog({ set, busy, onExport, onPrint, onClose }: PrintNotebooksDialogProps) {
   const root = useRef<HTMLDivElement>(null);
   const withRoot = (job: (root: HTMLElement) => void) => () => {

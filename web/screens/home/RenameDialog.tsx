@@ -5,7 +5,7 @@ import { useActOnce } from './useActOnce';
 
 export interface RenameDialogProps {
   title: string;
-  /// Stores the trimmed name (a blank one changes nothing), then closes.
+  /** Stores the trimmed name (a blank one changes nothing), then closes. */
   onRename: (name: string) => Promise<void>;
   onClose: () => void;
 }

@@ -12,7 +12,7 @@ export interface SelectBarProps {
   onDelete: () => void;
 }
 
-/// What selection mode does with the picked notebooks.
+/** What selection mode does with the picked notebooks. */
 export function SelectBar(props: SelectBarProps) {
   const { count, busy } = props;
   return (

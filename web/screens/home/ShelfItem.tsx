@@ -4,8 +4,10 @@ import { isDesktopApp } from '../../platform/appInfo';
 import { HOME_TEXTS as T } from './constants';
 import { MiniCover } from './MiniCover';
 
-/// What the shelf's items do; one object for the screen's life, so that an
-/// item renders again only when its own notebook or pick changes.
+/**
+ * What the shelf's items do; one object for the screen's life, so that an
+ * item renders again only when its own notebook or pick changes.
+ */
 export interface ShelfActions {
   open: (id: string) => void;
   rename: (notebook: Notebook) => void;
@@ -16,12 +18,12 @@ export interface ShelfActions {
 export interface ShelfItemProps {
   notebook: Notebook;
   selecting: boolean;
-  /// Position in the pick order from 1; 0 when not picked.
+  /** Position in the pick order from 1; 0 when not picked. */
   pickNumber: number;
   actions: ShelfActions;
 }
 
-/// One notebook on the shelf: its cover, then its actions.
+/** One notebook on the shelf: its cover, then its actions. */
 export const ShelfItem = memo(function ShelfItem({ notebook: nb, selecting, pickNumber, actions }: ShelfItemProps) {
   return (
     <div className={pickNumber > 0 ? 'shelf-item picked' : 'shelf-item'}>

@@ -7,9 +7,9 @@ import { useActOnce } from './useActOnce';
 const DELETED_DATE: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short', year: 'numeric' };
 
 export interface TrashPanelProps {
-  /// Newest deletion first.
+  /** Newest deletion first. */
   trash: readonly Notebook[];
-  /// Page counts by notebook id; undefined until counted.
+  /** Page counts by notebook id; undefined until counted. */
   pageCounts: ReadonlyMap<string, number> | undefined;
   onRestore: (id: string) => Promise<void>;
   onDeleteForever: (id: string) => Promise<void>;
@@ -17,8 +17,10 @@ export interface TrashPanelProps {
   onClose: () => void;
 }
 
-/// The trashed notebooks with their way back and their way out. One
-/// confirmation is pending at a time; closing the panel drops it.
+/**
+ * The trashed notebooks with their way back and their way out. One
+ * confirmation is pending at a time; closing the panel drops it.
+ */
 export function TrashPanel({ trash, pageCounts, onRestore, onDeleteForever, onEmptyTrash, onClose }: TrashPanelProps) {
   const [confirm, setConfirm] = useState<string | 'all' | null>(null);
   const [acting, act] = useActOnce();

@@ -2,21 +2,25 @@
 
 import { BACKUP_TOO_LARGE, UNSUPPORTED_BACKUP_VERSION } from '../../data/constants';
 
-/// The faces the shelf's first frame is set in beyond the interface's
-/// regular one: loaded from launch, not once the shelf is first laid out.
+/**
+ * The faces the shelf's first frame is set in beyond the interface's
+ * regular one: loaded from launch, not once the shelf is first laid out.
+ */
 export const SHELF_FACES = ['600 1em Inter', '700 1em Caveat'];
 
-/// Local-storage key of the shelf order.
+/** Local-storage key of the shelf order. */
 export const HOME_SORT_KEY = 'fv:homeSort';
 
-/// Titles longer than these (UTF-16 units) are set smaller on the shelf.
+/** Titles longer than these (UTF-16 units) are set smaller on the shelf. */
 export const TITLE_LONG_AFTER = 18;
 export const TITLE_LONGER_AFTER = 40;
-/// A shelf title shows at most this many lines, shrunk down to this size to fit.
+/** A shelf title shows at most this many lines, shrunk down to this size to fit. */
 export const TITLE_MAX_LINES = 4;
 export const TITLE_MIN_FONT_PX = 11;
-/// A shelf item's room (cover, actions and the gap after them), the gap and
-/// the shelf's widest: the count of covers a window can show at once.
+/**
+ * A shelf item's room (cover, actions and the gap after them), the gap and
+ * the shelf's widest: the count of covers a window can show at once.
+ */
 export const SHELF_ITEM_WIDTH_PX = 206;
 export const SHELF_ITEM_HEIGHT_PX = 306;
 export const SHELF_GAP_PX = 36;
@@ -137,7 +141,7 @@ export const MENU_TEXTS = {
   versionTitle: 'The version of this app',
 } as const;
 
-/// Banner texts of the commands.
+/** Banner texts of the commands. */
 export const COMMAND_TEXTS = {
   shortcutAdded: (title: string) => `Shortcut for \u201c${title}\u201d added to your Desktop.`,
   shortcutFailed: 'Could not create the shortcut',
@@ -154,7 +158,7 @@ export const COMMAND_TEXTS = {
   deleteFailed: 'Could not delete the notebook',
 } as const;
 
-/// The parts of the message after restoring backup files.
+/** The parts of the message after restoring backup files. */
 export const RESTORE_TEXTS = {
   skippedSuffix: (names: string[]) =>
     ` Skipped ${names.length} that ${plural(names.length, 'was', 'were')} already here: ${names.join(', ')}.`,
@@ -165,7 +169,7 @@ export const RESTORE_TEXTS = {
     ` Skipped ${failed.join(', ')} because ${failed.length > 1 ? 'they are' : 'it is'} not ${
       failed.length > 1 ? 'Quillhaven backup files' : 'a Quillhaven backup file'
     }. Please select .diary files.`,
-  /// Why files that are backups were refused, after the restored ones.
+  /** Why files that are backups were refused, after the restored ones. */
   refused: {
     version: (names: string[]) =>
       ` Skipped ${names.join(', ')} because ${plural(names.length, 'it was', 'they were')} made by an unsupported version.`,
@@ -174,7 +178,7 @@ export const RESTORE_TEXTS = {
     storage: (names: string[]) =>
       ` Could not save ${names.join(', ')} on this computer. Check that the disk has free space, then try again.`,
   },
-  /// The one chosen file was refused.
+  /** The one chosen file was refused. */
   refusedOne: {
     version: UNSUPPORTED_BACKUP_VERSION,
     tooLarge: BACKUP_TOO_LARGE,

@@ -1,12 +1,14 @@
 import { useLayoutEffect, type RefObject } from 'react';
 import { TITLE_MAX_LINES, TITLE_MIN_FONT_PX } from './constants';
 
-/// Sets the titles of shelf covers each as large as its room on the cover
-/// allows: all of it when it fits in four lines, else its first four; smaller
-/// rather than with a line cut in half. Only at the smallest size are lines
-/// left out. The titles are fitted side by side, each step reading all of
-/// them before changing any, so that a shelf of hundreds is laid out once a
-/// step rather than once a title.
+/**
+ * Sets the titles of shelf covers each as large as its room on the cover
+ * allows: all of it when it fits in four lines, else its first four; smaller
+ * rather than with a line cut in half. Only at the smallest size are lines
+ * left out. The titles are fitted side by side, each step reading all of
+ * them before changing any, so that a shelf of hundreds is laid out once a
+ * step rather than once a title.
+ */
 export function fitCoverTitles(titles: readonly HTMLElement[]): void {
   for (const title of titles) {
     if (title.style.fontSize !== '') title.style.fontSize = '';
@@ -32,7 +34,7 @@ export function fitCoverTitles(titles: readonly HTMLElement[]): void {
   }
 }
 
-/// The titles on the shelf, fitted after the layout that gives each its room.
+/** The titles on the shelf, fitted after the layout that gives each its room. */
 const shelfTitles = new Set<HTMLElement>();
 let resizes: ResizeObserver | null = null;
 
@@ -54,8 +56,10 @@ function watchTitles(): ResizeObserver {
   return observer;
 }
 
-/// Keeps a shelf cover's title fitted: when it or its room changes (a cover
-/// picture shows later than the title) and once the fonts have loaded.
+/**
+ * Keeps a shelf cover's title fitted: when it or its room changes (a cover
+ * picture shows later than the title) and once the fonts have loaded.
+ */
 export function useFittedCoverTitle(ref: RefObject<HTMLElement | null>, title: string): void {
   useLayoutEffect(() => {
     const element = ref.current;

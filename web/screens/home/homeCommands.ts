@@ -21,8 +21,10 @@ export interface BannerNote {
   text: string;
 }
 
-/// Backs up each notebook into one folder the user picks; null when nothing
-/// is to be said (no notebooks, or the folder choice was cancelled).
+/**
+ * Backs up each notebook into one folder the user picks; null when nothing
+ * is to be said (no notebooks, or the folder choice was cancelled).
+ */
 export async function backUpNotebooks(notebooks: readonly Notebook[]): Promise<BannerNote | null> {
   if (notebooks.length === 0) return null;
   try {
@@ -39,8 +41,10 @@ export async function backUpNotebooks(notebooks: readonly Notebook[]): Promise<B
 
 const DIARY_ENDING = /\.diary$/i;
 
-/// Restores the files one after the other, asking about each title clash
-/// (one remembered answer per batch); one file's failure never stops the rest.
+/**
+ * Restores the files one after the other, asking about each title clash
+ * (one remembered answer per batch); one file's failure never stops the rest.
+ */
 export async function restoreBackupFiles(files: readonly File[]): Promise<RestoreReport> {
   const memo = createClashMemo();
   const restored: Notebook[] = [];
@@ -62,7 +66,7 @@ export async function restoreBackupFiles(files: readonly File[]): Promise<Restor
   return restoreReport({ chosen: files.length, restored, skipped, failed, refused });
 }
 
-/// Why restore refused a file that is a backup; null when it is none.
+/** Why restore refused a file that is a backup; null when it is none. */
 function refusalOf(error: unknown): RestoreRefusal | null {
   const message = error instanceof Error ? error.message : '';
   if (message === UNSUPPORTED_BACKUP_VERSION) return 'version';
@@ -70,7 +74,7 @@ function refusalOf(error: unknown): RestoreRefusal | null {
   return isStorageFailure(error) ? 'storage' : null;
 }
 
-/// Puts a shortcut that opens the notebook on the user's Desktop.
+/** Puts a shortcut that opens the notebook on the user's Desktop. */
 export async function createDesktopShortcut(id: string, title: string): Promise<BannerNote> {
   try {
     await invoke('create_shortcut', { id, title });
@@ -80,9 +84,11 @@ export async function createDesktopShortcut(id: string, title: string): Promise<
   }
 }
 
-/// After deleting for good: when the Drive copies are to go too, a background
-/// sync takes them to the Drive trash at once rather than at the next timed
-/// run. Its failure shows in the Drive dialog; the queue keeps the ids.
+/**
+ * After deleting for good: when the Drive copies are to go too, a background
+ * sync takes them to the Drive trash at once rather than at the next timed
+ * run. Its failure shows in the Drive dialog; the queue keeps the ids.
+ */
 export function removeDriveCopiesSoon(): void {
   if (isDeleteFromDriveOn() && isDriveConnected()) syncDrive().catch(() => undefined);
 }

@@ -13,7 +13,7 @@ async function launch() {
   return import('./homeQueries');
 }
 
-/// The titles each render of a shelf reader saw, in order.
+/** The titles each render of a shelf reader saw, in order. */
 async function shelfRenders(queries: Awaited<ReturnType<typeof launch>>): Promise<string[][]> {
   const seen: string[][] = [];
   function Shelf() {

@@ -35,21 +35,23 @@ export function startShelfEarly(): void {
   );
 }
 
-/// The early read, once: a home screen shown again later reads afresh.
+/** The early read, once: a home screen shown again later reads afresh. */
 function takeEarlyShelf(): Notebook[] | undefined {
   const list = early;
   early = undefined;
   return list;
 }
 
-/// Every notebook, the trash included, newest `updatedAt` first; undefined
-/// until first read. Re-read after every store change, whoever made it.
+/**
+ * Every notebook, the trash included, newest `updatedAt` first; undefined
+ * until first read. Re-read after every store change, whoever made it.
+ */
 export function useAllNotebooks(): Notebook[] | undefined {
   const [first] = useState(takeEarlyShelf);
   return useLiveQuery(readShelf, [], first);
 }
 
-/// Page counts of the given notebooks, re-counted when the set of ids changes.
+/** Page counts of the given notebooks, re-counted when the set of ids changes. */
 export function usePageCounts(ids: readonly string[]): ReadonlyMap<string, number> | undefined {
   const key = ids.join('\n');
   return useLiveQuery(async () => {

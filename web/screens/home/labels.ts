@@ -23,14 +23,16 @@ function format(date: Date, locale: string | undefined, options: Intl.DateTimeFo
   return formatter.format(date);
 }
 
-/// A stored date (yyyy-mm-dd) as its calendar day in the reader's locale, the
-/// same day in every time zone; "" for no date.
+/**
+ * A stored date (yyyy-mm-dd) as its calendar day in the reader's locale, the
+ * same day in every time zone; "" for no date.
+ */
 export function shortDateLabel(date: string, locale?: string): string {
   const day = localDate(date);
   return day ? format(day, locale, SHORT_DATE) : '';
 }
 
-/// "Opened <date> · <time>" of a moment, or "Never opened".
+/** "Opened <date> · <time>" of a moment, or "Never opened". */
 export function openedLabel(time: number | undefined, locale?: string): string {
   if (time === undefined) return HOME_TEXTS.neverOpened;
   const moment = new Date(time);
@@ -39,8 +41,10 @@ export function openedLabel(time: number | undefined, locale?: string): string {
 
 const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
-/// The first whole character of the trimmed owner, upper-cased: never half a
-/// surrogate pair, and an accent stays with its letter.
+/**
+ * The first whole character of the trimmed owner, upper-cased: never half a
+ * surrogate pair, and an accent stays with its letter.
+ */
 export function ownerInitial(owner: string): string {
   const first = graphemes.segment(owner.trim())[Symbol.iterator]().next();
   return first.done ? '' : first.value.segment.toUpperCase();

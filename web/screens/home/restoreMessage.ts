@@ -3,20 +3,22 @@
 import { NOT_A_BACKUP } from '../../data/constants';
 import { RESTORE_TEXTS as T } from './constants';
 
-/// Why a backup file was refused: made by a newer version, too large, or
-/// the computer's storage would not take it.
+/**
+ * Why a backup file was refused: made by a newer version, too large, or
+ * the computer's storage would not take it.
+ */
 export type RestoreRefusal = keyof typeof T.refused;
 const REFUSALS = Object.keys(T.refused) as RestoreRefusal[];
 
 export interface RestoreOutcome {
-  /// How many files were chosen.
+  /** How many files were chosen. */
   chosen: number;
   restored: { id: string; title: string }[];
-  /// File names without ".diary", of clashes answered "Skip it".
+  /** File names without ".diary", of clashes answered "Skip it". */
   skipped: string[];
-  /// Full file names of files that were no backup.
+  /** Full file names of files that were no backup. */
   failed: string[];
-  /// Full file names of backups that were refused, with the reason.
+  /** Full file names of backups that were refused, with the reason. */
   refused?: { name: string; reason: RestoreRefusal }[];
 }
 

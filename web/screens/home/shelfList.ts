@@ -5,7 +5,7 @@ import { HOME_SORT_KEY, SORT_OPTIONS, TITLE_LONG_AFTER, TITLE_LONGER_AFTER } fro
 
 export type HomeSort = (typeof SORT_OPTIONS)[number]['value'];
 
-/// The stored shelf order; "recent" for a missing, other or unreadable value.
+/** The stored shelf order; "recent" for a missing, other or unreadable value. */
 export function readHomeSort(): HomeSort {
   try {
     const stored = localStorage.getItem(HOME_SORT_KEY);
@@ -31,8 +31,10 @@ const SORTS: Record<HomeSort, (a: Notebook, b: Notebook) => number> = {
   recent: (a, b) => (b.lastOpenedAt ?? b.updatedAt) - (a.lastOpenedAt ?? a.updatedAt),
 };
 
-/// The notebooks not in the trash whose title or owner contains the search
-/// (ignoring case), in the shelf order; equal keys keep the given order.
+/**
+ * The notebooks not in the trash whose title or owner contains the search
+ * (ignoring case), in the shelf order; equal keys keep the given order.
+ */
 export function shelfList(notebooks: readonly Notebook[], search: string, sort: HomeSort): Notebook[] {
   const query = search.trim().toLowerCase();
   const shown = notebooks.filter(
@@ -43,7 +45,7 @@ export function shelfList(notebooks: readonly Notebook[], search: string, sort: 
   return shown.sort(SORTS[sort]);
 }
 
-/// The size class of a shelf title.
+/** The size class of a shelf title. */
 export function titleClass(title: string): '' | 'long' | 'longer' {
   if (title.length > TITLE_LONGER_AFTER) return 'longer';
   if (title.length > TITLE_LONG_AFTER) return 'long';

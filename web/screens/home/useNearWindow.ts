@@ -1,7 +1,9 @@
 import { useEffect, useState, type RefObject } from 'react';
 
-/// How far outside the window a cover counts as near: a screenful, so that
-/// pictures are ready before they scroll into view.
+/**
+ * How far outside the window a cover counts as near: a screenful, so that
+ * pictures are ready before they scroll into view.
+ */
 const NEAR_MARGIN = '100% 0px';
 
 const listeners = new Map<Element, () => void>();
@@ -17,9 +19,11 @@ function nearWatcher(): IntersectionObserver {
   return watcher;
 }
 
-/// True from the first time the element comes near the window, and from then
-/// on: a long shelf makes the pictures of the covers far down only when
-/// they are scrolled to, each of which costs the browser a round trip.
+/**
+ * True from the first time the element comes near the window, and from then
+ * on: a long shelf makes the pictures of the covers far down only when
+ * they are scrolled to, each of which costs the browser a round trip.
+ */
 export function useNearWindow(ref: RefObject<Element | null>, wanted: boolean): boolean {
   const [near, setNear] = useState(false);
   useEffect(() => {

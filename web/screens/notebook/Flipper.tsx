@@ -19,8 +19,10 @@ function Face({ page, side, notebook, which }: { page?: Page; side: 'left' | 'ri
   );
 }
 
-/// The leaf that turns over the spine: the page leaving on its front, the
-/// page arriving on its back.
+/**
+ * The leaf that turns over the spine: the page leaving on its front, the
+ * page arriving on its back.
+ */
 export function Flipper({ dir, front, back, notebook }: { dir: TurnDirection; front?: Page; back?: Page; notebook: Notebook }) {
   const next = dir === 'next';
   return (

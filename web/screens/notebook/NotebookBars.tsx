@@ -37,7 +37,7 @@ interface TopBarProps {
   toolbar?: ReactNode;
 }
 
-/// Back to the cover, the formatting toolbar, the saving state and the menu.
+/** Back to the cover, the formatting toolbar, the saving state and the menu. */
 export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBarProps) {
   const savedNews = useSavedAnnouncement(saveState);
   return (
@@ -56,7 +56,7 @@ export function TopBar({ notebook, saveState, onClose, onMenu, toolbar }: TopBar
   );
 }
 
-/// The folded page corners at the bottom of the book.
+/** The folded page corners at the bottom of the book. */
 export function Corners({ spread, onTurn }: { spread: number; onTurn: (delta: 1 | -1) => void }) {
   const focus = useFocusPassesOn(spread === 0);
   return (

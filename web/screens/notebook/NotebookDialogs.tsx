@@ -8,14 +8,14 @@ export interface NotebookDialogsProps {
   dialog: NotebookDialog | null;
   notebook: Notebook;
   pages: Page[];
-  /// The page the print dialog starts from.
+  /** The page the print dialog starts from. */
   currentPage: number;
   onGo: (pageNumber: number) => void;
   onClose: () => void;
   onCloseNotebook: () => void;
 }
 
-/// The view's one open dialog.
+/** The view's one open dialog. */
 export function NotebookDialogs({ dialog, notebook, pages, currentPage, onGo, onClose, onCloseNotebook }: NotebookDialogsProps) {
   switch (dialog) {
     case 'contents':

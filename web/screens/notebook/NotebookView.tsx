@@ -41,7 +41,7 @@ import { reflowStoredPages } from './reflowPages';
 import { useNotebookInput, type NotebookDialog } from './useNotebookInput';
 import './notebook.css';
 
-/// Which page editor takes the caret next, and where.
+/** Which page editor takes the caret next, and where. */
 export interface FocusRequest {
   id: string;
   blocks: number;
@@ -60,7 +60,7 @@ const withoutToolbar = __FOLIO_TEST_BUILD__ && new URLSearchParams(window.locati
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 const spreadsOf = (n: number) => Math.max(1, Math.ceil(n / 2));
 
-/// The open notebook: two pages side by side on the desk, turning like paper.
+/** The open notebook: two pages side by side on the desk, turning like paper. */
 export function NotebookView({ notebookId, onClose }: { notebookId: string; onClose: () => void }) {
   const app = useApp();
   const appRef = useRef(app);

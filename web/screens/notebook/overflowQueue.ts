@@ -9,7 +9,7 @@ import { caretAfterBlocks, cutStoredText, NO_CARET } from '../../editor/paginati
 import { pageSchema } from '../../document/schema';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
-/// Text cut off the end of a page whose following page is not on screen.
+/** Text cut off the end of a page whose following page is not on screen. */
 export interface OverflowItem {
   fromPage: Page;
   html: string;
@@ -22,14 +22,14 @@ export interface OverflowItem {
 /** Work on the stored pages that must not overlap the items' writes. */
 export type QueueTask = () => Promise<void>;
 
-/// What the queue needs from the notebook view.
+/** What the queue needs from the notebook view. */
 export interface OverflowQueueHost {
   notebookId: string;
   /** The paper the notebook's pages are laid out on now. */
   paper(): PaperLayout | null;
-  /// The live editor of a page on screen, null when it has none.
+  /** The live editor of a page on screen, null when it has none. */
   liveEditor(pageId: string): Editor | null;
-  /// Once the view has closed, items are still written, but nothing turns.
+  /** Once the view has closed, items are still written, but nothing turns. */
   closed(): boolean;
   reduceMotion(): boolean;
   /**
@@ -37,11 +37,11 @@ export interface OverflowQueueHost {
    * `blocks` moved blocks, once it is live.
    */
   requestFocus(pageId: string, blocks: number, at: number): void;
-  /// Keys typed from now on wait for the receiving page.
+  /** Keys typed from now on wait for the receiving page. */
   holdKeys(fromPageId: string): void;
-  /// Settles once the view's page list shows the record written at `at`.
+  /** Settles once the view's page list shows the record written at `at`. */
   listHolds(pageId: string, at: number): Promise<void>;
-  /// Resolves once the turn has started (or was dropped).
+  /** Resolves once the turn has started (or was dropped). */
   turnToSpread(spread: number): Promise<unknown>;
   topUpEvenPages(): void;
   track<T>(promise: Promise<T>): Promise<T>;
@@ -50,9 +50,11 @@ export interface OverflowQueueHost {
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 export const spreadOfPage = (pageNumber: number) => Math.floor((pageNumber - 1) / 2);
 
-/// The first-in first-out list of overflow for pages off screen, and the one
-/// pass that works it off: each item lands at the start of the following
-/// page (a new page when there is none) and the book turns there.
+/**
+ * The first-in first-out list of overflow for pages off screen, and the one
+ * pass that works it off: each item lands at the start of the following
+ * page (a new page when there is none) and the book turns there.
+ */
 export function createOverflowQueue(host: OverflowQueueHost) {
   const items: (OverflowItem | QueueTask)[] = [];
   let running = false;
@@ -147,7 +149,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       items.push(task);
       run();
     },
-    /// Starts a pass when items wait (after the view closed, say).
+    /** Starts a pass when items wait (after the view closed, say). */
     resume() {
       if (items.length) run();
     },

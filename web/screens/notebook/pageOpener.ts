@@ -2,7 +2,7 @@ import type { Page } from '../../data/types';
 import { OPENER_SETTLE_MS, OPENER_SPREAD_STEPS, OPENER_STEP_MS, OPENER_TURN_STEPS } from './constants';
 import { spreadOfPage } from './overflowQueue';
 
-/// What the page opener reads from the view, always as it is now.
+/** What the page opener reads from the view, always as it is now. */
 export interface SpreadState {
   pages(): Page[] | undefined;
   current(): number;
@@ -12,8 +12,10 @@ export interface SpreadState {
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-/// The undo journal's page opener: brings the spread of `pageId` on screen
-/// before a step is applied to that page.
+/**
+ * The undo journal's page opener: brings the spread of `pageId` on screen
+ * before a step is applied to that page.
+ */
 export function pageOpener(view: SpreadState) {
   return async (pageId: string): Promise<void> => {
     const page = view.pages()?.find((p) => p.id === pageId);

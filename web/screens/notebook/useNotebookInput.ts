@@ -28,14 +28,16 @@ type Side = 'left' | 'right';
 const isMod = (e: KeyboardEvent | MouseEvent) => e.ctrlKey || e.metaKey;
 const elementOf = (target: EventTarget | null) => (target instanceof Element ? target : null);
 
-/// Page text and a page's own fields have page focus; the toolbar's and other
-/// dialogs' fields do not.
+/**
+ * Page text and a page's own fields have page focus; the toolbar's and other
+ * dialogs' fields do not.
+ */
 export function hasPageFocus(target: EventTarget | null): boolean {
   const field = elementOf(target)?.closest('input, textarea, select');
   return !field || !!field.closest('.page');
 }
 
-/// The live editor of the spread's page on `side`, found through the page DOM.
+/** The live editor of the spread's page on `side`, found through the page DOM. */
 export function spreadEditor(side: Side): Editor | null {
   const element = document.querySelector(`.spread .page.${side} .ProseMirror`) as (Element & { editor?: Editor }) | null;
   const editor = element?.editor;
@@ -61,8 +63,10 @@ interface InputOptions {
   penOn: boolean;
 }
 
-/// The view's own keys and the Edit menu's undo requests, the sideways wheel
-/// and swipe that turn pages, and pointer drags selecting across the spread.
+/**
+ * The view's own keys and the Edit menu's undo requests, the sideways wheel
+ * and swipe that turn pages, and pointer drags selecting across the spread.
+ */
 export function useNotebookInput({ dialog, setDialog, spread, turnBy, requestUndoRedo, penOn }: InputOptions) {
   const latest = useRef({ turnBy, requestUndoRedo, penOn });
   latest.current = { turnBy, requestUndoRedo, penOn };

@@ -13,7 +13,7 @@ import type { FocusRequest } from './NotebookView';
 
 export interface NotebookViewState {
   notebookId: string;
-  /// The live page list as the view holds it.
+  /** The live page list as the view holds it. */
   pages: () => Page[];
   editor: (pageId: string) => Editor | null;
   spread: () => number;
@@ -39,30 +39,30 @@ function hooks(view: NotebookViewState) {
     (await storedPages(view.notebookId)).map((p) => ({ page: p, editor: view.editor(p.id) }));
   return {
     ...view,
-    /// The live editor of page number `n`.
+    /** The live editor of page number `n`. */
     editorOf: (n: number) => {
       const page = view.pages().find((p) => p.pageNumber === n);
       return page ? view.editor(page.id) : null;
     },
-    /// Stored text of every page, in order.
+    /** Stored text of every page, in order. */
     stored: async () => (await storedPages(view.notebookId)).map((p) => p.contentHTML),
-    /// All pages' text in order, live where an editor shows it.
+    /** All pages' text in order, live where an editor shows it. */
     text: async () => flowText((await docs()).map(({ page, editor }) => editor?.state.doc ?? flowDoc(pageSchema(), page.contentHTML))),
     violations: async () =>
       flowViolations(
         (await docs()).map(({ page, editor }) => ({ editor, doc: editor?.state.doc ?? flowDoc(pageSchema(), page.contentHTML) })),
       ),
-    /// Every live page's record holds what its editor shows.
+    /** Every live page's record holds what its editor shows. */
     savedMatches: async () =>
       (await docs()).every(({ page, editor }) => !editor || editor.getHTML() === (page.contentHTML || '<p></p>')),
-    /// Lines the text column of page number `n` holds.
+    /** Lines the text column of page number `n` holds. */
     rows: (n: number) => {
       const page = view.pages().find((p) => p.pageNumber === n);
       const wrap = page && document.querySelector<HTMLElement>(`.page[data-page-id="${page.id}"] .editor-wrap`);
       if (!wrap) return 0;
       return Math.floor(wrap.clientHeight / parseFloat(getComputedStyle(wrap.closest('.page')!).getPropertyValue('--line-unit')));
     },
-    /// Keys typed now wait for the page that is to take the caret.
+    /** Keys typed now wait for the page that is to take the caret. */
     holding: typingHeld,
     /** Every live page has tried the pull that follows its opening. */
     openPullsTried: () =>
@@ -70,7 +70,7 @@ function hooks(view: NotebookViewState) {
         const editor = view.editor(p.id);
         return !editor || openPullTried(editor);
       }),
-    /// Page numbers whose editor has the focus.
+    /** Page numbers whose editor has the focus. */
     focused: () => view.pages().filter((p) => view.editor(p.id)?.view.hasFocus()).map((p) => p.pageNumber),
   };
 }

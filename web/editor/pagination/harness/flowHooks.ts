@@ -11,8 +11,10 @@ import { flowDoc, type FlowPage } from '../flow';
 import { joinSeparator } from '../joinRules';
 import { contentBottom, measurePage } from '../measure';
 
-/// Bottom of the page's last block that shows something: the blank line a
-/// page keeps after its last heading, list or table may hang below.
+/**
+ * Bottom of the page's last block that shows something: the blank line a
+ * page keeps after its last heading, list or table may hang below.
+ */
 function lastTextBottom(editor: Editor): number {
   const { doc } = editor.state;
   let index = doc.childCount - 1;
@@ -30,15 +32,19 @@ export interface HarnessPage extends FlowPage {
 export interface FlowStore {
   pages: HarnessPage[];
   editors: Map<string, Editor>;
-  /// Text writes in order.
+  /** Text writes in order. */
   writes: { pageId: string; contentHTML: string }[];
   write(pageId: string, html: string): void;
-  /// Writes of pages not on screen run one after another, in the order they
-  /// were asked for, like transactions of the store.
+  /**
+   * Writes of pages not on screen run one after another, in the order they
+   * were asked for, like transactions of the store.
+   */
   writeLater(pageId: string, html: (present: string) => string): Promise<void>;
   writeIfUnchanged(pageId: string, expected: string, html: string): Promise<boolean>;
-  /// Runs once, just before the next conditional write looks at its record;
-  /// the writes after it wait while its promise is open.
+  /**
+   * Runs once, just before the next conditional write looks at its record;
+   * the writes after it wait while its promise is open.
+   */
   beforeConditionalWrite: (() => void | Promise<void>) | null;
 }
 
@@ -62,8 +68,10 @@ declare global {
   }
 }
 
-/// The text of pages in order, a continuation joined to the paragraph it
-/// continues as the flow joins them, white space folded.
+/**
+ * The text of pages in order, a continuation joined to the paragraph it
+ * continues as the flow joins them, white space folded.
+ */
 export function flowText(docs: PMNode[]): string {
   let text = '';
   let last = '';
@@ -78,8 +86,10 @@ export function flowText(docs: PMNode[]): string {
   return text.replace(/\s+/g, ' ').trim();
 }
 
-/// Broken rules of the flow: a live page whose text runs more than a quarter
-/// line past its column, a continuation mark anywhere but on a first block.
+/**
+ * Broken rules of the flow: a live page whose text runs more than a quarter
+ * line past its column, a continuation mark anywhere but on a first block.
+ */
 export function flowViolations(pages: { editor: Editor | null; doc: PMNode }[]): string[] {
   const found: string[] = [];
   pages.forEach(({ editor, doc }, i) => {
@@ -95,14 +105,14 @@ export function flowViolations(pages: { editor: Editor | null; doc: PMNode }[]):
   return found;
 }
 
-/// Caret and cross-page selection controls over the live pages.
+/** Caret and cross-page selection controls over the live pages. */
 export function spreadHooks(editorAt: (index: number) => Editor) {
   return {
-    /// Puts the caret at `pos` of a page (-1: its end) and focuses it.
+    /** Puts the caret at `pos` of a page (-1: its end) and focuses it. */
     caret(index: number, pos: number) {
       editorAt(index).commands.focus(pos < 0 ? 'end' : pos, { scrollIntoView: false });
     },
-    /// Puts the caret right after the first occurrence of `text` on a page.
+    /** Puts the caret right after the first occurrence of `text` on a page. */
     caretAfter(index: number, text: string) {
       const editor = editorAt(index);
       let at = -1;
@@ -113,7 +123,7 @@ export function spreadHooks(editorAt: (index: number) => Editor) {
       });
       editor.commands.focus(at, { scrollIntoView: false });
     },
-    /// Selects `from`..`to` of each listed page across the spread.
+    /** Selects `from`..`to` of each listed page across the spread. */
     select(ranges: [number, number, number][]) {
       setSpreadSelection(ranges.map(([index, from, to]) => ({ editor: editorAt(index), from, to })));
     },
@@ -139,7 +149,7 @@ function hooks(store: FlowStore, controls: Controls) {
     ...controls,
     editorAt,
     ...spreadHooks(editorAt),
-    /// Loads the pages' text afresh and remounts both editors.
+    /** Loads the pages' text afresh and remounts both editors. */
     load(htmls: string[]) {
       store.pages = store.pages.map((page, i) => ({ ...page, contentHTML: htmls[i] ?? '<p></p>' }));
       store.writes = [];
@@ -147,18 +157,18 @@ function hooks(store: FlowStore, controls: Controls) {
     },
     text: () => flowText(store.pages.map(docOf)),
     violations: () => flowViolations(store.pages.map((page) => ({ editor: store.editors.get(page.id) ?? null, doc: docOf(page) }))),
-    /// Every live page's record holds exactly what its editor shows.
+    /** Every live page's record holds exactly what its editor shows. */
     savedMatches: () =>
       store.pages.every((page) => {
         const live = store.editors.get(page.id);
         return !live || live.isDestroyed || live.getHTML() === page.contentHTML;
       }),
-    /// The index of the page holding the focus, -1 for none.
+    /** The index of the page holding the focus, -1 for none. */
     focused: () => store.pages.findIndex((p) => store.editors.get(p.id)?.view.hasFocus()),
   };
 }
 
-/// The harness's store and hooks, installed on the window.
+/** The harness's store and hooks, installed on the window. */
 export function installFlowHooks(controls: Controls): FlowStore {
   const store: FlowStore = {
     pages: [1, 2, 3].map((n) => ({ id: `page-${n}`, pageNumber: n, contentHTML: '<p></p>' })),

@@ -26,8 +26,10 @@ interface PagesDialogProps {
   onClose: () => void;
 }
 
-/// A date text (yyyy-mm-dd) at local midnight of that day, with the month's
-/// full name; empty for an empty date.
+/**
+ * A date text (yyyy-mm-dd) at local midnight of that day, with the month's
+ * full name; empty for an empty date.
+ */
 export function longDateLabel(date: string): string {
   if (!date) return '';
   const [y, m, d] = date.split('-').map(Number);

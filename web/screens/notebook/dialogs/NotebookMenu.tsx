@@ -29,11 +29,13 @@ import {
   RULED_LINES_LABEL,
 } from './texts';
 
-/// Saves one file where the user chooses; false when the user cancelled.
+/** Saves one file where the user chooses; false when the user cancelled. */
 export type SaveFile = (blob: Blob, name: string, extension: string) => Promise<boolean>;
 
-/// The proposed name of a notebook's backup file: a bare name, since a title
-/// from a foreign file may hold "/" or ".." and would steer the save dialog.
+/**
+ * The proposed name of a notebook's backup file: a bare name, since a title
+ * from a foreign file may hold "/" or ".." and would steer the save dialog.
+ */
 export function backupFileName(title: string): string {
   return safeFileName(`${title || BACKUP_DEFAULT_NAME}.${BACKUP_EXTENSION}`);
 }
@@ -64,12 +66,14 @@ interface NotebookMenuProps {
   notebook: Notebook;
   onClose: () => void;
   onCloseNotebook: () => void;
-  /// Tests pass their own; the app saves through the host's dialog.
+  /** Tests pass their own; the app saves through the host's dialog. */
   saveFile?: SaveFile;
 }
 
-/// The open notebook's own menu: backup, full screen, animations, the paper
-/// settings, closing, feedback and the version.
+/**
+ * The open notebook's own menu: backup, full screen, animations, the paper
+ * settings, closing, feedback and the version.
+ */
 export function NotebookMenu({ notebook, onClose, onCloseNotebook, saveFile = saveFileOnDisk }: NotebookMenuProps) {
   const { reduceMotion, setReduceMotion, saveInBackground } = useApp();
   const [status, setStatus] = useState('');

@@ -39,6 +39,6 @@ export const MARGIN_INSETS: readonly [number, string][] = [
   [0, 'Normal'],
   [24, 'Wide'],
 ];
-/// A backup's proposed name when the title is empty.
+/** A backup's proposed name when the title is empty. */
 export const BACKUP_DEFAULT_NAME = 'Notebook';
 export const BACKUP_EXTENSION = 'diary';
