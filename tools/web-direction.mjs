@@ -2,9 +2,10 @@
 // The direction of the web app's imports. Rooms stand in a fixed order from the
 // top down; a file may import its own room, a room beside it on its level, or a
 // room below, never one above, and no files or rooms may import each other in
-// a circle. Today's code still breaks this in known places (KNOWN_UPWARD,
-// KNOWN_FILE_CIRCLES, KNOWN_ROOM_PAIRS); the check allows exactly those and
-// fails on any new one, so the lists only shrink.
+// a circle. A breach that must stay for a while (during a move in slices) is
+// listed in KNOWN_UPWARD, KNOWN_FILE_CIRCLES or KNOWN_ROOM_PAIRS; the check
+// allows exactly those and fails on any new one, so the lists only shrink.
+// Today all three are empty.
 //
 // Run: node tools/web-direction.mjs   (prints the figures; a unit test checks)
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
@@ -35,10 +36,7 @@ export const ROOM_OF_PATH = {
 export const KNOWN_UPWARD = [];
 
 /** Today's circles of files importing each other, each as its sorted files. */
-export const KNOWN_FILE_CIRCLES = [
-  ['editor/extensions/spreadSelection.ts', 'editor/spreadSelection.ts'],
-  ['screens/notebook/NotebookView.tsx', 'screens/notebook/viewTestHook.ts'],
-];
+export const KNOWN_FILE_CIRCLES = [];
 
 /** Today's pairs of rooms on one level that import each other, sorted. */
 export const KNOWN_ROOM_PAIRS = [];

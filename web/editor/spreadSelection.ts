@@ -1,13 +1,16 @@
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
+import { PluginKey } from '@tiptap/pm/state';
 import { runAsUndoGroup } from '../undo/journal';
-import { spreadSelKey } from './extensions/spreadSelection';
 
 /** One page editor's part of a selection across the spread. */
 export interface SpreadRange {
   from: number;
   to: number;
 }
+
+/** The painted part of a cross-page selection in one page editor. */
+export const spreadSelKey = new PluginKey<SpreadRange | null>('spreadSel');
 
 export interface SpreadSelectionRange extends SpreadRange {
   editor: Editor;

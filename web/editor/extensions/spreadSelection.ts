@@ -1,10 +1,7 @@
 import { Extension } from '@tiptap/core';
-import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Plugin } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
-import { isApplyingToSpreadSelection, onSpreadEditorChanged, type SpreadRange } from '../spreadSelection';
-
-/** The painted part of a cross-page selection in one page editor. */
-export const spreadSelKey = new PluginKey<SpreadRange | null>('spreadSel');
+import { isApplyingToSpreadSelection, onSpreadEditorChanged, spreadSelKey, type SpreadRange } from '../spreadSelection';
 
 /**
  * Paints this editor's range of the selection across the spread, and ends

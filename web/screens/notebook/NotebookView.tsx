@@ -38,19 +38,9 @@ import { NotebookDialogs } from './NotebookDialogs';
 import { createOverflowQueue, spreadOfPage } from './overflowQueue';
 import { pageOpener } from './pageOpener';
 import { reflowStoredPages } from './reflowPages';
+import type { FocusRequest } from './focusRequest';
 import { useNotebookInput, type NotebookDialog } from './useNotebookInput';
 import './notebook.css';
-
-/** Which page editor takes the caret next, and where. */
-export interface FocusRequest {
-  id: string;
-  blocks: number;
-  /** The caret's position when it goes right after text moved to the page. */
-  at?: number;
-  end?: boolean;
-  backspace?: boolean;
-  join?: boolean;
-}
 
 // Test builds expose the view to browser and host tests; release builds drop it.
 const viewTestHook = __FOLIO_TEST_BUILD__ ? () => import('./viewTestHook') : null;

@@ -9,7 +9,7 @@ import { flowDoc, openPullTried } from '../../editor/pagination/flow';
 import { flowText, flowViolations } from '../../editor/pagination/harness/flowHooks';
 import { pageSchema } from '../../document/schema';
 import { typingHeld } from '../../editor/typingHold';
-import type { FocusRequest } from './NotebookView';
+import type { FocusRequest } from './focusRequest';
 
 export interface NotebookViewState {
   notebookId: string;
