@@ -1,7 +1,7 @@
 /**
  * The entry's first import, so that the shelf's read and its faces start
- * before the rest of the app's code is evaluated, which at a cold launch
- * takes 100 to 200 ms.
+ * before the rest of the app's code is evaluated (at a cold launch, 100 ms
+ * and more).
  */
 import { startShelfEarly } from '../screens/home/homeQueries';
 
