@@ -258,6 +258,7 @@ describe('A job while the notebook changes', () => {
     await expect.poll(() => status(nb), LONG).toEqual({ text: 'PDF saved.', className: 'dim' });
     const [pdf] = await file;
     expect((await qpdfCheck(pdf.bytes)).status).toBe(0);
+    expect(nb.errors).toEqual([]);
     return pdf.bytes;
   }
 
@@ -266,18 +267,18 @@ describe('A job while the notebook changes', () => {
     const third = await nb.page.evaluate(() => window.__folioNotebookView!.pages()[2].id);
     // Text cut off page 3 and not yet written anywhere, as when a page
     // overflows, and the export pressed at once: the text comes to rest on
-    // page 4 and new pages after it.
+    // page 4 and new pages after it, one page at a time.
     const pdf = await exportAll(nb, 4, () =>
       nb.page.evaluate(
         ([id, html]) => {
           window.__folioNotebookView!.queueOverflow(id, html, 1, false);
           [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].find((b) => b.textContent === 'Export as PDF')!.click();
         },
-        [third, line.repeat(14)],
+        [third, line.repeat(48)],
       ),
     );
     const stored = await nb.page.evaluate(async () => (await window.__folioNotebookView!.stored()).length);
-    expect(stored).toBeGreaterThan(4);
+    expect(stored).toBeGreaterThan(10);
     // Every page fits its sheet once the text is written.
     expect(await pdfPages(pdf)).toBe(stored);
     await nb.context.close();
@@ -295,6 +296,8 @@ describe('A job while the notebook changes', () => {
       });
     });
     expect(await pdfPages(pdf)).toBe(9);
+    // The job over, the sheets show the page as it is now.
+    await expect.poll(() => nb.page.locator('.print-root .print-sheet').count(), LONG).toBe(8);
     await nb.context.close();
   });
 });
