@@ -101,10 +101,8 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
   const { flushSaves } = useApp();
 
   const choice: PageChoice = { scope, from, to, list, currentPage, skipBlank };
-  const selected = useMemo(
-    () => choosePages(pages, { scope, from, to, list, currentPage, skipBlank }),
-    [scope, from, to, list, pages, currentPage, skipBlank],
-  );
+  // `choice` is made anew each render; the memo follows its fields.
+  const selected = useMemo(() => choosePages(pages, choice), [scope, from, to, list, pages, currentPage, skipBlank]);
 
   const run = async (job: 'print' | 'pdf') => {
     if (busy) return;
