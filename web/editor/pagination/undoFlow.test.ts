@@ -26,6 +26,25 @@ import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnO
 import { flowText } from './harness/flowHooks';
 import { seededRandom } from '../../test/seededRandom';
 import { createOverflowQueue } from '../../screens/notebook/overflowQueue';
+import type { PaperLayout } from './offScreenPage';
+
+// A page off screen is laid out as the live ones are: it keeps ROWS
+// paragraphs, one a line, and the rest goes on. Only a queue given paper cuts.
+vi.mock('./storedFlow', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./storedFlow')>()),
+  cutStoredText: (_paper: unknown, _page: unknown, html: string) => {
+    const box = document.createElement('div');
+    box.innerHTML = html;
+    const blocks = [...box.children];
+    if (blocks.length <= ROWS) return null;
+    const outer = (list: Element[]) => list.map((block) => block.outerHTML).join('');
+    const rest = blocks.slice(ROWS);
+    return {
+      keep: outer(blocks.slice(0, ROWS)),
+      rest: { html: outer(rest), blocks: rest.length, cut: 0, moveCaret: false, handOver: true, caretBlocks: rest.length },
+    };
+  },
+}));
 
 // Two live pages and a third kept only as a record, with the real flow
 // functions on a laid-out page of ROWS lines of WIDTH characters and the
@@ -228,12 +247,13 @@ async function typeAtEnd(s: Spread, index: number, text: string) {
 
 /**
  * The notebook view's queue of overflow over the spread's pages, with the
- * live pages on screen when `live`; it writes records and never turns.
+ * live pages on screen when `live`; it writes records and never turns. With
+ * `paper` a record it writes keeps what fits and hands the rest on.
  */
-function viewQueue(s: Spread, live: boolean) {
+function viewQueue(s: Spread, live: boolean, paper: PaperLayout | null = null) {
   return createOverflowQueue({
     notebookId: 'nb',
-    paper: () => null,
+    paper: () => paper,
     liveEditor: (id) => (live ? (s.editors[s.ids.indexOf(id)] ?? null) : null),
     closed: () => true,
     reduceMotion: () => true,
@@ -517,6 +537,36 @@ describe('a move whose last part lands after the user went on', () => {
     expect(await s.text()).toBe(flowText([flowDoc(pageSchema(), full('a')), flowDoc(pageSchema(), full('b')), flowDoc(pageSchema(), '<p>c</p>')]));
     await drain(redoLatest, s);
     expect(await s.text()).toBe(tip);
+  });
+
+  it('lands what a page off screen could not keep in front of text cut off that page earlier', async () => {
+    const s = await spread([full('a'), full('b'), full('c')]);
+    const fourth = await insertPage('nb');
+    await db.pages.update(fourth.id, { contentHTML: '<p>d0</p>' });
+    const lines = async (id: string) => {
+      const box = document.createElement('div');
+      box.innerHTML = (await db.pages.get(id))!.contentHTML;
+      return [...box.children].map((block) => block.textContent);
+    };
+    const queue = viewQueue(s, false, {} as PaperLayout);
+    let release!: () => void;
+    let started!: () => void;
+    const busy = new Promise<void>((resolve) => (started = resolve));
+    queue.task(() => {
+      started();
+      return new Promise<void>((resolve) => (release = resolve));
+    });
+    await busy;
+    // The second page's last line waits for the third page, off screen; then
+    // the third page's last line waits for the fourth. The second page's
+    // line then pushes the third page's new last line on, which reads before
+    // the one that waits.
+    queue.push({ fromPage: (await db.pages.get(s.ids[1]))!, html: '<p>b6</p>', blocks: 1, moveCaret: false });
+    queue.push({ fromPage: (await db.pages.get(s.storedId))!, html: '<p>c6</p>', blocks: 1, moveCaret: false });
+    release();
+    await queueDone(queue);
+    expect(await lines(s.storedId)).toEqual(['b6', 'c0', 'c1', 'c2', 'c3', 'c4']);
+    expect(await lines(fourth.id)).toEqual(['c5', 'c6', 'd0']);
   });
 });
 

@@ -87,6 +87,19 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       return { page: next, at, rest: placed.rest };
     });
 
+  // What a page off screen could not keep goes on to the next page before
+  // everything else, except for text cut off that page earlier that still
+  // waits here: that text reads after it, so it lands first and the rest
+  // goes in front of it. The other way round the page after would hold the
+  // two in the wrong order, and no undo order could put both pages back.
+  function queueRest(rest: OverflowItem) {
+    let at = 0;
+    items.forEach((queued, i) => {
+      if (typeof queued !== 'function' && queued.fromPage.id === rest.fromPage.id) at = i + 1;
+    });
+    items.splice(at, 0, rest);
+  }
+
   async function step(item: OverflowItem) {
     const { page, at, rest } = await place(item);
     if (!at) {
@@ -100,7 +113,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
       return;
     }
     items.shift();
-    if (rest) items.unshift({ fromPage: page, html: rest.html, blocks: rest.caretBlocks, moveCaret: rest.moveCaret });
+    if (rest) queueRest({ fromPage: page, html: rest.html, blocks: rest.caretBlocks, moveCaret: rest.moveCaret });
     // The book turns only to the page where the caret lands; text moved
     // from under a caret elsewhere leaves the user where they are typing.
     if (!item.moveCaret || host.closed()) return;
