@@ -192,7 +192,9 @@ describe('undo and redo over moved text across page turns', () => {
 // that an undo was still to put back, and by a page's overflow that landed
 // ahead of the rest of its earlier overflow, and 1007 a redo lost to a page
 // editor that took in its own older text while its newer text was being
-// written.
+// written, then lines twice: text a page off screen could not keep, or cut
+// off it when the line spacing changed, went on to the page after before
+// the text cut off it earlier that still waited, and so read after it.
 
 const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 17 1007').split(/[\s,]+/).filter(Boolean).map(Number);
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);

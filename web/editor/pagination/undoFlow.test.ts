@@ -26,6 +26,7 @@ import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnO
 import { flowText } from './harness/flowHooks';
 import { seededRandom } from '../../test/seededRandom';
 import { createOverflowQueue } from '../../screens/notebook/overflowQueue';
+import { reflowStoredPages } from '../../screens/notebook/reflowPages';
 import type { PaperLayout } from './offScreenPage';
 
 // A page off screen is laid out as the live ones are: it keeps ROWS
@@ -269,6 +270,13 @@ function viewQueue(s: Spread, live: boolean, paper: PaperLayout | null = null) {
 /** Settles once the queue has landed everything it held. */
 const queueDone = (queue: ReturnType<typeof viewQueue>) =>
   vi.waitFor(() => expect(queue.running() || queue.size() > 0).toBe(false));
+
+/** The lines of a page as stored, one a paragraph. */
+async function lines(id: string) {
+  const box = document.createElement('div');
+  box.innerHTML = (await db.pages.get(id))!.contentHTML;
+  return [...box.children].map((block) => block.textContent);
+}
 
 const full = (tag: string) => Array.from({ length: ROWS }, (_, i) => `<p>${tag}${i}</p>`).join('');
 
@@ -543,11 +551,6 @@ describe('a move whose last part lands after the user went on', () => {
     const s = await spread([full('a'), full('b'), full('c')]);
     const fourth = await insertPage('nb');
     await db.pages.update(fourth.id, { contentHTML: '<p>d0</p>' });
-    const lines = async (id: string) => {
-      const box = document.createElement('div');
-      box.innerHTML = (await db.pages.get(id))!.contentHTML;
-      return [...box.children].map((block) => block.textContent);
-    };
     const queue = viewQueue(s, false, {} as PaperLayout);
     let release!: () => void;
     let started!: () => void;
@@ -567,6 +570,34 @@ describe('a move whose last part lands after the user went on', () => {
     await queueDone(queue);
     expect(await lines(s.storedId)).toEqual(['b6', 'c0', 'c1', 'c2', 'c3', 'c4']);
     expect(await lines(fourth.id)).toEqual(['c5', 'c6', 'd0']);
+  });
+
+  it('lays a page out again for new paper only once the text cut off it earlier has landed', async () => {
+    const s = await spread([full('a'), full('b'), `${full('c')}<p>c6</p>`]);
+    const fourth = await insertPage('nb');
+    await db.pages.update(fourth.id, { contentHTML: '<p>d0</p>' });
+    const queue = viewQueue(s, false, {} as PaperLayout);
+    // The paper changed, so the third page no longer holds its last line; its
+    // line after that was cut off it before and waits for the fourth page.
+    const reflowFrom = (first: number) =>
+      queue.task(() =>
+        reflowStoredPages(
+          {
+            notebookId: 'nb',
+            paper: () => ({}) as PaperLayout,
+            liveEditor: () => null,
+            listCaughtUp: async () => undefined,
+            overflowWaits: queue.waitsFrom,
+            resumeAfterWaiting: reflowFrom,
+          },
+          first,
+        ),
+      );
+    reflowFrom(1);
+    queue.push({ fromPage: (await db.pages.get(s.storedId))!, html: '<p>c7</p>', blocks: 1, moveCaret: false });
+    await queueDone(queue);
+    expect(await lines(s.storedId)).toEqual(['c0', 'c1', 'c2', 'c3', 'c4', 'c5']);
+    expect(await lines(fourth.id)).toEqual(['c6', 'c7', 'd0']);
   });
 });
 

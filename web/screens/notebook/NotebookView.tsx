@@ -282,11 +282,21 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
         await sleep(LIST_CATCH_UP_STEP_MS);
       }
     };
-    requestAnimationFrame(() =>
+    const reflowFrom = (first: number) =>
       view.queue.task(() =>
-        reflowStoredPages({ notebookId, paper: () => notebookRef.current ?? null, liveEditor: liveEditorOf, listCaughtUp }),
-      ),
-    );
+        reflowStoredPages(
+          {
+            notebookId,
+            paper: () => notebookRef.current ?? null,
+            liveEditor: liveEditorOf,
+            listCaughtUp,
+            overflowWaits: view.queue.waitsFrom,
+            resumeAfterWaiting: reflowFrom,
+          },
+          first,
+        ),
+      );
+    requestAnimationFrame(() => reflowFrom(1));
   }, [notebookLoaded, lineSpacing, margins, notebookId, view]);
 
   // The book scales with the stage.

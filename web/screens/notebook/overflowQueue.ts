@@ -157,6 +157,9 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     host.track(pass()).catch(() => undefined);
   }
 
+  /** Whether text cut off the page `pageId` still waits here. */
+  const waitsFrom = (pageId: string) => items.some((queued) => typeof queued !== 'function' && queued.fromPage.id === pageId);
+
   function push(item: OverflowItem) {
     items.push(item);
     run();
@@ -179,10 +182,10 @@ export function createOverflowQueue(host: OverflowQueueHost) {
      * after this one, so it lands first and this goes in front of it.
      */
     handOver(item: OverflowItem, editor: Editor) {
-      const waits = items.some((queued) => typeof queued !== 'function' && queued.fromPage.id === item.fromPage.id);
-      if (waits) push(item);
+      if (waitsFrom(item.fromPage.id)) push(item);
       else receiveOverflow(editor, item.html, item.blocks, item.moveCaret);
     },
+    waitsFrom,
     running: () => running,
     size: () => items.length,
   };

@@ -17,6 +17,10 @@ export interface ReflowHost {
   liveEditor(pageId: string): Editor | null;
   /** Settles once the view's page list holds the record of `pageId` as stored now. */
   listCaughtUp(pageId: string): Promise<void>;
+  /** Whether text cut off the page `pageId` earlier still waits to land on the page after it. */
+  overflowWaits(pageId: string): boolean;
+  /** Goes on with the walk from page `pageNumber`, after the text that waits has landed. */
+  resumeAfterWaiting(pageNumber: number): void;
 }
 
 interface Written {
@@ -27,19 +31,26 @@ interface Written {
 
 /**
  * Lays every page of the notebook that is not on screen out again on its
- * paper as it is now, from the first page to the last: text that no longer
+ * paper as it is now, from page `first` to the last: text that no longer
  * fits goes on to the page after it, and text that fits again comes back,
  * as a page editor does with its own page. Each page and the one after it
  * are read and written in one transaction, so no word is ever stored in
  * neither. A page on screen is laid out by its editor in its turn, once the
  * view shows the page after it as stored.
  */
-export async function reflowStoredPages(host: ReflowHost): Promise<void> {
-  for (let n = 1; ; n++) {
+export async function reflowStoredPages(host: ReflowHost, first = 1): Promise<void> {
+  for (let n = first; ; n++) {
     const paper = host.paper();
     if (!paper) return;
     const shown = (await loadPages(host.notebookId)).filter((p) => p.pageNumber === n || p.pageNumber === n + 1);
     const live = shown.find((p) => p.pageNumber === n);
+    // What this page cuts now reads before the text cut off it earlier
+    // that still waits: that text lands first, or the page after would
+    // hold the two in the wrong order.
+    if (live && host.overflowWaits(live.id)) {
+      host.resumeAfterWaiting(n);
+      return;
+    }
     const editor = live && host.liveEditor(live.id);
     if (editor) {
       const next = shown.find((p) => p.pageNumber === n + 1);
