@@ -251,8 +251,8 @@ describe('sync runs against the fake Drive', () => {
 
   it.each([
     ['unchanged here', 'no', stats({ downloaded: 1, renamed: 1 }), 'from elsewhere'],
-    ['also edited here', 'after', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
-    ['edited here before it', 'before', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
+    ['also edited here', 'after', stats({ downloaded: 1, renamed: 1, uploaded: 2 }), 'edited here'],
+    ['edited here before it', 'before', stats({ downloaded: 1, renamed: 1, uploaded: 2 }), 'edited here'],
   ])('a newer Drive file, %s, arrives as one numbered copy', async (_name, edit, expected, driveHolds) => {
     const editHere = edit !== 'no';
     const id = await addNotebook('Trip', '<p>first</p>');
@@ -276,12 +276,18 @@ describe('sync runs against the fake Drive', () => {
     const sent = requestsSince(mark);
     const download = sent.indexOf(`GET /drive/v3/files/${file.id}`);
     expect(download).toBeGreaterThanOrEqual(0);
-    if (editHere) expect(sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`)).toBeGreaterThan(download);
+    if (editHere) {
+      // The copy goes up as a file of its own before its version is replaced.
+      const replaced = sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`);
+      expect(replaced).toBeGreaterThan(download);
+      expect(changes(sent.slice(download))).toEqual(['POST /upload/drive/v3/files', `PATCH /upload/drive/v3/files/${file.id}`]);
+    }
     expect(file.versions.at(-1)!.toString()).toContain(driveHolds);
 
+    // A copy of a version still in the file goes up at the next run.
     const next = fake.server.log.length;
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
-    expect(changes(requestsSince(next))).toEqual(['POST /upload/drive/v3/files']);
+    expect(await sync()).toEqual(editHere ? stats() : stats({ uploaded: 1 }));
+    expect(changes(requestsSince(next))).toEqual(editHere ? [] : ['POST /upload/drive/v3/files']);
     expect(await sync()).toEqual(stats());
   });
 
@@ -310,7 +316,7 @@ describe('sync runs against the fake Drive', () => {
 
   it.each([
     ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1 })],
-    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 2 })],
     ['seen at a stamp ahead of the notebook', 'brought in ahead', false, stats({ downloaded: 1, renamed: 1 })],
   ])('a Drive file changed elsewhere under an older stamp than seen, %s, arrives as a copy', async (_name, start, editHere, expected) => {
     // Another computer whose clock is behind wrote its change.
@@ -335,7 +341,8 @@ describe('sync runs against the fake Drive', () => {
       ['Trip', editHere ? '<p>edited here</p>' : '<p>first</p>'],
       ['Trip (1)', '<p>from elsewhere</p>'],
     ]);
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The copy went up in the same run when the file was replaced, else now.
+    expect(await sync()).toEqual(editHere ? stats() : stats({ uploaded: 1 }));
     expect(await sync()).toEqual(stats());
     expect(await localNotebooks()).toHaveLength(2);
   });
@@ -864,10 +871,9 @@ describe('a Drive file this computer has no record of', () => {
     driveFileOf(id).trashed = true;
     // Another computer's version, which never held what this one holds.
     const made = putDriveNotebook(id, 'Diary', '<p>from elsewhere</p>', Date.now());
-    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 2 }));
     expect(made.versions.at(-1)!.toString()).toContain('<p>here</p>');
-    // The copy goes up as a file of its own; then nothing changes.
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The copy went up as a file of its own in the same run; nothing changes after.
     expect(await sync()).toEqual(stats());
     const inDrive = driveNotebooks().map((file) => JSON.parse(file.versions.at(-1)!.toString()).pages[0].contentHTML);
     expect(inDrive.sort()).toEqual(['<p>from elsewhere</p>', '<p>here</p>']);
@@ -885,7 +891,7 @@ describe('a Drive file this computer has no record of', () => {
       ...tokens,
       expires: Date.now() + 3_500_000,
     });
-    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 2 }));
     expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
       ['Journal', '<p>written here</p>'],
       ['Journal (1)', '<p>written on the other computer</p>'],

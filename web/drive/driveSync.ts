@@ -239,7 +239,7 @@ async function restoreDriveFile(
  * Brings the Drive file's content in as a notebook of its own: a change made
  * elsewhere that the local notebook is about to replace or has not seen.
  * `record` notes it in the same transaction, so that it is never made twice.
- * False when the file could not be read; it is then named in the stats.
+ * Null when the file could not be read; it is then named in the stats.
  */
 async function addDriveCopy(
   file: DriveFile,
@@ -247,15 +247,17 @@ async function addDriveCopy(
   guard: ConnectionGuard,
   record: () => Promise<void>,
   fetched?: Blob,
-): Promise<boolean> {
+): Promise<Notebook | null> {
   const info = { renamed: false };
-  if ((await restoreDriveFile(file, { info, recordWith: record }, guard, fetched)) === UNREADABLE) {
+  const copy = await restoreDriveFile(file, { info, recordWith: record }, guard, fetched);
+  // Restored without a clash question, so never skipped.
+  if (copy === UNREADABLE || copy === null) {
     stats.unreadable.push(file.name);
-    return false;
+    return null;
   }
   stats.downloaded += 1;
   if (info.renamed) stats.renamed += 1;
-  return true;
+  return copy;
 }
 
 /** Records the notebook as it is stored now as the one in step with Drive. */
@@ -342,7 +344,8 @@ function fileIdReserve(guard: ConnectionGuard, creates: number): () => Promise<s
   return async () => {
     if (!ids.length) {
       guard();
-      ids = await reserveDriveFileIds(left);
+      // Copies brought in during the run are created too, beyond the count.
+      ids = await reserveDriveFileIds(Math.max(left, 1));
     }
     left -= 1;
     return ids.shift();
@@ -457,7 +460,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
   const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
   const listed = new Set(listing.map((file) => file.id));
-  for (const notebook of notebooks) {
+
+  const syncNotebook = async (notebook: Notebook): Promise<void> => {
     const { id } = notebook;
     const times = pageTimes.get(id) ?? new PageTimes();
     let stamp = times.stamp(notebook.updatedAt);
@@ -490,7 +494,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       const compared = await differsHere(file, id, guard);
       if (compared === UNREADABLE) {
         stats.unreadable.push(file.name);
-        continue;
+        return;
       }
       ({ differs, blob: fetched } = compared);
     }
@@ -525,12 +529,12 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       const renamed = await renameOnTitleChange(file, notebook, titles, guard);
       if (step.copyFirst) {
         if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched)) && renamed) await save();
-        continue;
+        return;
       }
       const changed = before.file !== file.id || before.title !== titles[id];
       const inStep = seen[id] === remote && localStamps[id] === stamp && localMarks[id] === mark;
       if (changed || renamed || !inStep) await noteSeen();
-      continue;
+      return;
     }
 
     if (file && step.copyFirst) {
@@ -539,7 +543,13 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // before the upload replaces it, and its record with it, so that a
       // failed upload does not make it again. One that cannot be read is
       // not replaced.
-      if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched))) continue;
+      const copy = await addDriveCopy(file, stats, guard, noteSeen, fetched);
+      if (!copy) return;
+      // The copy goes up as a file of its own before the upload replaces
+      // its version: until then it would be in no current Drive file, and
+      // if the copy were trashed here first, the computer that made that
+      // version, which holds it unchanged, would have no backup of it.
+      await syncNotebook(copy);
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
     ({ stamp, mark } = await computeChangeState(id, notebook.updatedAt));
@@ -547,7 +557,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     const refused = tooLargeAt.get(id);
     if (refused?.stamp === stamp && refused.limit === limit) {
       stats.tooLarge.push(notebook.title);
-      continue;
+      return;
     }
     guard();
     const content = await buildBackup(id);
@@ -555,7 +565,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     if (content.size > limit) {
       tooLargeAt.set(id, { stamp, limit });
       stats.tooLarge.push(notebook.title);
-      continue;
+      return;
     }
     tooLargeAt.delete(id);
     const metadata: DriveFileProperties = {
@@ -600,6 +610,13 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     delete sent[id];
     stats.uploaded += 1;
     await save();
+  };
+
+  // Notebooks without a Drive file first: a copy that a kill left before
+  // its upload is in Drive before the upload that replaces its version.
+  const withoutFile = notebooks.filter((notebook) => !fileOf(notebook.id));
+  for (const notebook of [...withoutFile, ...notebooks.filter((notebook) => fileOf(notebook.id))]) {
+    await syncNotebook(notebook);
   }
 
   // A run that a disconnect overtook is not a completed one.
