@@ -546,6 +546,35 @@ describe('Drive files that cannot be read', () => {
     expect(odd.trashed).toBe(false);
   });
 
+  it('a Drive file too large to download, its length not declared, is read once until it changes', async () => {
+    const limit = 4000;
+    await page.evaluate((value) => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: value }), limit);
+    try {
+      const odd = fake.state.addFile({
+        name: 'Odd.diary',
+        parents: [folder().id],
+        appProperties: { nbId: 'remote-odd-1', stamp: '5', title: 'Odd' },
+        generated: { size: limit + 1, declareLength: false },
+      });
+      const mark = fake.server.log.length;
+      const reads = () => requestsSince(mark).filter((request) => request === `GET /drive/v3/files/${odd.id}`).length;
+      expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
+      expect(reads()).toBe(1);
+      // Still named in the summary, and not downloaded again.
+      expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
+      expect(reads()).toBe(1);
+      // Changed into a notebook that fits: read again, and brought in.
+      odd.generated = undefined;
+      odd.versions.push(diary('remote-odd-1', 'Odd', '<p>small now</p>', 6));
+      odd.appProperties.stamp = '6';
+      expect(await sync()).toEqual(stats({ downloaded: 1 }));
+      expect(reads()).toBe(2);
+      expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toContainEqual(['Odd', '<p>small now</p>']);
+    } finally {
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: 209715200 }));
+    }
+  });
+
   it('a Drive file changed elsewhere into something unreadable is not replaced by the edit here', async () => {
     const id = await addNotebook('Trip', '<p>first</p>');
     await sync();
@@ -881,6 +910,21 @@ describe('a Drive file this computer has no record of', () => {
       ['Diary', '<p>here</p>'],
       ['Diary (1)', '<p>from elsewhere</p>'],
     ]);
+  });
+
+  it('made elsewhere again from the version synced here, after its file went to the Drive trash: the edit here replaces it, with no copy', async () => {
+    const id = await addNotebook('Diary', '<p>here</p>');
+    await sync();
+    const stamp = driveFileOf(id).appProperties.stamp;
+    driveFileOf(id).trashed = true;
+    // Another computer brought that version in, and made a file for it again.
+    const made = putDriveNotebook(id, 'Diary', '<p>here</p>', stamp);
+    await tick();
+    await editNotebook(id, '<p>here</p><p>and more</p>');
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(made.versions.at(-1)!.toString()).toContain('and more');
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([['Diary', '<p>here</p><p>and more</p>']]);
+    expect(await sync()).toEqual(stats());
   });
 
   it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {

@@ -135,7 +135,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent, localStamps, localMarks, titles, uploadedOver } = records;
+  const { files, seen, alias, sent, localStamps, localMarks, titles, uploadedOver, fingerprints } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -170,6 +170,7 @@ async function deletionPass(
       delete localMarks[id];
       delete titles[id];
       delete uploadedOver[id];
+      delete fingerprints[id];
       handled.add(id);
     }
   } finally {
@@ -188,15 +189,41 @@ async function deletionPass(
  */
 const UNREADABLE = Symbol('unreadable');
 
-/** The file's bytes; UNREADABLE when it is too large to download. */
-async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<Blob | typeof UNREADABLE> {
-  guard();
-  try {
-    return await downloadDriveFile(file.id);
-  } catch (error) {
-    if (error instanceof DriveFileTooLargeError) return UNREADABLE;
-    throw error;
-  }
+/** What a run's reads of Drive files share. */
+interface DriveFileReader {
+  guard: ConnectionGuard;
+  /** The file's bytes; UNREADABLE when it is too large to download. */
+  fetch(file: DriveFile): Promise<Blob | typeof UNREADABLE>;
+}
+
+/**
+ * Reads files for a run. A file found too large is noted with its Drive
+ * version in `oversize`, and is not downloaded again until it changes: a
+ * file that does not declare its length costs the whole limit to find out.
+ */
+function driveFileReader(
+  guard: ConnectionGuard,
+  oversize: Record<string, string>,
+  save: () => Promise<void>,
+): DriveFileReader {
+  return {
+    guard,
+    async fetch(file) {
+      const { version } = file;
+      if (version !== undefined && has(oversize, file.id) && oversize[file.id] === version) return UNREADABLE;
+      guard();
+      try {
+        return await downloadDriveFile(file.id);
+      } catch (error) {
+        if (!(error instanceof DriveFileTooLargeError)) throw error;
+        if (version !== undefined) {
+          oversize[file.id] = version;
+          await save();
+        }
+        return UNREADABLE;
+      }
+    },
+  };
 }
 
 /**
@@ -209,12 +236,12 @@ async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<
 async function restoreDriveFile(
   file: DriveFile,
   options: RestoreOptions,
-  guard: ConnectionGuard,
+  reader: DriveFileReader,
   fetched?: Blob,
 ): Promise<Notebook | null | typeof UNREADABLE> {
-  const blob = fetched ?? (await fetchDriveFile(file, guard));
+  const blob = fetched ?? (await reader.fetch(file));
   if (blob === UNREADABLE) return UNREADABLE;
-  guard();
+  reader.guard();
   let clashFailed = false;
   const ask = options.clash;
   const clash = ask
@@ -244,12 +271,12 @@ async function restoreDriveFile(
 async function addDriveCopy(
   file: DriveFile,
   stats: DriveSyncStats,
-  guard: ConnectionGuard,
+  reader: DriveFileReader,
   record: () => Promise<void>,
   fetched?: Blob,
 ): Promise<Notebook | null> {
   const info = { renamed: false };
-  const copy = await restoreDriveFile(file, { info, recordWith: record }, guard, fetched);
+  const copy = await restoreDriveFile(file, { info, recordWith: record }, reader, fetched);
   // Restored without a clash question, so never skipped.
   if (copy === UNREADABLE || copy === null) {
     stats.unreadable.push(file.name);
@@ -300,19 +327,25 @@ async function renameOnTitleChange(
 
 /**
  * For a Drive file this computer holds no record of (a first connection to
- * a folder other computers filled): whether its content differs from the
- * local notebook's, and the bytes read to tell. UNREADABLE when the file
- * is too large to download.
+ * a folder other computers filled, a file made again elsewhere): whether its
+ * content differs from the local notebook's, whether it is the version
+ * whose fingerprint `synced` is, and the bytes read to tell. UNREADABLE
+ * when the file is too large to download.
  */
 async function differsHere(
   file: DriveFile,
   notebookId: string,
-  guard: ConnectionGuard,
-): Promise<{ differs: boolean; blob: Blob } | typeof UNREADABLE> {
-  const blob = await fetchDriveFile(file, guard);
+  synced: string | undefined,
+  reader: DriveFileReader,
+): Promise<{ differs: boolean; isSynced: boolean; blob: Blob } | typeof UNREADABLE> {
+  const blob = await reader.fetch(file);
   if (blob === UNREADABLE) return UNREADABLE;
   const info = await inspectBackupBlob(blob);
-  return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
+  return {
+    differs: !info || info.fingerprint !== (await localFingerprint(notebookId)),
+    isSynced: !!info && info.fingerprint === synced,
+    blob,
+  };
 }
 
 /** The page times of every notebook, in one pass over the pages, read in
@@ -361,13 +394,21 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = await readSyncRecords(folderId);
-  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles, uploadedOver } = records;
+  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles, uploadedOver, fingerprints } =
+    records;
   const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
   guard();
   const byRemote = listingByRemote(listing);
+  const listed = new Set(listing.map((file) => file.id));
+  const reader = driveFileReader(guard, records.oversize, save);
   let noted = false;
+  for (const fileId of Object.keys(records.oversize)) {
+    if (listed.has(fileId)) continue;
+    delete records.oversize[fileId];
+    noted = true;
+  }
   for (const remote of Object.keys(needs)) {
     if (byRemote.has(remote)) continue;
     delete needs[remote];
@@ -421,7 +462,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // here and go back up under a new stamp, which other computers would
       // take for an edit and copy.
       { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined, recordWith: record },
-      guard,
+      reader,
     );
     if (restored === UNREADABLE) {
       stats.unreadable.push(file.name);
@@ -430,6 +471,11 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     if (restored) {
       stats.downloaded += 1;
       if (info.renamed) stats.renamed += 1;
+      // Outside the restore's transaction, which a digest would end early.
+      // A crash before this leaves none, and a file made again elsewhere
+      // from this version then arrives as a copy, as it would without it.
+      fingerprints[restored.id] = await localFingerprint(restored.id);
+      await save();
       continue;
     }
     if (options.interactive) {
@@ -459,7 +505,6 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
   const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
   const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
-  const listed = new Set(listing.map((file) => file.id));
 
   const syncNotebook = async (notebook: Notebook): Promise<void> => {
     const { id } = notebook;
@@ -479,6 +524,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       if (stamp === remote) localMarks[id] = mark;
       else delete localMarks[id];
       delete uploadedOver[id];
+      // What that upload held is not known here.
+      delete fingerprints[id];
       delete sent[id];
       await save();
     }
@@ -487,16 +534,19 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     // that may never have held what this one holds: nothing of that file
     // was seen here.
     const replaced = file !== undefined && has(files, id) && files[id] !== file.id && !listed.has(files[id]);
-    const seenHere = has(seen, id) && !replaced ? seen[id] : undefined;
+    let seenHere = has(seen, id) && !replaced ? seen[id] : undefined;
     let fetched: Blob | undefined;
     let differs = false;
     if (file && seenHere === undefined && remote !== stamp) {
-      const compared = await differsHere(file, id, guard);
+      const compared = await differsHere(file, id, has(fingerprints, id) ? fingerprints[id] : undefined, reader);
       if (compared === UNREADABLE) {
         stats.unreadable.push(file.name);
         return;
       }
       ({ differs, blob: fetched } = compared);
+      // Made again elsewhere from the version last synced here: nothing in
+      // it is new here, and an edit made since replaces it with no copy.
+      if (compared.isSynced) seenHere = remote;
     }
     const step = file
       ? syncStep({
@@ -528,7 +578,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       files[id] = file.id;
       const renamed = await renameOnTitleChange(file, notebook, titles, guard);
       if (step.copyFirst) {
-        if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched)) && renamed) await save();
+        if (!(await addDriveCopy(file, stats, reader, noteSeen, fetched)) && renamed) await save();
         return;
       }
       const changed = before.file !== file.id || before.title !== titles[id];
@@ -543,7 +593,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // before the upload replaces it, and its record with it, so that a
       // failed upload does not make it again. One that cannot be read is
       // not replaced.
-      const copy = await addDriveCopy(file, stats, guard, noteSeen, fetched);
+      const copy = await addDriveCopy(file, stats, reader, noteSeen, fetched);
       if (!copy) return;
       // The copy goes up as a file of its own before the upload replaces
       // its version: until then it would be in no current Drive file, and
@@ -561,6 +611,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     }
     guard();
     const content = await buildBackup(id);
+    const fingerprint = await localFingerprint(id);
     // A file Drive holds that no download may take back is no backup.
     if (content.size > limit) {
       tooLargeAt.set(id, { stamp, limit });
@@ -605,6 +656,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     localStamps[id] = stamp;
     localMarks[id] = mark;
     titles[id] = notebook.title;
+    fingerprints[id] = fingerprint;
     if (file) uploadedOver[id] = remote;
     else delete uploadedOver[id];
     delete sent[id];
