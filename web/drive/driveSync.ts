@@ -198,8 +198,9 @@ interface DriveFileReader {
 
 /**
  * Reads files for a run. A file found too large is noted with its Drive
- * version in `oversize`, and is not downloaded again until it changes: a
- * file that does not declare its length costs the whole limit to find out.
+ * version and the limit in `oversize`, and is not downloaded again until
+ * either changes: a file that does not declare its length costs the whole
+ * limit to find out.
  */
 function driveFileReader(
   guard: ConnectionGuard,
@@ -209,15 +210,15 @@ function driveFileReader(
   return {
     guard,
     async fetch(file) {
-      const { version } = file;
-      if (version !== undefined && has(oversize, file.id) && oversize[file.id] === version) return UNREADABLE;
+      const found = file.version === undefined ? undefined : `${file.version}/${driveSettings().downloadLimit}`;
+      if (found !== undefined && has(oversize, file.id) && oversize[file.id] === found) return UNREADABLE;
       guard();
       try {
         return await downloadDriveFile(file.id);
       } catch (error) {
         if (!(error instanceof DriveFileTooLargeError)) throw error;
-        if (version !== undefined) {
-          oversize[file.id] = version;
+        if (found !== undefined) {
+          oversize[file.id] = found;
           await save();
         }
         return UNREADABLE;

@@ -49,8 +49,9 @@ export interface SyncRecords {
    *  from here or brought in: a file another computer made again from that
    *  version holds nothing new here. */
   fingerprints: Record<string, string>;
-  /** Drive file id → its Drive version when its download was refused as too
-   *  large: until the file changes, runs skip it without downloading. */
+  /** Drive file id → its Drive version and the download limit ("version/limit")
+   *  when its download was refused as too large: until either changes, runs
+   *  skip it without downloading. */
   oversize: Record<string, string>;
 }
 
