@@ -120,15 +120,16 @@ it(`Drive transfers of ${SIZE_MIB} MiB`, async () => {
     }
     return times;
   });
-  const line = (name: string, figures: { drive: number[]; bare: number[] }, floor = 'bare fetch') =>
+  const line = (name: string, figures: { drive: number[]; bare: number[] }, floor = 'bare fetch', target = 'target 1.3x or less') =>
     console.log(
       `drive: ${name} ${SIZE_MIB} MiB: ${median(figures.drive).toFixed(0)} ms, ${floor} ${median(figures.bare).toFixed(0)} ms, ` +
-        `ratio ${(median(figures.drive) / median(figures.bare)).toFixed(2)}x (target 1.3x or less; median of ${RUNS})`,
+        `ratio ${(median(figures.drive) / median(figures.bare)).toFixed(2)}x (${target}; median of ${RUNS})`,
     );
   line('upload', upload);
-  line('download', download);
   // The bare fetch hands its body to the engine's blob store unseen; the
-  // download limit is counted as the bytes come, so they pass the page.
+  // download limit is counted as the bytes come, so they pass the page: the
+  // target is against a fetch that reads and counts them too.
+  line('download', download, 'bare fetch into a blob', 'not the target\'s floor: nothing counted');
   line('download', counted, 'bare fetch read and counted piece by piece');
   console.log(`drive: keychain read per Drive request: ${median(keychain).toFixed(1)} ms (median of 20)`);
 });

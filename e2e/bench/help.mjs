@@ -13,6 +13,8 @@ import { launchChromium, serve } from './store.mjs';
 
 const RELOADS = 5;
 const REOPENINGS = 7;
+/** The second opening against an empty panel dialog's. */
+const AGAIN_TARGET = 1.2;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
@@ -165,12 +167,12 @@ export default async function run() {
     console.log(
       `help: click to painted, first opening ${help.first.toFixed(1)} ms (empty panel dialog ${panel.first.toFixed(1)} ms), ` +
         `second opening ${help.again.toFixed(1)} ms (empty panel dialog ${panel.again.toFixed(1)} ms), ` +
-        `ratio ${(help.first / panel.first).toFixed(2)}x and ${(help.again / panel.again).toFixed(2)}x (medians of ${RELOADS} and ${RELOADS * REOPENINGS})`,
+        `ratio ${(help.first / panel.first).toFixed(2)}x and ${(help.again / panel.again).toFixed(2)}x (target ${AGAIN_TARGET}x for the second opening; medians of ${RELOADS} and ${RELOADS * REOPENINGS})`,
     );
     const floor = median(loads) + panel.first;
     console.log(
       `help: first opening ${help.first.toFixed(1)} ms against its floor, loading the help's chunk ${median(loads).toFixed(1)} ms ` +
-        `and an empty panel dialog's first opening ${panel.first.toFixed(1)} ms: ${floor.toFixed(1)} ms, ratio ${(help.first / floor).toFixed(2)}x (medians of ${RELOADS})`,
+        `and an empty panel dialog's first opening ${panel.first.toFixed(1)} ms: ${floor.toFixed(1)} ms, ratio ${(help.first / floor).toFixed(2)}x (the first opening's floor; medians of ${RELOADS})`,
     );
   } finally {
     await browser.close();

@@ -19,6 +19,9 @@ const BROWSER_RUNS = 5;
 const SHELF_NOTEBOOKS = 500;
 const WITH_PICTURES = 100;
 const KEYS = 'notebook 1';
+/** Targets of the two shelf figures the issue tracks. */
+const LAUNCH_TARGET = 1.3;
+const FIRST_PAINT_TARGET = 3;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -50,8 +53,7 @@ async function addNotebooks({ count, pictures }) {
   await store.db.notebooks.bulkAdd(records);
 }
 
-// Runs in the page before the app: the moments the home screen mounts, its
-// shelf first shows notebooks (whether they fill the window or are all
+// Runs in the page before the app: the moments its shelf first shows notebooks (whether they fill the window or are all
 // there, so that a shelf shown in stages is timed by the frame the user
 // sees) and it holds all `items` covers, each taken after the frame that
 // shows it.
@@ -60,7 +62,6 @@ function watchShelf(items) {
   window.__shelfMarks = marks;
   const afterFrame = (name) => requestAnimationFrame(() => setTimeout(() => (marks[name] = performance.now()), 0));
   const observer = new MutationObserver(() => {
-    if (marks.mount === undefined && document.querySelector('main.home')) marks.mount = performance.now();
     const shown = document.querySelectorAll('.shelf .shelf-item');
     if (marks.filled === undefined && shown.length > 1) {
       marks.filled = shown.length >= items || shown[shown.length - 1].getBoundingClientRect().top >= innerHeight;
@@ -114,19 +115,27 @@ async function browserFigures() {
     for (let run = 0; run < BROWSER_RUNS; run++) {
       await page.reload();
       await page.waitForFunction(() => window.__shelfMarks?.whole !== undefined, null, { timeout: 60_000 });
-      const marks = await page.evaluate(() => window.__shelfMarks);
+      // Timed from the moment the page's scripts have run (the shelf's read
+      // starts while they are evaluated and the first commit holds the
+      // notebooks, so the home screen's mount no longer comes before it):
+      // opening the database is in it, and so it is in the floor. The page
+      // reloads before the next run.
+      const marks = await page.evaluate(() => ({
+        ...window.__shelfMarks,
+        scripts: performance.getEntriesByType('navigation')[0].domContentLoadedEventStart,
+      }));
       if (!marks.filled) throw new Error('the shelf first showed fewer covers than fill the window');
-      shelf.push(marks.shelf - marks.mount);
-      whole.push(marks.whole - marks.mount);
-      // The shelf's time from mount includes opening the database: so does
-      // the floor. The page reloads before the next run.
+      shelf.push(marks.shelf - marks.scripts);
+      whole.push(marks.whole - marks.scripts);
       read.push(
         await page.evaluate(async () => {
           const { db } = window.__folioStore;
           db.close();
           const start = performance.now();
           await db.open();
-          await db.notebooks.orderBy('updatedAt').reverse().toArray();
+          // Newest first, as the shelf reads them: in the index's order
+          // (one request) and turned round.
+          (await db.notebooks.orderBy('updatedAt').toArray()).reverse();
           return performance.now() - start;
         }),
       );
@@ -197,20 +206,30 @@ async function launchOnce(executable, home, display, prepare) {
         observer.observe(document, { childList: true, subtree: true });
       });
     }, HOST_NOTEBOOKS + 1);
-    const root = await page.evaluate(() => {
+    const { root, scripts } = await page.evaluate(() => {
       const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
-      return paint ? performance.timeOrigin + paint.startTime : null;
+      const navigation = performance.getEntriesByType('navigation')[0];
+      return {
+        root: paint ? performance.timeOrigin + paint.startTime : null,
+        scripts: navigation?.domContentLoadedEventStart ? performance.timeOrigin + navigation.domContentLoadedEventStart : null,
+      };
     });
     await browser.disconnect();
-    return { shelf: shelf && shelf - started, root: root && root - started };
+    return { shelf: shelf && shelf - started, root: root && root - started, scripts: scripts && scripts - started };
   } finally {
     child.kill('SIGTERM');
     await new Promise((r) => child.once('exit', r));
   }
 }
 
-async function hostFigures() {
-  const executable = resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse');
+/**
+ * Launch to shelf paint, to the root's first paint and to the page's scripts
+ * having run, medians over launches of `executable` with a prepared shelf,
+ * and the median of each launch's ratios (a loaded machine makes launches
+ * differ twofold, so ratios are taken within a launch); null when the shelf
+ * had always painted before the watcher started.
+ */
+export async function hostFigures(executable = resolve(process.env.FOLIO_APP ?? 'build/test/quillhaven-folioverse')) {
   const display = await startDisplay();
   const home = mkdtempSync(join(tmpdir(), 'folio-bench-shelf-'));
   for (const sub of ['.config', '.local/share', '.cache', 'runtime']) mkdirSync(join(home, sub), { recursive: true });
@@ -218,9 +237,17 @@ async function hostFigures() {
     await launchOnce(executable, home, display, true);
     const runs = [];
     for (let i = 0; i < HOST_RUNS; i++) runs.push(await launchOnce(executable, home, display, false));
-    const timed = runs.filter((r) => r.shelf !== null && r.root !== null);
+    const timed = runs.filter((r) => r.shelf !== null && r.root !== null && r.scripts !== null);
     if (timed.length === 0) return null;
-    return { shelf: median(timed.map((r) => r.shelf)), root: median(timed.map((r) => r.root)), runs: timed.length };
+    const of = (pick) => median(timed.map(pick));
+    return {
+      shelf: of((r) => r.shelf),
+      root: of((r) => r.root),
+      scripts: of((r) => r.scripts),
+      ratio: of((r) => r.shelf / r.root),
+      scriptsRatio: of((r) => r.scripts / r.root),
+      runs: timed.length,
+    };
   } finally {
     display.stop();
     rmSync(home, { recursive: true, force: true });
@@ -231,14 +258,15 @@ export default async function run() {
   const host = await hostFigures();
   if (host)
     console.log(
-      `shelf: launch to first paint of the shelf with ${HOST_NOTEBOOKS} notebooks ${host.shelf.toFixed(0)} ms against the root's first paint in the same launch ${host.root.toFixed(0)} ms = ${ratio(host.shelf, host.root)} (median of ${host.runs})`,
+      `shelf: launch to first paint of the shelf with ${HOST_NOTEBOOKS} notebooks ${host.shelf.toFixed(0)} ms against the root's first paint in the same launch ${host.root.toFixed(0)} ms = ${host.ratio.toFixed(2)}x (target ${LAUNCH_TARGET}x; medians of ${host.runs}, the ratio within each launch); ` +
+        `the page's scripts have run at ${host.scripts.toFixed(0)} ms = ${host.scriptsRatio.toFixed(2)}x`,
     );
   else console.log('shelf: the shelf painted before the watcher could start in every launch');
   const b = await browserFigures();
   console.log(
-    `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) from mount ${b.shelf.toFixed(0)} ms against opening the database and reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (median of ${BROWSER_RUNS})`,
+    `shelf: first paint of ${SHELF_NOTEBOOKS} notebooks (${WITH_PICTURES} with pictures) after the page's scripts have run ${b.shelf.toFixed(0)} ms against opening the database and reading them with Dexie ${b.read.toFixed(0)} ms = ${ratio(b.shelf, b.read)} (target ${FIRST_PAINT_TARGET}x; median of ${BROWSER_RUNS})`,
   );
-  console.log(`shelf: all ${SHELF_NOTEBOOKS} covers laid in from mount ${b.whole.toFixed(0)} ms (median of ${BROWSER_RUNS})`);
+  console.log(`shelf: all ${SHELF_NOTEBOOKS} covers laid in after the page's scripts have run ${b.whole.toFixed(0)} ms (median of ${BROWSER_RUNS})`);
   console.log(
     `shelf: search keystroke to paint over ${SHELF_NOTEBOOKS} notebooks ${b.search.toFixed(1)} ms against a bare input ${b.bare.toFixed(1)} ms = ${ratio(b.search, b.bare)} (median of ${KEYS.length * 2} keys)`,
   );

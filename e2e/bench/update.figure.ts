@@ -1,7 +1,7 @@
 // The update's download, check and install against Node fetching the same
 // bytes to a file, and the page's longest frame gap meanwhile.
 import { randomBytes } from 'node:crypto';
-import { chmodSync, copyFileSync, createWriteStream, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, createWriteStream, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Readable } from 'node:stream';
@@ -10,7 +10,7 @@ import type { ReadableStream as WebReadableStream } from 'node:stream/web';
 import { afterAll, beforeAll, it } from 'vitest';
 import type { TestHooks } from '../../web/app/testHooks';
 import { startFakeServer, type FakeServer } from '../support/fakeServer/server';
-import { MANIFEST_PATH, PAYLOAD_PATH, buildSecretKey, signPayload, updateRoutes, type UpdateServerState } from '../support/fakeServer/updateRoutes';
+import { MANIFEST_PATH, PAYLOAD_PATH, makeKeyPair, signPayload, updateRoutes, type UpdateServerState } from '../support/fakeServer/updateRoutes';
 import { launchHost, makeHome, removeHome, startDisplay, waitFor, type Display, type HostSession } from '../support/host';
 
 const MIB = 1024 * 1024;
@@ -31,11 +31,20 @@ beforeAll(async () => {
   const program = join(folder, 'quillhaven-folioverse');
   copyFileSync(APP, program);
   chmodSync(program, 0o755);
+  // A key pair of its own: the program measured may be a copy away from its
+  // build folder's pair.
+  const secretKey = makeKeyPair(folder, 'bench');
+  const publicKey = readFileSync(join(folder, 'bench.pub')).toString('base64');
   const payload = randomBytes(SIZE_MIB * MIB);
-  state.offer = { version: '1.0.10', payload, minisig: signPayload(payload, buildSecretKey(APP), folder) };
+  state.offer = { version: '1.0.10', payload, minisig: signPayload(payload, secretKey, folder) };
   server = await startFakeServer(updateRoutes(state));
   state.origin = server.origin;
-  host = await launchHost({ home, display, executable: program, env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH } });
+  host = await launchHost({
+    home,
+    display,
+    executable: program,
+    env: { FOLIO_TEST_UPDATE_ENDPOINT: server.origin + MANIFEST_PATH, FOLIO_TEST_UPDATE_PUBKEY: publicKey },
+  });
   await waitFor(() => host.page!.evaluate(() => '__folioTest' in globalThis), 'the test hooks');
 });
 afterAll(async () => {

@@ -172,6 +172,29 @@ describe('print and export in the host', () => {
     }
   });
 
+  it.each([
+    ['a printer that turns jobs away', true, {}, /^The print job could not be created: .*not accepting jobs/],
+    ['a file in a folder that is not there', false, { FOLIO_TEST_PRINT_TO: '/nonexistent-folder/printed.pdf' }, /^The printed file could not be written: No such file or directory/],
+  ])('tells in the dialog that printing to %s failed', async (_, refuse, env, sentence) => {
+    const server = await startPrintServer();
+    if (refuse) await server.refuseJobs();
+    const home = makeHome();
+    const host = await launchHost({ home, display, env: { CUPS_SERVER: server.socket, FOLIO_TEST_PRINTER: server.printer, ...env } });
+    try {
+      const page = host.page!;
+      await printTrees(page);
+      await waitFor(async () => (await statusText(page)).startsWith('error-text: '), 'the failure in the status line');
+      expect((await statusText(page)).slice('error-text: '.length)).toMatch(sentence);
+      // The dialog is free for another try.
+      expect(await page.evaluate(() => document.querySelector('.panel button.btn[disabled]'))).toBeNull();
+      expect(existsSync(server.output)).toBe(false);
+    } finally {
+      expect(await host.close()).toBe(0);
+      removeHome(home);
+      await server.stop();
+    }
+  });
+
   it('"Print notebooks" saves two picked notebooks as one PDF', async () => {
     const home = makeHome();
     const folder = mkdtempSync(join(tmpdir(), 'folio-print-'));

@@ -15,6 +15,8 @@ export interface PrintServer {
   output: string;
   /** The copies and the options of the last job, as the filter saw them. */
   job(): { copies: string; options: string } | null;
+  /** Has the queue turn every new job away, as a stopped or full printer does. */
+  refuseJobs(): Promise<void>;
   /** Ends the scheduler, then removes its folders (it writes them until it has gone). */
   stop(): Promise<void>;
 }
@@ -119,6 +121,10 @@ export async function startPrintServer(): Promise<PrintServer> {
     throw error;
   }
   const jobFile = at('out', 'job.txt');
+  const admin = (command: string, args: string[]) =>
+    new Promise<void>((resolve, reject) =>
+      execFile(command, args, { env: { ...process.env, CUPS_SERVER: socket } }, (error) => (error ? reject(error) : resolve())),
+    );
   return {
     socket,
     printer: PRINTER,
@@ -128,6 +134,7 @@ export async function startPrintServer(): Promise<PrintServer> {
       const [copies, options] = readFileSync(jobFile, 'utf8').split('\n');
       return { copies, options };
     },
+    refuseJobs: () => admin('cupsreject', ['-r', 'Out of paper', PRINTER]),
     stop,
   };
 }

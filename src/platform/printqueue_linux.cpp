@@ -63,7 +63,7 @@ std::expected<void, QString> submitPdfJob(const PrintJobSettings &settings, cons
     const QByteArray instance = slash < 0 ? QByteArray() : fullName.mid(slash + 1);
     const Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData()));
     if (!dest)
-        return std::unexpected(u"The printer %1 is not available"_s.arg(settings.printerName));
+        return std::unexpected(u"The printer %1 is not available."_s.arg(settings.printerName));
 
     // As lp does: the destination's saved options (an instance's, the
     // user's lpoptions) under the dialog's choices.

@@ -4,13 +4,13 @@
 #include "bridge/bridgenames.h"
 #include "commands/bookmarks.h"
 #include "commands/notebookfiles.h"
-#include "commands/printing.h"
 #include "commands/secrets.h"
 #include "commands/shortcut.h"
 #include "commands/signin.h"
 #include "commands/updatebackups.h"
 #include "shell/appfolders.h"
 #include "shell/hostevents.h"
+#include "shell/printcontroller.h"
 #if FOLIO_TEST_BUILD
 #include "commands/testcommands.h"
 #endif

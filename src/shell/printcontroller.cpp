@@ -7,6 +7,7 @@
 #include "shell/printchoice.h"
 
 #include <QFile>
+#include <QJsonValue>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -17,6 +18,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <utility>
 
 namespace folio {
 
@@ -88,6 +90,20 @@ void PrintController::handlePrintRequested()
     });
 }
 
+void PrintController::printPage(const CommandResponder &respond)
+{
+    if (m_busy || m_answer)
+        return respond(std::unexpected(u"The notebook is already being printed."_s));
+    m_answer = respond;
+    QPointer<PrintController> self(this);
+    m_view->page()->runJavaScript(u"window.print()"_s, [self](const QVariant &) {
+        // The engine asks for the print dialog while the script runs; when it
+        // did not, there is no print to wait for.
+        if (self && !self->m_busy && self->m_answer)
+            std::exchange(self->m_answer, {})(QJsonValue(QJsonValue::Null));
+    });
+}
+
 void PrintController::print(const PrintChoice &choice)
 {
     // Rendered once, as vectors and the pictures' own images, rather than
@@ -104,10 +120,10 @@ void PrintController::print(const PrintChoice &choice)
 void PrintController::handlePdfReady(const PrintChoice &choice, const QByteArray &pdf)
 {
     if (pdf.isEmpty())
-        return finish(u"The pages could not be rendered for printing"_s);
+        return finish(u"The pages could not be rendered for printing."_s);
     if (!choice.pdfFile.isEmpty()) {
         const auto written = replaceFile(QFile::encodeName(choice.pdfFile), pdf);
-        return finish(written ? QString() : osError(written.error()));
+        return finish(written ? QString() : u"The printed file could not be written: %1."_s.arg(osError(written.error())));
     }
     auto outcome = std::make_shared<std::expected<void, QString>>();
     QThread *worker = QThread::create([settings = choice.job, pdf, outcome] { *outcome = submitPdfJob(settings, pdf); });
@@ -122,10 +138,23 @@ void PrintController::handlePdfReady(const PrintChoice &choice, const QByteArray
 
 void PrintController::finish(const QString &failure)
 {
-    // The page asked and was answered at once: nothing there waits for this.
-    if (!failure.isEmpty())
-        qWarning("Printing failed: %s", qUtf8Printable(failure));
     m_busy = false;
+    if (!m_answer)
+        return;
+    const CommandResponder answer = std::exchange(m_answer, {});
+    if (failure.isEmpty())
+        answer(QJsonValue(QJsonValue::Null));
+    else
+        answer(std::unexpected(failure));
+}
+
+void print_webview(const HostRequest &request, const CommandResponder &respond)
+{
+    QWebEngineView *view = request.page ? QWebEngineView::forPage(request.page) : nullptr;
+    auto *controller = view ? view->findChild<PrintController *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (controller == nullptr)
+        return respond(std::unexpected(u"The window's web view is not available"_s));
+    controller->printPage(respond);
 }
 
 } // namespace folio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/hostrequest.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -13,7 +15,8 @@ struct PrintChoice;
 /// Answers the page's print requests for one web view: the system print
 /// dialog, then the page rendered once to PDF by the engine, which goes to
 /// the chosen PDF file or, as one job, to the chosen printer. One print at
-/// a time.
+/// a time. The page that asked is answered once the print has ended: with
+/// nothing when it went out or was cancelled, with a sentence when it failed.
 class PrintController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PrintController)
@@ -23,6 +26,8 @@ public:
     ~PrintController() override;
 
     void handlePrintRequested();
+    /// Has the page print itself and answers `respond` when that print ends.
+    void printPage(const CommandResponder &respond);
 
 private:
     void print(const PrintChoice &choice);
@@ -45,6 +50,12 @@ private:
     /// that a job is never cut off half sent.
     QPointer<QThread> m_worker;
     bool m_busy = false;
+    /// The page's request waiting for the end of the print it started.
+    CommandResponder m_answer;
 };
+
+/// → null once the print the calling page asked for has ended (sent,
+/// written or cancelled); a sentence when it failed.
+void print_webview(const HostRequest &request, const CommandResponder &respond);
 
 } // namespace folio

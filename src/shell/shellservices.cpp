@@ -65,6 +65,10 @@ UpdaterSettings updaterSettings()
     UpdaterSettings settings{currentUpdateEndpoint(), QByteArrayLiteral(FOLIO_UPDATE_PUBKEY),
                              QStringLiteral(FOLIO_VERSION), programPath(), FOLIO_TEST_BUILD};
 #if FOLIO_TEST_BUILD
+    // A test that runs a copy of the program away from the build folder's
+    // key pair signs with a pair of its own.
+    if (const QByteArray key = qgetenv("FOLIO_TEST_UPDATE_PUBKEY"); !key.isEmpty())
+        settings.publicKey = key;
     // Tests keep the pace rule's waits short.
     bool given = false;
     if (const int grace = qEnvironmentVariableIntValue("FOLIO_TEST_UPDATE_GRACE_MS", &given); given && grace > 0)

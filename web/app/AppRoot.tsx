@@ -5,6 +5,7 @@ import { NameClashDialog } from '../data/NameClashPrompt';
 import { makeTitlesUnique, markOpened } from '../data/notebooks';
 import { startDriveSyncTimer } from '../drive/driveSyncTimer';
 import { bridgeMenuUndoRedo } from '../editor/menuBridge';
+import { HomeScreen } from '../screens/home/HomeScreen';
 import { UpdateDialog } from '../updates/UpdateDialog';
 import { AppProvider } from '../platform/AppContext';
 import { FullscreenBar } from './FullscreenBar';
@@ -19,7 +20,10 @@ import { useDeepLinks } from './useDeepLinks';
  */
 export type Route = { name: 'home' } | { name: 'cover'; id: string } | { name: 'notebook'; id: string };
 
-const HomeScreen = lazy(() => import('../screens/home/HomeScreen').then((m) => ({ default: m.HomeScreen })));
+// The shelf is every launch's first screen, so its code comes with the entry
+// and it paints in the root's first commit: loaded behind the suspense
+// boundary it would paint the fallback first, and React holds content back
+// for 300 ms after a fallback. The other screens load when first shown.
 const CoverScreen = lazy(() => import('../screens/cover/CoverScreen').then((m) => ({ default: m.CoverScreen })));
 const NotebookView = lazy(() => import('../screens/notebook/NotebookView').then((m) => ({ default: m.NotebookView })));
 /** The manual, loaded the first time the shelf opens it, never at start-up. */

@@ -1,6 +1,6 @@
+import { flowHarnessRequested, shelfReady } from './startEarly';
 import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
-import { startShelfEarly } from '../screens/home/homeQueries';
 import { AppRoot } from './AppRoot';
 import '../platform/styles/app.css';
 
@@ -19,16 +19,19 @@ if (__FOLIO_TEST_BUILD__) {
   void import('../drive/driveTestHook');
 }
 
-const harness = FlowHarness && new URLSearchParams(location.search).has('flow-harness');
-if (!harness) startShelfEarly();
-createRoot(container).render(
-  <StrictMode>
-    {harness ? (
-      <Suspense fallback={null}>
-        <FlowHarness />
-      </Suspense>
-    ) : (
-      <AppRoot />
-    )}
-  </StrictMode>,
+// The first commit holds the shelf with its notebooks in their own faces:
+// one render instead of an empty shelf filled a moment later, and the
+// store's answers meet no render in their way.
+void shelfReady.then(() =>
+  createRoot(container).render(
+    <StrictMode>
+      {FlowHarness && flowHarnessRequested ? (
+        <Suspense fallback={null}>
+          <FlowHarness />
+        </Suspense>
+      ) : (
+        <AppRoot />
+      )}
+    </StrictMode>,
+  ),
 );

@@ -7,6 +7,11 @@ import { BACKUP_TOO_LARGE, UNSUPPORTED_BACKUP_VERSION } from '../../data/constan
  * regular one: loaded from launch, not once the shelf is first laid out.
  */
 export const SHELF_FACES = ['600 1em Inter', '700 1em Caveat'];
+/**
+ * The longest the app's first render waits at launch for the shelf's
+ * notebooks and faces; the window shows the desk meanwhile.
+ */
+export const SHELF_EARLY_WAIT_MS = 1000;
 
 /** Local-storage key of the shelf order. */
 export const HOME_SORT_KEY = 'fv:homeSort';

@@ -52,4 +52,40 @@ describe('the shelf read at launch', () => {
     const again = await shelfRenders(queries);
     expect(again[0]).toEqual(['(none yet)']);
   });
+
+  it('settles once it is in, so that a render after it holds the notebooks newest first', async () => {
+    // Alike stamps come in the order the stamp index gives walked backwards.
+    await db.notebooks.bulkAdd([notebook('Tied A', 5), notebook('Tied B', 5)]);
+    const queries = await launch();
+    await queries.startShelfEarly();
+    const seen = await shelfRenders(queries);
+    const walkedBack = (await db.notebooks.orderBy('updatedAt').reverse().toArray()).map((nb) => nb.title);
+    expect(seen[0]).toEqual(walkedBack);
+    expect(seen[0]).toEqual(['Tied B', 'Tied A', 'Newer', 'Older']);
+  });
+
+  it.each([
+    ['fails', () => Promise.reject(new Error('the disk is full'))],
+    ['does not answer', () => new Promise<never>(() => undefined)],
+  ])('settles when the store %s, and the home screen reads for itself', async (_, answer) => {
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const queries = await launch();
+      const { SHELF_EARLY_WAIT_MS } = await import('./constants');
+      // The store the freshly loaded module reads.
+      const { db: launched } = await import('../../data/db');
+      const read = vi.spyOn(launched.notebooks, 'orderBy').mockReturnValueOnce({ toArray: answer } as never);
+      const settled = vi.fn();
+      void queries.startShelfEarly().then(settled);
+      await vi.advanceTimersByTimeAsync(SHELF_EARLY_WAIT_MS);
+      expect(settled).toHaveBeenCalled();
+      expect(read).toHaveBeenCalledTimes(1);
+      read.mockRestore();
+      vi.useRealTimers();
+      const seen = await shelfRenders(queries);
+      expect(seen.at(-1)).toEqual(['Newer', 'Older']);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

@@ -5,21 +5,27 @@ import { useLiveQuery } from 'dexie-react-hooks';
 import { useState } from 'react';
 import { db } from '../../data/db';
 import type { Notebook } from '../../data/types';
-import { SHELF_FACES } from './constants';
+import { SHELF_EARLY_WAIT_MS, SHELF_FACES } from './constants';
 
-const readShelf = () => db.notebooks.orderBy('updatedAt').reverse().toArray();
+/**
+ * Newest first. Read in the index's own order and turned round here: the
+ * engine answers that in one request, and a reversed read walks a cursor,
+ * a request per few notebooks.
+ */
+const readShelf = async () => (await db.notebooks.orderBy('updatedAt').toArray()).reverse();
 
 // The shelf as read at launch, while no write has reached the store since.
 let early: Notebook[] | undefined;
 
 /**
  * Reads the shelf and loads the faces of its first frame at launch, while
- * the home screen's code is still on its way: the home screen's first
- * render then holds the notebooks instead of waiting for its own first
- * read. Any write to the store before that render voids the early read.
+ * the rest of the app's code is still being evaluated, so that the home
+ * screen's first render can hold the notebooks. Settles, never failing, once
+ * both are in or once a store slow to answer has had `SHELF_EARLY_WAIT_MS`.
+ * Any write to the store before that render voids the read.
  */
-export function startShelfEarly(): void {
-  for (const face of SHELF_FACES) document.fonts?.load(face).catch(() => undefined);
+export function startShelfEarly(): Promise<void> {
+  const faces = SHELF_FACES.map((face) => document.fonts?.load(face).catch(() => undefined));
   let written = false;
   const voided = () => {
     written = true;
@@ -27,12 +33,14 @@ export function startShelfEarly(): void {
     Dexie.on.storagemutated.unsubscribe(voided);
   };
   Dexie.on('storagemutated', voided);
-  readShelf().then(
+  const read = readShelf().then(
     (list) => {
       if (!written) early = list;
     },
     () => undefined,
   );
+  const late = new Promise<void>((settle) => setTimeout(settle, SHELF_EARLY_WAIT_MS));
+  return Promise.race([Promise.all([read, ...faces]).then(() => undefined), late]);
 }
 
 /** The early read, once: a home screen shown again later reads afresh. */

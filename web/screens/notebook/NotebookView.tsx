@@ -138,7 +138,10 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       return true;
     }
 
-    async function topUpEvenPages() {
+    // Counted as a save: an export or a closing window waits for the page it adds.
+    const topUpEvenPages = () => appRef.current.trackSave(addEvenPages());
+
+    async function addEvenPages() {
       if (topUpRunning.current) return;
       topUpRunning.current = true;
       try {
