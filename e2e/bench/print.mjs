@@ -10,6 +10,8 @@ import { connect } from './shelf.mjs';
 import { descendants, freePort, hostEnv, pssKiB, startDisplay } from './startup.mjs';
 
 const PAGES = 100;
+/** Paragraphs of three sentences on each page: as many as a page holds. */
+const PAGE_PARAGRAPHS = 6;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function click(page, xpath) {
@@ -21,10 +23,15 @@ async function click(page, xpath) {
   throw new Error(`not found: ${xpath}`);
 }
 
-/** Waits until `path` is a whole PDF (qpdf accepts it). */
-async function whole(path) {
+/**
+ * Waits until `path` is a whole PDF (qpdf accepts it); throws the dialog's
+ * failure instead of waiting for a file that will never come.
+ */
+async function whole(page, path) {
   for (;;) {
     if (existsSync(path) && spawnSync('qpdf', ['--check', path]).status === 0) return;
+    const failure = await page.evaluate(() => document.querySelector('[role="dialog"] .error-text')?.textContent ?? null);
+    if (failure !== null) throw new Error(`${path}: the dialog says "${failure}"`);
     await sleep(50);
   }
 }
@@ -64,39 +71,52 @@ export default async function run() {
   try {
     const { browser, page } = await connect(port);
     await page.waitForFunction(() => window.__folioStore && window.__folioOpenNotebook, { timeout: 60_000 });
-    await page.evaluate(async (count) => {
+    await page.evaluate(async ([count, paragraphs]) => {
       const store = window.__folioStore;
       const notebook = await store.createNotebook('Bench', '', '', 'classic');
       for (let i = 1; i < count; i++) await store.insertPage(notebook.id);
       const text = '<p>' + 'A line of a diary page, written by hand. '.repeat(3) + '</p>';
-      for (const p of await store.loadPages(notebook.id)) await store.updatePage(p.id, { contentHTML: text.repeat(12) });
+      for (const p of await store.loadPages(notebook.id)) await store.updatePage(p.id, { contentHTML: text.repeat(paragraphs) });
       window.__folioOpenNotebook(notebook.id);
-    }, PAGES);
-    await page.waitForFunction(() => window.__folioNotebookView, { timeout: 60_000 });
+    }, [PAGES, PAGE_PARAGRAPHS]);
+    // Text that ran past its page would flow on through the whole notebook
+    // after opening, adding pages while the export draws them: every page
+    // must fit, so the notebook stays as written.
+    await page.waitForFunction(
+      () => {
+        const v = window.__folioNotebookView;
+        return !!v && !!v.editorOf(1) && !!v.editorOf(2) && v.queueSize() === 0 && !v.queueRunning() && v.openPullsTried();
+      },
+      { timeout: 60_000 },
+    );
+    const pages = await page.evaluate(() => window.__folioNotebookView.pages().length);
+    if (pages !== PAGES) throw new Error(`the notebook has ${pages} pages after opening, not ${PAGES}: its text does not fit`);
     await click(page, '//button[text()="Print / PDF"]');
 
     const idle = () => page.waitForFunction(() => !document.querySelector('.panel button[disabled]:not(.primary)'), { timeout: 600_000 });
     // A first export loads the renderer; it is not measured.
     await click(page, '//*[@role="dialog"]//button[text()="Export as PDF"]');
-    await whole(out('warm.pdf'));
+    await whole(page, out('warm.pdf'));
     await idle();
     const one = await measured(child.pid, async () => {
       await click(page, '//*[@role="dialog"]//button[text()="Export as PDF"]');
-      await whole(out('one.pdf'));
+      await whole(page, out('one.pdf'));
     });
     await idle();
     await click(page, `//*[@role="dialog"]//label[contains(., "Entire notebook (${PAGES} pages)")]`);
     const all = await measured(child.pid, async () => {
       await click(page, '//*[@role="dialog"]//button[text()="Export as PDF"]');
-      await whole(out('all.pdf'));
+      await whole(page, out('all.pdf'));
     });
     await idle();
     const printed = await measured(child.pid, async () => {
       await click(page, '//*[@role="dialog"]//button[text()="Print…"]');
-      await whole(out('printed.pdf'));
+      await whole(page, out('printed.pdf'));
     });
     await browser.disconnect();
 
+    const sheets = Number(spawnSync('qpdf', ['--show-npages', out('all.pdf')], { encoding: 'utf8' }).stdout);
+    if (sheets !== PAGES) throw new Error(`the ${PAGES}-page export has ${sheets} pages: some page's text ran onto a sheet of its own`);
     const pdfKiB = statSync(out('all.pdf')).size / 1024;
     const perPage = all.ms / PAGES;
     console.log(`print: one-page export ${one.ms} ms; ${PAGES}-page export ${all.ms} ms, ${perPage.toFixed(0)} ms per page`);

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import { launchBrowser } from '../support/browser';
-import { openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
+import { measurePageRows, openNotebook, pasteHtml, type NotebookSeed, type OpenNotebook } from '../support/notebookView';
 import { fold, words } from '../support/pagesHarness';
 
 // Text that no longer fits its page, whatever made it so (a change of the
@@ -28,12 +28,11 @@ async function rowsOf(nb: OpenNotebook): Promise<[number, number]> {
   return (await nb.page.evaluate(() => [1, 2].map((n) => window.__folioNotebookView!.rows(n)))) as [number, number];
 }
 
-/** `rowsOf`, measured on a new notebook of the same layout. */
+let measured: [number, number] | null = null;
+/** `rowsOf` on a notebook of the default layout, measured once for the file. */
 async function measuredRows(): Promise<[number, number]> {
-  const probe = await openNotebook(browser, { pages: ['', ''] });
-  const rows = await rowsOf(probe);
-  await probe.context.close();
-  return rows;
+  measured ??= await measurePageRows(browser);
+  return measured;
 }
 
 /**
@@ -213,6 +212,13 @@ describe('a longer title', () => {
 });
 
 describe('typing on an early page', () => {
+  beforeAll(async () => {
+    await measuredRows();
+  });
+
+  // Each of the sentence's keys is typed on its own and laid out, and the
+  // last words of page 1 and those of page 2 flow on through three pages
+  // meanwhile: on a loaded two-core machine that takes most of a minute.
   it('keeps the caret and the sentence on page 1 while the text after it flows on', async () => {
     const [firstRows, rows] = await measuredRows();
     const line = (i: number) => `<p>line${i} text${i}</p>`;
@@ -237,7 +243,7 @@ describe('typing on an early page', () => {
     expect(await nb.text(1).locator('p').nth(middle).textContent()).toBe(`line${middle} text${middle}${sentence}!`);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
-  });
+  }, 120_000);
 });
 
 describe('a long paste', () => {

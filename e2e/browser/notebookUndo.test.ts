@@ -160,12 +160,18 @@ describe('selecting both pages', () => {
 });
 
 describe('undo after overflow', () => {
+  beforeAll(async () => {
+    await pageRows();
+  });
+
   const undoAll = async (nb: OpenNotebook) => {
     for (let i = 0; i < 10 && (await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('undo'))); i++) {
       await nb.page.keyboard.press('Control+z');
       await nb.page.waitForTimeout(300);
     }
   };
+  // Twenty words typed key by key over a full page's end and undone step by
+  // step: on a loaded two-core machine that takes most of a minute.
   it.each([
     ['onto the page on screen', 1, 2],
     ['through the queue', 2, 3],
@@ -186,7 +192,7 @@ describe('undo after overflow', () => {
     expect(await nb.page.evaluate(() => window.__folioNotebookView!.violations())).toEqual([]);
     expect(nb.errors).toEqual([]);
     await nb.context.close();
-  });
+  }, 120_000);
 });
 
 describe('a page opened with steps to redo', () => {

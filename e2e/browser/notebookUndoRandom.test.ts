@@ -188,13 +188,13 @@ describe('undo and redo over moved text across page turns', () => {
 // that stayed stuck, and a page's lines twice, from an undo that went ahead
 // while the rest of its move was still on its way to the page after next,
 // 17 a redo lost to the pull of a page opened between two redos, which went
-// on to the page after next, and 1007 a redo lost to a page editor that
-// took in its own older text while its newer text was being written.
-// Seed 17 is left out for now: since every line counts as a word, it shows
-// a line of page 2 twice at a rest under load (after action 12), a fault
-// still being looked for; FLOW_BURST_SEEDS=17 replays it.
+// on to the page after next, then lines twice: moved by typing onto a page
+// that an undo was still to put back, and by a page's overflow that landed
+// ahead of the rest of its earlier overflow, and 1007 a redo lost to a page
+// editor that took in its own older text while its newer text was being
+// written.
 
-const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 1007').split(/[\s,]+/).filter(Boolean).map(Number);
+const BURST_SEEDS = (process.env.FLOW_BURST_SEEDS ?? '8 17 1007').split(/[\s,]+/).filter(Boolean).map(Number);
 const BURST_ACTIONS = Number(process.env.FLOW_BURST_ACTIONS ?? 40);
 const SPACINGS = [0.85, 1, 1.25];
 

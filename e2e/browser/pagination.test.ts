@@ -221,7 +221,14 @@ describe('the flow at line spacing 1', () => {
 
   it('joins with Backspace at the start of the next page, the caret at the seam', async () => {
     const h = await open();
-    await load(h, [filler(3), '<p data-cont="1" data-ovf="1">moved words</p><p>typed</p>', '<p></p>']);
+    // Page 0 has room, which its pull shortly after opening fills from a
+    // continuation on page 1: page 1 opens with one only after that pull.
+    await load(h, [filler(3), '<p></p>', '<p></p>']);
+    await h.page.waitForFunction(() => window.pagesHarness!.openPullsTried());
+    await h.page.evaluate(
+      (html) => window.pagesHarness!.reopen(1, html),
+      '<p data-cont="1" data-ovf="1">moved words</p><p>typed</p>',
+    );
     await caret(h, 1, 1);
     await h.page.keyboard.press('Backspace');
     await expect.poll(async () => (await state(h)).focused).toBe(0);

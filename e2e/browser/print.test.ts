@@ -245,6 +245,63 @@ describe('Print & Export dialog', () => {
   });
 });
 
+describe('A job while the notebook changes', () => {
+  // Six of these fill a page; the rest runs on.
+  const line = '<p>' + 'A line of a diary page, written by hand. '.repeat(3) + '</p>';
+  const pdfPages = async (bytes: Uint8Array) => Number((await pdfInfo(bytes)).Pages);
+
+  /** Exports every page; `start` presses "Export as PDF" among its own steps. */
+  async function exportAll(nb: OpenNotebook, pages: number, start: () => Promise<void>) {
+    await openPrint(nb);
+    await dialog(nb).getByText(`Entire notebook (${pages} pages)`).click();
+    const file = downloads(nb.page, 1, start);
+    await expect.poll(() => status(nb), LONG).toEqual({ text: 'PDF saved.', className: 'dim' });
+    const [pdf] = await file;
+    expect((await qpdfCheck(pdf.bytes)).status).toBe(0);
+    expect(nb.errors).toEqual([]);
+    return pdf.bytes;
+  }
+
+  it('waits for text still on its way to a later page, and draws it there', async () => {
+    const nb = await openNotebook(browser, { pages: texts(4), title: 'Moving' });
+    const third = await nb.page.evaluate(() => window.__folioNotebookView!.pages()[2].id);
+    // Text cut off page 3 and not yet written anywhere, as when a page
+    // overflows, and the export pressed at once: the text comes to rest on
+    // page 4 and new pages after it, one page at a time.
+    const pdf = await exportAll(nb, 4, () =>
+      nb.page.evaluate(
+        ([id, html]) => {
+          window.__folioNotebookView!.queueOverflow(id, html, 1, false);
+          [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].find((b) => b.textContent === 'Export as PDF')!.click();
+        },
+        [third, line.repeat(48)],
+      ),
+    );
+    const stored = await nb.page.evaluate(async () => (await window.__folioNotebookView!.stored()).length);
+    expect(stored).toBeGreaterThan(10);
+    // Every page fits its sheet once the text is written.
+    expect(await pdfPages(pdf)).toBe(stored);
+    await nb.context.close();
+  });
+
+  it('draws the pages as they were when it began, though one is cut short while it draws', async () => {
+    const nb = await openNotebook(browser, { pages: [...texts(7), line.repeat(10)], title: 'Held' });
+    // Page 8 runs on to a second sheet.
+    const pdf = await exportAll(nb, 8, async () => {
+      await button(nb, 'Export as PDF').click();
+      await nb.page.locator('iframe.html2canvas-container').waitFor({ state: 'attached' });
+      await nb.page.evaluate(async () => {
+        const pages = (await window.__folioStore!.loadPages(window.__folioNotebookView!.notebookId)) as { id: string }[];
+        await window.__folioStore!.updatePage(pages[7].id, { contentHTML: '<p>page 8</p>' });
+      });
+    });
+    expect(await pdfPages(pdf)).toBe(9);
+    // The job over, the sheets show the page as it is now.
+    await expect.poll(() => nb.page.locator('.print-root .print-sheet').count(), LONG).toBe(8);
+    await nb.context.close();
+  });
+});
+
 describe('Print notebooks on the shelf', () => {
   it('prints two picked notebooks in pick order as "Notebooks.pdf"', async () => {
     const { context, page } = await openApp(browser);

@@ -27,6 +27,11 @@ export interface TypingStyle {
 export interface AppContextValue {
   saveState: SaveState;
   trackSave: <T>(promise: Promise<T>) => Promise<T>;
+  /**
+   * Has every open editor write its pending text, then settles once no
+   * tracked save runs (text the flow is still moving between pages too).
+   */
+  flushSaves: () => Promise<void>;
   /** Counts a write nobody waits for as a running save and shows its failure
    * in the banner; settles (never rejects) once the write has. */
   saveInBackground: (write: Promise<unknown>) => Promise<void>;
@@ -75,6 +80,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
     [tracker],
   );
   const dismissSaveFailure = useCallback(() => setSaveFailure(null), []);
+  const flushSaves = useCallback(() => flushPendingSaves(tracker), [tracker]);
 
   const setReduceMotion = useCallback((on: boolean) => {
     setReduceMotionState(on);
@@ -111,6 +117,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
     () => ({
       saveState,
       trackSave: tracker.track,
+      flushSaves,
       saveInBackground,
       saveFailure,
       dismissSaveFailure,
@@ -126,7 +133,7 @@ export function AppProvider({ children }: { children: ReactNode }) {
       requestInkClear,
       typingStyle,
     }),
-    [saveState, tracker, saveInBackground, saveFailure, dismissSaveFailure, activeEditor, activePageId, reduceMotion, setReduceMotion, pen, setPen, inkClearSignal, requestInkClear],
+    [saveState, tracker, flushSaves, saveInBackground, saveFailure, dismissSaveFailure, activeEditor, activePageId, reduceMotion, setReduceMotion, pen, setPen, inkClearSignal, requestInkClear],
   );
   return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }

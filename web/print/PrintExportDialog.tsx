@@ -1,6 +1,9 @@
 import { useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
+import { loadPages } from '../data/pages';
 import type { Notebook, Page } from '../data/types';
 import { Announcement } from '../platform/Announcement';
+import { useApp } from '../platform/AppContext';
 import { errorMessage } from '../platform/errors';
 import { PanelDialog } from '../platform/PanelDialog';
 import { BOOKLET_DEFAULTS, type BookletOptions } from './booklet';
@@ -27,6 +30,27 @@ export function StatusLine({ status }: { status: JobStatus | null }) {
 }
 
 export const failure = (error: unknown): JobStatus => ({ text: errorMessage(error, T.SOMETHING_WENT_WRONG), failed: true });
+
+/** Which pages the dialog's fields choose. */
+interface PageChoice {
+  scope: PrintScope;
+  from: string;
+  to: string;
+  list: string;
+  currentPage: number;
+  skipBlank: boolean;
+}
+
+function choosePages(all: readonly Page[], { scope, from, to, list, currentPage, skipBlank }: PageChoice): Page[] {
+  const numbers =
+    scope === 'all'
+      ? all.map((p) => p.pageNumber)
+      : scope === 'current'
+        ? [currentPage]
+        : parsePageList(scope === 'range' ? `${from}-${to}` : list, all.length);
+  const chosen = pagesWithNumbers(all, numbers);
+  return skipBlank ? chosen.filter((p) => !isBlankPage(p)) : chosen;
+}
 
 export interface PrintExportDialogProps {
   notebook: Notebook;
@@ -71,19 +95,14 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
   const [options, setOptions] = useState<BookletOptions>(BOOKLET_DEFAULTS);
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<JobStatus | null>(null);
+  /** The pages a running job draws, held as they were stored when it began. */
+  const [held, setHeld] = useState<Page[] | null>(null);
   const root = useRef<HTMLDivElement>(null);
+  const { flushSaves } = useApp();
 
-  const selected = useMemo(() => {
-    const max = pages.length;
-    const numbers =
-      scope === 'all'
-        ? pages.map((p) => p.pageNumber)
-        : scope === 'current'
-          ? [currentPage]
-          : parsePageList(scope === 'range' ? `${from}-${to}` : list, max);
-    const chosen = pagesWithNumbers(pages, numbers);
-    return skipBlank ? chosen.filter((p) => !isBlankPage(p)) : chosen;
-  }, [scope, from, to, list, pages, currentPage, skipBlank]);
+  const choice: PageChoice = { scope, from, to, list, currentPage, skipBlank };
+  // `choice` is made anew each render; the memo follows its fields.
+  const selected = useMemo(() => choosePages(pages, choice), [scope, from, to, list, pages, currentPage, skipBlank]);
 
   const run = async (job: 'print' | 'pdf') => {
     if (busy) return;
@@ -95,6 +114,18 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
     setBusy(true);
     setStatus(null);
     try {
+      // Drawing takes a while, and the notebook may still be moving text on
+      // to later pages (or an editor may hold text not yet written): a sheet
+      // that changed or went away while drawn would give a line twice, none,
+      // or a failed job. The job waits for those writes, then draws the
+      // pages as stored, held so until it ends.
+      await flushSaves();
+      const chosen = choosePages(await loadPages(notebook.id), choice);
+      if (chosen.length === 0) {
+        setStatus({ text: T.CHOOSE_A_PAGE, failed: true });
+        return;
+      }
+      flushSync(() => setHeld(chosen));
       if (job === 'print') {
         await printSheets(sheets);
       } else {
@@ -106,6 +137,7 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
     } catch (error) {
       setStatus(failure(error));
     } finally {
+      setHeld(null);
       setBusy(false);
     }
   };
@@ -194,7 +226,7 @@ export function PrintExportDialog({ notebook, pages, currentPage, onClose }: Pri
         </div>
       </PanelDialog>
       <PrintRoot theme={notebook.theme} ref={root}>
-        {selected.map((page) => (
+        {(held ?? selected).map((page) => (
           <PrintSheet key={page.id} page={page} notebook={notebook} plain={plain} />
         ))}
       </PrintRoot>

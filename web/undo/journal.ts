@@ -30,6 +30,7 @@ export {
   redoLatest,
   setPageOpener,
   stepUnderWay,
+  stepsApplied,
   undoLatest,
   undoLatestOfKind,
 } from './stepQueue';

@@ -153,6 +153,12 @@ export interface UndoState {
    * applies outside the lists.
    */
   stepsUnderWay: number;
+  /**
+   * The step whose entries are being put in place now: until it settles,
+   * some of its pages hold their text as the step leaves it and others
+   * still as before.
+   */
+  applying: Promise<unknown> | undefined;
 }
 
 export const undoState: UndoState = {
@@ -173,6 +179,7 @@ export const undoState: UndoState = {
   flowWrites: new Set(),
   stepQueue: Promise.resolve(),
   stepsUnderWay: 0,
+  applying: undefined,
 };
 
 /** The number of a new entry, newer than every entry before it. */

@@ -118,8 +118,28 @@ async function movesLanded() {
   }
 }
 
+/**
+ * Settles once no step is being put in place. Text moved into a page's
+ * record meanwhile could meet that page before the step puts it back, while
+ * the step has already brought the text back elsewhere: it would stand
+ * twice, and the step could no longer put the page back.
+ */
+export async function stepsApplied(): Promise<void> {
+  while (undoState.applying) await undoState.applying.catch(() => undefined);
+}
+
 async function stepJournal(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
   await movesLanded();
+  const applying = applyNextStep(direction, kind, pageIds);
+  undoState.applying = applying;
+  const done = () => {
+    if (undoState.applying === applying) undoState.applying = undefined;
+  };
+  applying.then(done, done);
+  return applying;
+}
+
+async function applyNextStep(direction: Direction, kind?: EntryKind, pageIds?: string[]): Promise<boolean> {
   undoState.redoGoneMeanwhile.clear();
   for (;;) {
     followAllHistories();

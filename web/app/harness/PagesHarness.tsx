@@ -9,7 +9,7 @@ import { useApp, type PenSettings } from '../../platform/AppContext';
 import { liveEditorOf } from '../../editor/liveEditors';
 import { PageEditor } from '../../editor/PageEditor';
 import { JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
-import { flowDoc, receiveOverflow } from '../../editor/pagination/flow';
+import { flowDoc, openPullTried, receiveOverflow } from '../../editor/pagination/flow';
 import { prependOverflowToPage } from '../../editor/pagination/overflowIntoRecord';
 import { flowText, flowViolations, spreadHooks, type SpreadHooks } from '../../editor/pagination/harness/flowHooks';
 import { pageSchema } from '../../document/schema';
@@ -77,6 +77,13 @@ interface PagesHarnessHooks extends SpreadHooks {
    * editors afresh.
    */
   load: (htmls: string[], lineSpacing: number) => Promise<void>;
+  /**
+   * Stores `html` as the text of page `index` and mounts its editor afresh
+   * on it; the other page's editor stays as it is.
+   */
+  reopen: (index: number, html: string) => Promise<void>;
+  /** Both live editors have tried the pull that follows their opening. */
+  openPullsTried: () => boolean;
   /** The live editor of page `index`. */
   editorAt: (index: number) => Editor;
   /** How many lines the text column of page `index` holds. */
@@ -140,6 +147,14 @@ export default function PagesHarness() {
       const editorAt = (index: number) => liveEditorOf(allIds[index])!;
       const live = (index: number) => liveEditorOf(allIds[index]);
       const stored = async () => Promise.all(allIds.map(async (id) => (await db.pages.get(id))?.contentHTML ?? ''));
+      const until = async (done: () => boolean) => {
+        while (!done()) await new Promise((resolve) => setTimeout(resolve, 10));
+      };
+      // Editors mount with the records the live query brings.
+      const storeTexts = async (texts: { id: string; html: string }[]) => {
+        await Promise.all(texts.map(({ id, html }) => updatePage(id, { contentHTML: html })));
+        await until(() => texts.every(({ id, html }) => pagesRef.current?.find((p) => p.id === id)?.contentHTML === html));
+      };
       const docs = async () => (await stored()).map((html, i) => live(i)?.state.doc ?? flowDoc(pageSchema(), html));
       const hooks: PagesHarnessHooks = {
         ...made,
@@ -174,16 +189,20 @@ export default function PagesHarness() {
         load: async (htmls, lineSpacing) => {
           setMounted([false, false]);
           await db.notebooks.update(made.notebookId, { lineSpacing });
-          const wanted = allIds.map((_id, i) => htmls[i] ?? '<p></p>');
-          await Promise.all(allIds.map((id, i) => updatePage(id, { contentHTML: wanted[i] })));
-          // The editors mount with the records the live query brings.
-          while (!allIds.every((id, i) => pagesRef.current?.find((p) => p.id === id)?.contentHTML === wanted[i])) {
-            await new Promise((resolve) => setTimeout(resolve, 10));
-          }
+          await storeTexts(allIds.map((id, i) => ({ id, html: htmls[i] ?? '<p></p>' })));
           hooks.writes = [];
           setGeneration((g) => g + 1);
           setMounted([true, true]);
         },
+        reopen: async (index, html) => {
+          const show = (on: boolean) => setMounted((m) => m.map((v, i) => (i === index ? on : v)));
+          show(false);
+          await until(() => !live(index));
+          await storeTexts([{ id: allIds[index], html }]);
+          show(true);
+          await until(() => !!live(index) && !live(index)!.isDestroyed);
+        },
+        openPullsTried: () => [0, 1].every((i) => !live(i) || openPullTried(live(i)!)),
         editorAt,
         ...spreadHooks(editorAt),
         rows: (index) => {

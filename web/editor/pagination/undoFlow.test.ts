@@ -2,7 +2,7 @@ import { resetStore } from '../../test/fakeIndexedDb';
 import { Editor } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { db } from '../../data/db';
 import {
   attachPageEditor,
@@ -25,6 +25,7 @@ import { laidOutEditor, removeLaidOut } from './fakeLayout';
 import { checkOverflow, flowDoc, joinFromNext, pullAfterChange, pullDue, pullOnOpen, receiveOverflow, type PageFlow } from './flow';
 import { flowText } from './harness/flowHooks';
 import { seededRandom } from '../../test/seededRandom';
+import { createOverflowQueue } from '../../screens/notebook/overflowQueue';
 
 // Two live pages and a third kept only as a record, with the real flow
 // functions on a laid-out page of ROWS lines of WIDTH characters and the
@@ -225,6 +226,30 @@ async function typeAtEnd(s: Spread, index: number, text: string) {
   await s.settle();
 }
 
+/**
+ * The notebook view's queue of overflow over the spread's pages, with the
+ * live pages on screen when `live`; it writes records and never turns.
+ */
+function viewQueue(s: Spread, live: boolean) {
+  return createOverflowQueue({
+    notebookId: 'nb',
+    paper: () => null,
+    liveEditor: (id) => (live ? (s.editors[s.ids.indexOf(id)] ?? null) : null),
+    closed: () => true,
+    reduceMotion: () => true,
+    requestFocus: () => undefined,
+    holdKeys: () => undefined,
+    listHolds: async () => undefined,
+    turnToSpread: async () => true,
+    topUpEvenPages: () => undefined,
+    track: (promise) => promise,
+  });
+}
+
+/** Settles once the queue has landed everything it held. */
+const queueDone = (queue: ReturnType<typeof viewQueue>) =>
+  vi.waitFor(() => expect(queue.running() || queue.size() > 0).toBe(false));
+
 const full = (tag: string) => Array.from({ length: ROWS }, (_, i) => `<p>${tag}${i}</p>`).join('');
 
 describe('a move between pages is one step with the typing that caused it', () => {
@@ -402,6 +427,96 @@ describe('a move whose last part lands after the user went on', () => {
     const redone = (await s.text()) + ' ' + flowText([flowDoc(pageSchema(), await stored(fourth.id))]);
     expect(twice(redone)).toEqual([]);
     expect(redone).toContain('c1');
+  });
+
+  it('puts text cut while an undo puts pages off screen back onto them only after the undo', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c0</p><p>c1</p>']);
+    const fourth = await insertPage('nb');
+    const stored = async (id: string) => (await db.pages.get(id))!.contentHTML;
+    const allText = async () => `${await s.text()} ${flowText([flowDoc(pageSchema(), await stored(fourth.id))])}`;
+    // The page off screen keeps its first line and hands the rest on to the
+    // page after it: the move's undo puts two records back, one after the other.
+    let handedOn: Promise<unknown> = Promise.resolve();
+    s.flows[1].onOverflow = (_from, html) => {
+      handedOn = prependOverflowAndFit(s.storedId, html, (_page, joined) => {
+        const box = document.createElement('div');
+        box.innerHTML = joined;
+        const first = box.firstElementChild!;
+        first.remove();
+        const blocks = box.childElementCount;
+        return { keep: first.outerHTML, rest: { html: box.innerHTML, blocks, cut: 0, moveCaret: false, handOver: true, caretBlocks: blocks } };
+      }).then((placed) => placed?.rest && prependOverflowToPage(fourth.id, placed.rest.html));
+    };
+    await typeAtEnd(s, 0, ' typed and more words here');
+    await handedOn;
+    await s.settle();
+    expect(await allText()).toContain('typed');
+    expect(await stored(fourth.id)).toContain('c1');
+
+    // From now on the second page's overflow goes through the notebook
+    // view's queue, and the user types on it right after the undo brought
+    // its lines back, while the records off screen are still being put back.
+    const queue = viewQueue(s, false);
+    const from = (await db.pages.get(s.ids[1]))!;
+    s.flows[1].onOverflow = (_from, html, blocks, moveCaret) => queue.push({ fromPage: from, html, blocks, moveCaret });
+    const second = s.editors[1];
+    const typeDuringUndo = ({ transaction }: { transaction: Transaction }) => {
+      if (!transaction.getMeta(META_NO_FLOW)) return;
+      second.off('transaction', typeDuringUndo);
+      queueMicrotask(() => {
+        at(second, second.state.doc.content.size - 1);
+        second.view.dispatch(second.state.tr.insertText(' xray yankee zulu quebec romeo'));
+        checkOverflow(second, s.flows[1]);
+      });
+    };
+    second.on('transaction', typeDuringUndo);
+    expect(await undoLatest()).toBe(true);
+    await queueDone(queue);
+    await s.settle();
+    const after = await allText();
+    expect(twice(after)).toEqual([]);
+    expect(after).not.toContain('typed');
+    expect(after).toContain('zulu');
+    expect(await stored(fourth.id)).toBe('');
+  });
+
+  it('lands text a page cut off while its earlier overflow still waited in front of that overflow', async () => {
+    const s = await spread([full('a'), full('b'), '<p>c</p>']);
+    const [first, second] = s.editors;
+    const queue = viewQueue(s, true);
+    // The queue is busy, and the first overflow waits there, as when the
+    // page after was off screen or the book was turning to it.
+    let release!: () => void;
+    queue.task(() => new Promise<void>((resolve) => (release = resolve)));
+    const from = (await db.pages.get(s.ids[0]))!;
+    let earlier = '';
+    s.flows[0].onOverflow = (_from, html, blocks, moveCaret) => {
+      earlier = html;
+      queue.push({ fromPage: from, html, blocks, moveCaret });
+    };
+    await typeAtEnd(s, 0, ' one two three four five six');
+    expect(earlier).toContain('six');
+    // The page after is on screen now, and the page cuts again before its
+    // first overflow has landed: what it cuts now reads before that.
+    s.flows[0].onOverflow = (_from, html, blocks, moveCaret) => queue.handOver({ fromPage: from, html, blocks, moveCaret }, second);
+    const typed = ' seven eight nine ten eleven';
+    const end = first.state.doc.content.size - 1;
+    const inOrder = flowText([
+      first.state.apply(first.state.tr.insertText(typed, end)).doc,
+      flowDoc(pageSchema(), earlier),
+      second.state.doc,
+      flowDoc(pageSchema(), (await db.pages.get(s.storedId))!.contentHTML),
+    ]);
+    await typeAtEnd(s, 0, typed);
+    release();
+    await queueDone(queue);
+    await s.settle();
+    expect(await s.text()).toBe(inOrder);
+    const tip = await s.text();
+    await drain(undoLatest, s);
+    expect(await s.text()).toBe(flowText([flowDoc(pageSchema(), full('a')), flowDoc(pageSchema(), full('b')), flowDoc(pageSchema(), '<p>c</p>')]));
+    await drain(redoLatest, s);
+    expect(await s.text()).toBe(tip);
   });
 });
 

@@ -10,7 +10,6 @@ import { liveEditorOf } from '../../editor/liveEditors';
 import type { UndoRedoKind } from '../../editor/menuBridge';
 import { PageEditor } from '../../editor/PageEditor';
 import { DEFAULT_LINE_UNIT, JOIN_FROM_NEXT_EVENT } from '../../editor/pagination/constants';
-import { receiveOverflow } from '../../editor/pagination/flow';
 import { setSpreadSelection } from '../../editor/spreadSelection';
 import { StaticPage } from '../../editor/StaticPage';
 import { FormattingToolbar } from '../../editor/toolbar/FormattingToolbar';
@@ -138,7 +137,10 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
       return true;
     }
 
-    async function topUpEvenPages() {
+    // Counted as a save: an export or a closing window waits for the page it adds.
+    const topUpEvenPages = () => appRef.current.trackSave(addEvenPages());
+
+    async function addEvenPages() {
       if (topUpRunning.current) return;
       topUpRunning.current = true;
       try {
@@ -338,7 +340,7 @@ export function NotebookView({ notebookId, onClose }: { notebookId: string; onCl
   const onOverflow = (fromPage: Page, html: string, blocks: number, moveCaret: boolean) => {
     const next = pageAfter(fromPage);
     const editor = next && liveEditorOf(next.id);
-    if (editor && !turnRef.current) receiveOverflow(editor, html, blocks, moveCaret);
+    if (editor && !turnRef.current) view.queue.handOver({ fromPage, html, blocks, moveCaret }, editor);
     else view.queue.push({ fromPage, html, blocks, moveCaret });
   };
   const getNext = (page: Page) => {

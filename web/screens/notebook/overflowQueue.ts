@@ -7,6 +7,7 @@ import { caretAfterMoved, receiveOverflow } from '../../editor/pagination/flow';
 import type { PaperLayout } from '../../editor/pagination/offScreenPage';
 import { caretAfterBlocks, cutStoredText, NO_CARET } from '../../editor/pagination/storedFlow';
 import { pageSchema } from '../../document/schema';
+import { stepsApplied } from '../../undo/journal';
 import { QUEUE_RETRY_MS, QUEUE_TURN_WAIT_MS } from './constants';
 
 /** Text cut off the end of a page whose following page is not on screen. */
@@ -115,6 +116,10 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     let failed = true;
     try {
       while (items.length) {
+        // An undo or redo puts its pages back one after another; text moved
+        // meanwhile (the user typed on a page it brought text back to) goes
+        // on to the next page once that page is put back too, not before.
+        await stepsApplied();
         const first = items[0];
         if (typeof first === 'function') {
           items.shift();
@@ -139,11 +144,13 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     host.track(pass()).catch(() => undefined);
   }
 
+  function push(item: OverflowItem) {
+    items.push(item);
+    run();
+  }
+
   return {
-    push(item: OverflowItem) {
-      items.push(item);
-      run();
-    },
+    push,
     /** Runs `task` in its turn between the items. */
     task(task: QueueTask) {
       items.push(task);
@@ -152,6 +159,16 @@ export function createOverflowQueue(host: OverflowQueueHost) {
     /** Starts a pass when items wait (after the view closed, say). */
     resume() {
       if (items.length) run();
+    },
+    /**
+     * Overflow for a page on screen: into its live `editor` at once, unless
+     * text cut off the same page earlier still waits here. That text reads
+     * after this one, so it lands first and this goes in front of it.
+     */
+    handOver(item: OverflowItem, editor: Editor) {
+      const waits = items.some((queued) => typeof queued !== 'function' && queued.fromPage.id === item.fromPage.id);
+      if (waits) push(item);
+      else receiveOverflow(editor, item.html, item.blocks, item.moveCaret);
     },
     running: () => running,
     size: () => items.length,
