@@ -84,7 +84,7 @@ it(`a sync run with nothing to change over ${NOTEBOOKS} notebooks of ${PAGES} pa
         let pageToken = '';
         do {
           const url =
-            `${base}/drive/v3/files?q=${q}&pageSize=200&fields=nextPageToken,files(id,name,appProperties)` +
+            `${base}/drive/v3/files?q=${q}&pageSize=200&fields=nextPageToken,files(id,name,appProperties,version)` +
             (pageToken ? `&pageToken=${encodeURIComponent(pageToken)}` : '');
           const answer = await (await fetch(url, { headers: { Authorization: `Bearer ${access}` } })).json();
           files += answer.files.length;

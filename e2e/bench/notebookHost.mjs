@@ -4,8 +4,9 @@
 // memory (PSS) of the host's process tree: the idle app, the notebook open
 // and idle, after 20 turns, after 40 more and back over 20 spreads shown
 // before (what the engine caches for a page is there already), and the
-// first 20 turns again with reduced motion, where no leaf is drawn. Figures
-// are for reading, never asserted.
+// first 20 turns again with reduced motion, where no leaf is drawn; beside
+// it the part of that memory the tree holds of its own, which other programs
+// on the machine do not move. Figures are for reading, never asserted.
 //
 // usage: FOLIO_APP=build/test/quillhaven-folioverse node e2e/bench/notebookHost.mjs
 import { spawn } from 'node:child_process';
@@ -16,7 +17,7 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { PAGES, seed } from './notebook.mjs';
 import { connect } from './shelf.mjs';
-import { descendants, freePort, hostEnv, pssKiB, startDisplay } from './startup.mjs';
+import { descendants, freePort, hostEnv, ownKiB, pssKiB, startDisplay } from './startup.mjs';
 
 const TURNS = 20;
 // Turns after the first ones: a figure that stays where it was is a cache
@@ -45,7 +46,8 @@ async function withHost(executable, home, display, work) {
       await cdp.send('HeapProfiler.collectGarbage');
       await sleep(SETTLE_MS);
       const { usedSize } = await cdp.send('Runtime.getHeapUsage');
-      return { pss: pssKiB(descendants(child.pid)), heap: usedSize / 1024 };
+      const tree = descendants(child.pid);
+      return { pss: pssKiB(tree), own: ownKiB(tree), heap: usedSize / 1024 };
     };
     const result = await work(page, memory);
     await browser.disconnect();
@@ -209,6 +211,12 @@ export default async function run() {
     const change = (kib) => `${kib >= 0 ? '+' : ''}${mib(kib).toFixed(1)} MiB`;
     console.log(
       `notebook (host): memory of the process tree (PSS, after garbage collection): idle app ${mib(idle.pss).toFixed(0)} MiB; ${PAGES}-page notebook open and idle ${mib(open.pss).toFixed(0)} MiB (goal ≤ ${MEMORY_GOAL_MIB} MiB); after ${TURNS} turns ${mib(turned.pss).toFixed(0)} MiB, ${change(turned.pss - open.pss)}; after ${MORE_TURNS} more ${mib(more.pss).toFixed(0)} MiB, ${change(more.pss - turned.pss)} (target: under ${TURNS_GOAL_MIB} MiB after the first ${TURNS} turns); back over ${TURNS} spreads shown before ${mib(back.pss).toFixed(0)} MiB, ${change(back.pss - more.pss)}; the first ${TURNS} turns with reduced motion (no leaf drawn) ${change(still.turned.pss - still.open.pss)}`,
+    );
+    // The PSS counts a share of the program's and its libraries' pages, and
+    // that share moves with every other engine on the machine starting or
+    // ending; what the tree holds of its own does not.
+    console.log(
+      `notebook (host): memory of the process tree's own (anonymous and shared, without the program's and libraries' pages): notebook open and idle ${mib(open.own).toFixed(0)} MiB; after ${TURNS} turns ${change(turned.own - open.own)}; after ${MORE_TURNS} more ${change(more.own - turned.own)} (target: under ${TURNS_GOAL_MIB} MiB after the first ${TURNS} turns); back over ${TURNS} spreads shown before ${change(back.own - more.own)}; the first ${TURNS} turns with reduced motion ${change(still.turned.own - still.open.own)}`,
     );
     console.log(
       `notebook (host): script heap in use: idle app ${mib(idle.heap).toFixed(1)} MiB, notebook open ${mib(open.heap).toFixed(1)} MiB, after ${TURNS} turns ${mib(turned.heap).toFixed(1)} MiB (${change(turned.heap - open.heap)}), after ${MORE_TURNS} more ${mib(more.heap).toFixed(1)} MiB (${change(more.heap - turned.heap)}), back over ${TURNS} spreads shown before ${mib(back.heap).toFixed(1)} MiB (${change(back.heap - more.heap)}); the first ${TURNS} turns with reduced motion ${change(still.turned.heap - still.open.heap)}`,

@@ -43,16 +43,33 @@ export function descendants(pid) {
   return all;
 }
 
-export function pssKiB(pids) {
+// The sum of the named fields of smaps_rollup over `pids`, in KiB.
+function rollupKiB(pids, fields) {
   let total = 0;
   for (const pid of pids) {
     try {
-      total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const field of fields) total += Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
     } catch {
       // Gone or not readable.
     }
   }
   return total;
+}
+
+export function pssKiB(pids) {
+  return rollupKiB(pids, ['Pss']);
+}
+
+/**
+ * The part of the PSS that is the tree's own: its anonymous and shared
+ * memory, without the pages of the program and its libraries. Those pages'
+ * share moves whenever another program on the machine maps the same
+ * libraries (any other engine) or stops mapping them, by tens of MiB on a
+ * busy machine, while the tree holds nothing more.
+ */
+export function ownKiB(pids) {
+  return rollupKiB(pids, ['Pss_Anon', 'Pss_Shmem']);
 }
 
 /** The host's environment for a launch with its own home and DevTools on `port`. */

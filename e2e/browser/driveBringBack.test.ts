@@ -14,7 +14,7 @@ const FOLDER_NAME = 'Quillhaven Backup Folder (do not touch)';
 const NOT_CONNECTED = 'Not connected to Google Drive.';
 
 type Records = SyncRecords;
-const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, localMarks: {}, titles: {}, uploadedOver: {} };
+const NO_RECORDS: Records = { files: {}, seen: {}, alias: {}, skipped: {}, needs: {}, sent: {}, localStamps: {}, localMarks: {}, titles: {}, uploadedOver: {}, fingerprints: {}, oversize: {} };
 
 let browser: Browser;
 let fake: FakeGoogle;

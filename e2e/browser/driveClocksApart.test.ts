@@ -77,6 +77,23 @@ function inDrive(id: string): string {
   return file?.versions.at(-1)?.toString() ?? '';
 }
 
+/** Two computers on the same clock, each holding "Journal" in step with Drive. */
+async function journalOnBoth(): Promise<{ first: Page; second: Page; id: string }> {
+  const first = await computer(0);
+  const second = await computer(0);
+  const id = await addNotebook(first, 'Journal', '<p>one</p>');
+  expect(await sync(first)).toMatchObject({ uploaded: 1 });
+  expect(await sync(second)).toMatchObject({ downloaded: 1, uploaded: 0 });
+  return { first, second, id };
+}
+
+/** What every notebook file in Drive, outside its trash, holds now. */
+function currentInDrive(): string[] {
+  return [...bed.fake.state.files.values()]
+    .filter((file) => !file.trashed && file.appProperties.nbId)
+    .map((file) => file.versions.at(-1)?.toString() ?? '');
+}
+
 describe('two computers with clocks apart', () => {
   it.each([
     ['behind', -TWO_HOURS],
@@ -143,11 +160,7 @@ describe('a clock put right', () => {
 
 describe('two computers syncing at the same moment', () => {
   it('an edit whose upload the other computer replaced unseen goes up again, and the other edit stays too', async () => {
-    const first = await computer(0);
-    const second = await computer(0);
-    const id = await addNotebook(first, 'Journal', '<p>one</p>');
-    expect(await sync(first)).toMatchObject({ uploaded: 1 });
-    expect(await sync(second)).toMatchObject({ downloaded: 1, uploaded: 0 });
+    const { first, second, id } = await journalOnBoth();
     await edit(first, id, '<p>one</p><p>first edit</p>');
     await edit(second, id, '<p>one</p><p>second edit</p>');
 
@@ -179,9 +192,37 @@ describe('two computers syncing at the same moment', () => {
     }
     expect(await sync(first)).toMatchObject({ uploaded: 0, downloaded: 0 });
     expect(await sync(second)).toMatchObject({ uploaded: 0, downloaded: 0 });
-    const current = [...bed.fake.state.files.values()]
-      .filter((file) => !file.trashed && file.appProperties.nbId)
-      .map((file) => file.versions.at(-1)?.toString() ?? '');
+    const current = currentInDrive();
+    for (const edit of ['first edit', 'second edit']) {
+      expect(current.some((content) => content.includes(edit)), edit).toBe(true);
+    }
+  });
+});
+
+describe('two computers editing the same notebook', () => {
+  it('the version a run replaces is in a Drive file of its own when the run ends, so trashing its copy there keeps the other edit backed up', async () => {
+    const { first, second, id } = await journalOnBoth();
+    await edit(first, id, '<p>one</p><p>first edit</p>');
+    expect(await sync(first)).toMatchObject({ uploaded: 1 });
+    await edit(second, id, '<p>one</p><p>second edit</p>');
+    // The first computer's version arrives as a copy, and the second's
+    // own edit replaces it in the notebook's file.
+    expect(await sync(second)).toMatchObject({ downloaded: 1 });
+    expect(inDrive(id)).toContain('second edit');
+    // The user there has no use for the copy and moves it to the trash.
+    await second.evaluate(async (nb) => {
+      const store = (window as any).__folioStore;
+      const notebooks: { id: string }[] = await store.db.notebooks.toArray();
+      for (const notebook of notebooks) if (notebook.id !== nb) await store.trashNotebook(notebook.id);
+    }, id);
+
+    for (let round = 0; round < 3; round += 1) {
+      await sync(first);
+      await sync(second);
+    }
+    // The first computer still holds its edit unchanged, and has it in Drive.
+    expect(await firstPages(first)).toContain('<p>one</p><p>first edit</p>');
+    const current = currentInDrive();
     for (const edit of ['first edit', 'second edit']) {
       expect(current.some((content) => content.includes(edit)), edit).toBe(true);
     }

@@ -31,6 +31,8 @@ interface InkHarness extends PagesHarnessPage {
   ink: (index: number, points?: [number, number][]) => ReturnType<NonNullable<Window['pagesHarness']>['storedInk']>;
   inkWrites: (index: number) => Promise<number>;
   saveState: () => Promise<string | null>;
+  /** Writes failed so far while the harness fails them. */
+  failedWrites: () => Promise<number>;
   /** Waits until page `index` holds `count` ink writes and nothing is saving. */
   saved: (index: number, count: number) => Promise<void>;
   undo: () => Promise<boolean>;
@@ -65,6 +67,7 @@ async function openInk(zoom = 1): Promise<InkHarness> {
     ink,
     inkWrites,
     saveState,
+    failedWrites: () => h.page.evaluate(() => window.pagesHarness!.failedWrites),
     saved: async (index, count) => {
       await expect.poll(() => inkWrites(index), POLL).toBe(count);
       await expect.poll(saveState, POLL).toBe('saved');
@@ -296,7 +299,7 @@ describe('saving a drawing', () => {
     const h = await openInk();
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));
     await h.draw(0);
-    await h.page.waitForTimeout(300);
+    await expect.poll(h.failedWrites, POLL).toBeGreaterThan(0);
     expect(await h.saveState()).toBe('saving');
     expect(await h.ink(0)).toBeNull();
     await h.page.evaluate(() => {
@@ -307,11 +310,12 @@ describe('saving a drawing', () => {
     expect((await h.ink(0, [ON_LINE]))!.alphas).toEqual([255]);
 
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));
+    const failed = await h.failedWrites();
     await h.draw(0, [
       [300, 500],
       [320, 500],
     ]);
-    await h.page.waitForTimeout(300);
+    await expect.poll(h.failedWrites, POLL).toBeGreaterThan(failed);
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = false));
     // The retry two seconds after the failure.
     await h.saved(0, 2);

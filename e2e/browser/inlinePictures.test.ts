@@ -289,7 +289,8 @@ describe('keeping pictures safe', () => {
     await h.pageEl(RIGHT).locator('.placed-image').waitFor();
     await h.pageEl(RIGHT).locator('.placed-image').click();
     await h.pageEl(RIGHT).getByRole('button', { name: 'In line with text' }).click();
-    await h.page.waitForTimeout(500);
+    // The attempt counts as a save from the click on: it has ended.
+    await expect.poll(() => h.page.getByTestId('save-state').textContent(), POLL).toBe('saved');
     expect((await h.record(RIGHT)).images.map((im) => im.id)).toEqual(['bad']);
     expect(await h.html(RIGHT)).not.toContain('figure');
     await h.context.close();

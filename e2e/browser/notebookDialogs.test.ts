@@ -59,8 +59,9 @@ describe('go to page', () => {
     expect(await input.getAttribute('placeholder')).toBe('1–10');
     await input.fill(value);
     await input.press('Enter');
-    if (!open) await nb.spreadShown(k);
-    await nb.page.waitForTimeout(200);
+    // A turn takes the view's lock within the key's own handler: none has started.
+    if (open) expect(await nb.page.evaluate(() => window.__folioNotebookView!.turning())).toBe(false);
+    else await nb.spreadShown(k);
     expect(await spread(nb)).toBe(k);
     expect(await dialog(nb).count()).toBe(open ? 1 : 0);
     await nb.context.close();

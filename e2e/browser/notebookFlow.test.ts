@@ -220,7 +220,7 @@ describe('overflow through the queue', () => {
     await expect.poll(() => nb.text(2).textContent()).toBe('twothree');
     await caretAt(nb, 1, 'start');
     await nb.page.keyboard.press('Backspace');
-    await nb.page.waitForTimeout(300);
+    expect(await nb.page.evaluate(() => window.__folioNotebookView!.turning())).toBe(false);
     expect(await spread(nb)).toBe(0);
     expect(await nb.text(1).textContent()).toBe('one');
     await settled(nb, 'one two three', 1);

@@ -117,7 +117,7 @@ describe('undo across pages by keys', () => {
     await nb.spreadShown(0);
     await leaveFocus(nb);
     await nb.page.keyboard.press('Control+z');
-    await nb.page.waitForTimeout(300);
+    await nb.page.waitForFunction(() => !window.__folioStore!.journal.stepUnderWay());
     expect(await nb.text(2).textContent()).toBe('page 2 kept');
     expect(await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('undo'))).toBe(false);
     await nb.context.close();
@@ -217,7 +217,7 @@ describe('a page opened with steps to redo', () => {
     await nb.page.evaluate(() => window.__folioNotebookView!.turnToSpread(0));
     await nb.spreadShown(0);
     // Past the moment of the pull after opening.
-    await nb.page.waitForTimeout(2000);
+    await nb.page.waitForFunction(() => window.__folioNotebookView!.openPullsTried());
     while (await nb.page.evaluate(() => window.__folioStore!.journal.canUndoRedo('redo'))) {
       expect(await journal('redoLatest')).toBe(true);
     }

@@ -256,7 +256,8 @@ describe('input that turns pages', () => {
     await nb.spreadShown(1);
     const text = (await nb.text(4).boundingBox())!;
     await swipe(text.x + 150, text.y + 10);
-    await nb.page.waitForTimeout(900);
+    // A swipe takes the view's lock for its turn within the release's own handler.
+    expect(await nb.page.evaluate(() => window.__folioNotebookView!.turning())).toBe(false);
     expect(await nb.page.evaluate(() => window.__folioNotebookView!.spread())).toBe(1);
     expect(await nb.page.evaluate(() => getSelection()?.toString().length)).toBeGreaterThan(0);
     await nb.context.close();

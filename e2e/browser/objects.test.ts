@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
 import type { Page as PageRecord, PlacedImage, Shape, StickyNote } from '../../web/data/types';
+import { NOTE_SAVE_DELAY_MS } from '../../web/editor/objects/constants';
 import { launchBrowser } from '../support/browser';
 import { openPagesHarness, type PagesHarnessPage } from '../support/pagesHarness';
 import { onScreen, stroke, type Box, type SendCommand } from '../support/pen';
@@ -12,6 +13,19 @@ beforeAll(async () => {
 afterAll(() => browser?.close());
 
 const POLL = { timeout: 10_000 };
+/**
+ * Nothing is saving: a write starts within the release or key that asks for
+ * it and shows as saving until it is stored.
+ */
+const nothingSaving = (h: PagesHarnessPage) => expect.poll(() => h.page.getByTestId('save-state').textContent(), POLL).toBe('saved');
+const failedWrites = (h: PagesHarnessPage) => h.page.evaluate(() => window.pagesHarness!.failedWrites);
+/**
+ * Every object edit of page `index` asked for so far has been written: the
+ * store runs a page's object edits in turn, and this one (which changes
+ * nothing) comes last.
+ */
+const objectEditsSettled = (h: PagesHarnessPage, index: number) =>
+  h.page.evaluate((id) => window.__folioStore.modifyPageObjects(id, (p: PageRecord) => ({ shapes: p.shapes })), h.ids[index]);
 const STAR: Shape = { id: 'star-1', kind: 'star', x: 100, y: 300, width: 80, height: 60, color: '#1e6fd9', rotation: 30, wrap: false };
 const NOTE: StickyNote = {
   id: 'note-1',
@@ -36,8 +50,8 @@ interface ObjectsHarness extends PagesHarnessPage {
   seed: (index: number, objects: { images?: boolean; shapes?: Shape[] }) => Promise<void>;
 }
 
-async function openObjects(zoom = 1): Promise<ObjectsHarness> {
-  const h = await openPagesHarness(browser);
+async function openObjects(zoom = 1, clock = false): Promise<ObjectsHarness> {
+  const h = await openPagesHarness(browser, { clock });
   if (zoom !== 1) await h.page.evaluate((z) => window.pagesHarness!.setZoom(z), zoom);
   const box = (index: number) =>
     h.pageEl(index).evaluate((el) => {
@@ -90,7 +104,7 @@ describe.each([1, 0.75])('dragging at zoom %f', (zoom) => {
     expect(await h.objectWrites()).toBe(1);
 
     await h.drag(0, [250, 180], [250, 180]);
-    await h.page.waitForTimeout(300);
+    await nothingSaving(h);
     expect(await h.objectWrites()).toBe(1);
     const handles = h.pageEl(0).locator('.placed-image .img-handle');
     expect(await handles.evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')))).toEqual([
@@ -258,7 +272,7 @@ describe('shapes', () => {
     await expect.poll(() => h.page.locator('.drag-source').count(), POLL).toBe(0);
     await h.page.mouse.move(start.x + 80, start.y + 80, { steps: 3 });
     await h.page.mouse.up();
-    await h.page.waitForTimeout(300);
+    await nothingSaving(h);
     expect(await h.objectWrites()).toBe(0);
     expect(h.errors).toEqual([]);
     await h.context.close();
@@ -289,12 +303,14 @@ describe('sticky notes', () => {
   const storedNote = async (h: ObjectsHarness, index = 0) => (await h.record(index)).shapes[0] as StickyNote | undefined;
 
   it('keeps text typed just before the note is dropped on the facing page', async () => {
-    const h = await openObjects();
+    const h = await openObjects(1, true);
     await h.seed(0, { shapes: [NOTE] });
     await typeInNote(h, 'moving day');
     await h.drag(0, [375, 108], [100, 400], 1);
     await expect.poll(async () => (await storedNote(h, 1))?.text, POLL).toBe('moving day');
-    await h.page.waitForTimeout(900);
+    // Past the moment the typed text's own write would come, and past any write it made.
+    await h.page.clock.runFor(NOTE_SAVE_DELAY_MS);
+    await objectEditsSettled(h, 0);
     expect((await h.record(0)).shapes).toEqual([]);
     expect(await h.pageEl(1).getByRole('textbox', { name: 'Sticky note text' }).inputValue()).toBe('moving day');
     await h.context.close();
@@ -318,7 +334,7 @@ describe('sticky notes', () => {
     await h.seed(0, { shapes: [NOTE] });
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = true));
     await typeInNote(h, 'not lost');
-    await h.page.waitForTimeout(900);
+    await expect.poll(() => failedWrites(h), POLL).toBeGreaterThan(0);
     expect(await h.page.getByTestId('save-state').textContent()).toBe('saving');
     expect((await storedNote(h))?.text).toBe('');
     await h.page.evaluate(() => (window.pagesHarness!.failWrites = false));

@@ -104,7 +104,7 @@ describe('text formatting', () => {
       await selectAcrossSpread(nb);
       await act();
       await expect.poll(async () => [(await liveHtml(nb, 1)).includes(mark), (await liveHtml(nb, 2)).includes(mark)], POLL).toEqual([true, true]);
-      await nb.page.waitForTimeout(300);
+      await expect.poll(() => button(nb, 'Undo').isDisabled(), POLL).toBe(false);
       await button(nb, 'Undo').click();
       await expect.poll(async () => [await liveHtml(nb, 1), await liveHtml(nb, 2)], POLL).toEqual(TWO_PAGES);
       expect(name).toBeTruthy();

@@ -251,8 +251,8 @@ describe('sync runs against the fake Drive', () => {
 
   it.each([
     ['unchanged here', 'no', stats({ downloaded: 1, renamed: 1 }), 'from elsewhere'],
-    ['also edited here', 'after', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
-    ['edited here before it', 'before', stats({ downloaded: 1, renamed: 1, uploaded: 1 }), 'edited here'],
+    ['also edited here', 'after', stats({ downloaded: 1, renamed: 1, uploaded: 2 }), 'edited here'],
+    ['edited here before it', 'before', stats({ downloaded: 1, renamed: 1, uploaded: 2 }), 'edited here'],
   ])('a newer Drive file, %s, arrives as one numbered copy', async (_name, edit, expected, driveHolds) => {
     const editHere = edit !== 'no';
     const id = await addNotebook('Trip', '<p>first</p>');
@@ -276,12 +276,18 @@ describe('sync runs against the fake Drive', () => {
     const sent = requestsSince(mark);
     const download = sent.indexOf(`GET /drive/v3/files/${file.id}`);
     expect(download).toBeGreaterThanOrEqual(0);
-    if (editHere) expect(sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`)).toBeGreaterThan(download);
+    if (editHere) {
+      // The copy goes up as a file of its own before its version is replaced.
+      const replaced = sent.indexOf(`PATCH /upload/drive/v3/files/${file.id}`);
+      expect(replaced).toBeGreaterThan(download);
+      expect(changes(sent.slice(download))).toEqual(['POST /upload/drive/v3/files', `PATCH /upload/drive/v3/files/${file.id}`]);
+    }
     expect(file.versions.at(-1)!.toString()).toContain(driveHolds);
 
+    // A copy of a version still in the file goes up at the next run.
     const next = fake.server.log.length;
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
-    expect(changes(requestsSince(next))).toEqual(['POST /upload/drive/v3/files']);
+    expect(await sync()).toEqual(editHere ? stats() : stats({ uploaded: 1 }));
+    expect(changes(requestsSince(next))).toEqual(editHere ? [] : ['POST /upload/drive/v3/files']);
     expect(await sync()).toEqual(stats());
   });
 
@@ -310,7 +316,7 @@ describe('sync runs against the fake Drive', () => {
 
   it.each([
     ['unchanged here', 'synced', false, stats({ downloaded: 1, renamed: 1 })],
-    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 1 })],
+    ['also edited here', 'synced', true, stats({ downloaded: 1, renamed: 1, uploaded: 2 })],
     ['seen at a stamp ahead of the notebook', 'brought in ahead', false, stats({ downloaded: 1, renamed: 1 })],
   ])('a Drive file changed elsewhere under an older stamp than seen, %s, arrives as a copy', async (_name, start, editHere, expected) => {
     // Another computer whose clock is behind wrote its change.
@@ -335,7 +341,8 @@ describe('sync runs against the fake Drive', () => {
       ['Trip', editHere ? '<p>edited here</p>' : '<p>first</p>'],
       ['Trip (1)', '<p>from elsewhere</p>'],
     ]);
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The copy went up in the same run when the file was replaced, else now.
+    expect(await sync()).toEqual(editHere ? stats() : stats({ uploaded: 1 }));
     expect(await sync()).toEqual(stats());
     expect(await localNotebooks()).toHaveLength(2);
   });
@@ -537,6 +544,35 @@ describe('Drive files that cannot be read', () => {
     expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
     expect((await localNotebooks()).map((nb) => nb.title)).toEqual(['Trip']);
     expect(odd.trashed).toBe(false);
+  });
+
+  it('a Drive file too large to download, its length not declared, is read once until it changes', async () => {
+    const limit = 4000;
+    await page.evaluate((value) => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: value }), limit);
+    try {
+      const odd = fake.state.addFile({
+        name: 'Odd.diary',
+        parents: [folder().id],
+        appProperties: { nbId: 'remote-odd-1', stamp: '5', title: 'Odd' },
+        generated: { size: limit + 1, declareLength: false },
+      });
+      const mark = fake.server.log.length;
+      const reads = () => requestsSince(mark).filter((request) => request === `GET /drive/v3/files/${odd.id}`).length;
+      expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
+      expect(reads()).toBe(1);
+      // Still named in the summary, and not downloaded again.
+      expect(await sync()).toEqual(stats({ unreadable: ['Odd.diary'] }));
+      expect(reads()).toBe(1);
+      // Changed into a notebook that fits: read again, and brought in.
+      odd.generated = undefined;
+      odd.versions.push(diary('remote-odd-1', 'Odd', '<p>small now</p>', 6));
+      odd.appProperties.stamp = '6';
+      expect(await sync()).toEqual(stats({ downloaded: 1 }));
+      expect(reads()).toBe(2);
+      expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toContainEqual(['Odd', '<p>small now</p>']);
+    } finally {
+      await page.evaluate(() => (window as any).__folioDrive.overrideDriveSettings({ downloadLimit: 209715200 }));
+    }
   });
 
   it('a Drive file changed elsewhere into something unreadable is not replaced by the edit here', async () => {
@@ -864,10 +900,9 @@ describe('a Drive file this computer has no record of', () => {
     driveFileOf(id).trashed = true;
     // Another computer's version, which never held what this one holds.
     const made = putDriveNotebook(id, 'Diary', '<p>from elsewhere</p>', Date.now());
-    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 2 }));
     expect(made.versions.at(-1)!.toString()).toContain('<p>here</p>');
-    // The copy goes up as a file of its own; then nothing changes.
-    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    // The copy went up as a file of its own in the same run; nothing changes after.
     expect(await sync()).toEqual(stats());
     const inDrive = driveNotebooks().map((file) => JSON.parse(file.versions.at(-1)!.toString()).pages[0].contentHTML);
     expect(inDrive.sort()).toEqual(['<p>from elsewhere</p>', '<p>here</p>']);
@@ -875,6 +910,21 @@ describe('a Drive file this computer has no record of', () => {
       ['Diary', '<p>here</p>'],
       ['Diary (1)', '<p>from elsewhere</p>'],
     ]);
+  });
+
+  it('made elsewhere again from the version synced here, after its file went to the Drive trash: the edit here replaces it, with no copy', async () => {
+    const id = await addNotebook('Diary', '<p>here</p>');
+    await sync();
+    const stamp = driveFileOf(id).appProperties.stamp;
+    driveFileOf(id).trashed = true;
+    // Another computer brought that version in, and made a file for it again.
+    const made = putDriveNotebook(id, 'Diary', '<p>here</p>', stamp);
+    await tick();
+    await editNotebook(id, '<p>here</p><p>and more</p>');
+    expect(await sync()).toEqual(stats({ uploaded: 1 }));
+    expect(made.versions.at(-1)!.toString()).toContain('and more');
+    expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([['Diary', '<p>here</p><p>and more</p>']]);
+    expect(await sync()).toEqual(stats());
   });
 
   it('changed elsewhere, after Disconnect and Connect, arrives as a copy before the newer notebook replaces it', async () => {
@@ -885,7 +935,7 @@ describe('a Drive file this computer has no record of', () => {
       ...tokens,
       expires: Date.now() + 3_500_000,
     });
-    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 1 }));
+    expect(await sync()).toEqual(stats({ downloaded: 1, renamed: 1, uploaded: 2 }));
     expect((await localNotebooks()).map((nb) => [nb.title, nb.html])).toEqual([
       ['Journal', '<p>written here</p>'],
       ['Journal (1)', '<p>written on the other computer</p>'],

@@ -14,12 +14,11 @@ import { runSeed, seedReport, seedsFromEnvironment, staleStampsFromEnvironment }
 // Changes elsewhere with old stamps are on in CI too (SYNC_STALE=0 leaves
 // them out). Seed 1014 is one of the bench's that once lost a change; 214
 // left a notebook un-backed-up after its Drive file was trashed elsewhere
-// and made again by the other computer, and on a loaded machine, where one
-// computer's timed run overlapped the other's, one whose upload the other
-// replaced without having seen it. With both mended, 214 still once left
-// a notebook un-backed-up at step 35 in a full host run beside other work;
-// it stays out of this list until that is found (SYNC_SEEDS=214 replays it).
-const CI_SEEDS = [17, 22, 23, 1014];
+// and made again by the other computer, after one computer's timed run
+// overlapped the other's, and after the copy that held the other
+// computer's version was trashed before it went up; 1017 once brought a
+// version in twice on a loaded machine.
+const CI_SEEDS = [17, 22, 23, 214, 1014, 1017];
 const STEPS = Number(process.env.SYNC_STEPS ?? 30);
 
 let rig: SyncRig;

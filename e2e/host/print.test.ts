@@ -103,7 +103,7 @@ describe('print and export in the host', () => {
       await click(page, dialogButton('Export as PDF'));
       await waitFor(() => page.evaluate(() => !document.querySelector('.panel button.btn[disabled]:not(.primary)')), 'the job to end');
       await waitFor(async () => readLog(log).length === 4, 'the third dialog');
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // The job has ended: a second part's dialog would have been logged before now.
       expect(readLog(log).length).toBe(4);
       expect(await statusText(page)).toBe('');
 

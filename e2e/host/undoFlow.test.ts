@@ -71,8 +71,8 @@ describe('undo and redo over moved text in the host', () => {
       else await undoKeys(roll < 0.93 ? 'undo' : 'redo');
       await rest();
     }
-    // Keys held while the caret went with moved text come back meanwhile.
-    await new Promise((resolve) => setTimeout(resolve, 5500));
+    // Keys held while the caret went with moved text come back, at the latest when the hold gives up.
+    await waitFor(() => page.evaluate(() => !window.pagesHarness!.holding()), 'the held keys');
     await rest();
     await drain('redo');
     const tip = await text();

@@ -1,8 +1,10 @@
 import { flowHarnessRequested, shelfReady } from './startEarly';
+// The base styles come before any screen's, which the cascade lets win at
+// equal weight: the print styles' white page over the desk behind it.
+import '../platform/styles/app.css';
 import { lazy, StrictMode, Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './AppRoot';
-import '../platform/styles/app.css';
 
 // Test builds carry the text-flow harness; release builds drop it.
 const FlowHarness = __FOLIO_TEST_BUILD__ ? lazy(() => import('./harness/FlowHarness')) : null;

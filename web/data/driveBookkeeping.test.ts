@@ -52,6 +52,8 @@ describe('taking over the sync records of local storage', () => {
       localMarks: {},
       titles: { n1: 'Diary' },
       uploadedOver: {},
+      fingerprints: {},
+      oversize: {},
     });
     expect(await m.readDriveState()).toEqual({ lastSync: 5, folderId: 'folder-1' });
     expect(await m.pendingDriveRemovals()).toEqual(['gone-1']);

@@ -22,6 +22,8 @@ export interface DriveFile {
   id: string;
   name: string;
   appProperties?: Record<string, string>;
+  /** Drive's version of the file, which grows with every change to it. */
+  version?: string;
 }
 
 /**
@@ -134,7 +136,7 @@ function isSentTwice(error: unknown): boolean {
 /** Every untrashed item of the folder, all pages in the order received. */
 export async function listDriveFolder(folderId: string): Promise<DriveFile[]> {
   const q = `'${folderId}' in parents and trashed=false`;
-  const first = `/files?q=${enc(q)}&pageSize=${LIST_PAGE_SIZE}&fields=nextPageToken,files(id,name,appProperties)`;
+  const first = `/files?q=${enc(q)}&pageSize=${LIST_PAGE_SIZE}&fields=nextPageToken,files(id,name,appProperties,version)`;
   const all: DriveFile[] = [];
   let pageToken = '';
   do {

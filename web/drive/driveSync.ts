@@ -135,7 +135,7 @@ async function deletionPass(
   byRemote: Map<string, DriveFile>,
   guard: ConnectionGuard,
 ): Promise<void> {
-  const { files, seen, alias, sent, localStamps, localMarks, titles, uploadedOver } = records;
+  const { files, seen, alias, sent, localStamps, localMarks, titles, uploadedOver, fingerprints } = records;
   const handled = new Set<string>();
   let trashedAny = false;
   try {
@@ -170,6 +170,7 @@ async function deletionPass(
       delete localMarks[id];
       delete titles[id];
       delete uploadedOver[id];
+      delete fingerprints[id];
       handled.add(id);
     }
   } finally {
@@ -188,15 +189,42 @@ async function deletionPass(
  */
 const UNREADABLE = Symbol('unreadable');
 
-/** The file's bytes; UNREADABLE when it is too large to download. */
-async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<Blob | typeof UNREADABLE> {
-  guard();
-  try {
-    return await downloadDriveFile(file.id);
-  } catch (error) {
-    if (error instanceof DriveFileTooLargeError) return UNREADABLE;
-    throw error;
-  }
+/** What a run's reads of Drive files share. */
+interface DriveFileReader {
+  guard: ConnectionGuard;
+  /** The file's bytes; UNREADABLE when it is too large to download. */
+  fetch(file: DriveFile): Promise<Blob | typeof UNREADABLE>;
+}
+
+/**
+ * Reads files for a run. A file found too large is noted with its Drive
+ * version and the limit in `oversize`, and is not downloaded again until
+ * either changes: a file that does not declare its length costs the whole
+ * limit to find out.
+ */
+function driveFileReader(
+  guard: ConnectionGuard,
+  oversize: Record<string, string>,
+  save: () => Promise<void>,
+): DriveFileReader {
+  return {
+    guard,
+    async fetch(file) {
+      const found = file.version === undefined ? undefined : `${file.version}/${driveSettings().downloadLimit}`;
+      if (found !== undefined && has(oversize, file.id) && oversize[file.id] === found) return UNREADABLE;
+      guard();
+      try {
+        return await downloadDriveFile(file.id);
+      } catch (error) {
+        if (!(error instanceof DriveFileTooLargeError)) throw error;
+        if (found !== undefined) {
+          oversize[file.id] = found;
+          await save();
+        }
+        return UNREADABLE;
+      }
+    },
+  };
 }
 
 /**
@@ -209,12 +237,12 @@ async function fetchDriveFile(file: DriveFile, guard: ConnectionGuard): Promise<
 async function restoreDriveFile(
   file: DriveFile,
   options: RestoreOptions,
-  guard: ConnectionGuard,
+  reader: DriveFileReader,
   fetched?: Blob,
 ): Promise<Notebook | null | typeof UNREADABLE> {
-  const blob = fetched ?? (await fetchDriveFile(file, guard));
+  const blob = fetched ?? (await reader.fetch(file));
   if (blob === UNREADABLE) return UNREADABLE;
-  guard();
+  reader.guard();
   let clashFailed = false;
   const ask = options.clash;
   const clash = ask
@@ -239,23 +267,25 @@ async function restoreDriveFile(
  * Brings the Drive file's content in as a notebook of its own: a change made
  * elsewhere that the local notebook is about to replace or has not seen.
  * `record` notes it in the same transaction, so that it is never made twice.
- * False when the file could not be read; it is then named in the stats.
+ * Null when the file could not be read; it is then named in the stats.
  */
 async function addDriveCopy(
   file: DriveFile,
   stats: DriveSyncStats,
-  guard: ConnectionGuard,
+  reader: DriveFileReader,
   record: () => Promise<void>,
   fetched?: Blob,
-): Promise<boolean> {
+): Promise<Notebook | null> {
   const info = { renamed: false };
-  if ((await restoreDriveFile(file, { info, recordWith: record }, guard, fetched)) === UNREADABLE) {
+  const copy = await restoreDriveFile(file, { info, recordWith: record }, reader, fetched);
+  // Restored without a clash question, so never skipped.
+  if (copy === UNREADABLE || copy === null) {
     stats.unreadable.push(file.name);
-    return false;
+    return null;
   }
   stats.downloaded += 1;
   if (info.renamed) stats.renamed += 1;
-  return true;
+  return copy;
 }
 
 /** Records the notebook as it is stored now as the one in step with Drive. */
@@ -298,19 +328,25 @@ async function renameOnTitleChange(
 
 /**
  * For a Drive file this computer holds no record of (a first connection to
- * a folder other computers filled): whether its content differs from the
- * local notebook's, and the bytes read to tell. UNREADABLE when the file
- * is too large to download.
+ * a folder other computers filled, a file made again elsewhere): whether its
+ * content differs from the local notebook's, whether it is the version
+ * whose fingerprint `synced` is, and the bytes read to tell. UNREADABLE
+ * when the file is too large to download.
  */
 async function differsHere(
   file: DriveFile,
   notebookId: string,
-  guard: ConnectionGuard,
-): Promise<{ differs: boolean; blob: Blob } | typeof UNREADABLE> {
-  const blob = await fetchDriveFile(file, guard);
+  synced: string | undefined,
+  reader: DriveFileReader,
+): Promise<{ differs: boolean; isSynced: boolean; blob: Blob } | typeof UNREADABLE> {
+  const blob = await reader.fetch(file);
   if (blob === UNREADABLE) return UNREADABLE;
   const info = await inspectBackupBlob(blob);
-  return { differs: !info || info.fingerprint !== (await localFingerprint(notebookId)), blob };
+  return {
+    differs: !info || info.fingerprint !== (await localFingerprint(notebookId)),
+    isSynced: !!info && info.fingerprint === synced,
+    blob,
+  };
 }
 
 /** The page times of every notebook, in one pass over the pages, read in
@@ -342,7 +378,8 @@ function fileIdReserve(guard: ConnectionGuard, creates: number): () => Promise<s
   return async () => {
     if (!ids.length) {
       guard();
-      ids = await reserveDriveFileIds(left);
+      // Copies brought in during the run are created too, beyond the count.
+      ids = await reserveDriveFileIds(Math.max(left, 1));
     }
     left -= 1;
     return ids.shift();
@@ -358,13 +395,21 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   if (state.folderId !== folderId) await writeDriveState({ ...state, folderId });
   // Read in this run's turn, after whatever ran before it wrote its own.
   const records = await readSyncRecords(folderId);
-  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles, uploadedOver } = records;
+  const { files, seen, alias, skipped, needs, sent, localStamps, localMarks, titles, uploadedOver, fingerprints } =
+    records;
   const save = () => writeSyncRecords(folderId, records);
 
   const listing = await listDriveFolder(folderId);
   guard();
   const byRemote = listingByRemote(listing);
+  const listed = new Set(listing.map((file) => file.id));
+  const reader = driveFileReader(guard, records.oversize, save);
   let noted = false;
+  for (const fileId of Object.keys(records.oversize)) {
+    if (listed.has(fileId)) continue;
+    delete records.oversize[fileId];
+    noted = true;
+  }
   for (const remote of Object.keys(needs)) {
     if (byRemote.has(remote)) continue;
     delete needs[remote];
@@ -418,7 +463,7 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // here and go back up under a new stamp, which other computers would
       // take for an edit and copy.
       { preserveId: true, info, skipped: report, clash, updatedAt: stamp > 0 ? stamp : undefined, recordWith: record },
-      guard,
+      reader,
     );
     if (restored === UNREADABLE) {
       stats.unreadable.push(file.name);
@@ -427,6 +472,11 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     if (restored) {
       stats.downloaded += 1;
       if (info.renamed) stats.renamed += 1;
+      // Outside the restore's transaction, which a digest would end early.
+      // A crash before this leaves none, and a file made again elsewhere
+      // from this version then arrives as a copy, as it would without it.
+      fingerprints[restored.id] = await localFingerprint(restored.id);
+      await save();
       continue;
     }
     if (options.interactive) {
@@ -456,8 +506,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
   const notebooks = (await db.notebooks.toArray()).filter((notebook) => !notebook.deletedAt);
   const fileOf = (id: string) => byRemote.get(id) ?? (has(alias, id) ? byRemote.get(alias[id]) : undefined);
   const reserveId = fileIdReserve(guard, notebooks.filter((notebook) => !fileOf(notebook.id)).length);
-  const listed = new Set(listing.map((file) => file.id));
-  for (const notebook of notebooks) {
+
+  const syncNotebook = async (notebook: Notebook): Promise<void> => {
     const { id } = notebook;
     const times = pageTimes.get(id) ?? new PageTimes();
     let stamp = times.stamp(notebook.updatedAt);
@@ -475,6 +525,8 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       if (stamp === remote) localMarks[id] = mark;
       else delete localMarks[id];
       delete uploadedOver[id];
+      // What that upload held is not known here.
+      delete fingerprints[id];
       delete sent[id];
       await save();
     }
@@ -483,16 +535,19 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     // that may never have held what this one holds: nothing of that file
     // was seen here.
     const replaced = file !== undefined && has(files, id) && files[id] !== file.id && !listed.has(files[id]);
-    const seenHere = has(seen, id) && !replaced ? seen[id] : undefined;
+    let seenHere = has(seen, id) && !replaced ? seen[id] : undefined;
     let fetched: Blob | undefined;
     let differs = false;
     if (file && seenHere === undefined && remote !== stamp) {
-      const compared = await differsHere(file, id, guard);
+      const compared = await differsHere(file, id, has(fingerprints, id) ? fingerprints[id] : undefined, reader);
       if (compared === UNREADABLE) {
         stats.unreadable.push(file.name);
-        continue;
+        return;
       }
       ({ differs, blob: fetched } = compared);
+      // Made again elsewhere from the version last synced here: nothing in
+      // it is new here, and an edit made since replaces it with no copy.
+      if (compared.isSynced) seenHere = remote;
     }
     const step = file
       ? syncStep({
@@ -524,13 +579,13 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       files[id] = file.id;
       const renamed = await renameOnTitleChange(file, notebook, titles, guard);
       if (step.copyFirst) {
-        if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched)) && renamed) await save();
-        continue;
+        if (!(await addDriveCopy(file, stats, reader, noteSeen, fetched)) && renamed) await save();
+        return;
       }
       const changed = before.file !== file.id || before.title !== titles[id];
       const inStep = seen[id] === remote && localStamps[id] === stamp && localMarks[id] === mark;
       if (changed || renamed || !inStep) await noteSeen();
-      continue;
+      return;
     }
 
     if (file && step.copyFirst) {
@@ -539,7 +594,13 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
       // before the upload replaces it, and its record with it, so that a
       // failed upload does not make it again. One that cannot be read is
       // not replaced.
-      if (!(await addDriveCopy(file, stats, guard, noteSeen, fetched))) continue;
+      const copy = await addDriveCopy(file, stats, reader, noteSeen, fetched);
+      if (!copy) return;
+      // The copy goes up as a file of its own before the upload replaces
+      // its version: until then it would be in no current Drive file, and
+      // if the copy were trashed here first, the computer that made that
+      // version, which holds it unchanged, would have no backup of it.
+      await syncNotebook(copy);
     }
     // Read again right before the upload: an edit made during the run gets its newest stamp.
     ({ stamp, mark } = await computeChangeState(id, notebook.updatedAt));
@@ -547,15 +608,16 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     const refused = tooLargeAt.get(id);
     if (refused?.stamp === stamp && refused.limit === limit) {
       stats.tooLarge.push(notebook.title);
-      continue;
+      return;
     }
     guard();
     const content = await buildBackup(id);
+    const fingerprint = await localFingerprint(id);
     // A file Drive holds that no download may take back is no backup.
     if (content.size > limit) {
       tooLargeAt.set(id, { stamp, limit });
       stats.tooLarge.push(notebook.title);
-      continue;
+      return;
     }
     tooLargeAt.delete(id);
     const metadata: DriveFileProperties = {
@@ -595,11 +657,19 @@ async function runDriveSync(options: DriveSyncOptions, guard: ConnectionGuard): 
     localStamps[id] = stamp;
     localMarks[id] = mark;
     titles[id] = notebook.title;
+    fingerprints[id] = fingerprint;
     if (file) uploadedOver[id] = remote;
     else delete uploadedOver[id];
     delete sent[id];
     stats.uploaded += 1;
     await save();
+  };
+
+  // Notebooks without a Drive file first: a copy that a kill left before
+  // its upload is in Drive before the upload that replaces its version.
+  const withoutFile = notebooks.filter((notebook) => !fileOf(notebook.id));
+  for (const notebook of [...withoutFile, ...notebooks.filter((notebook) => fileOf(notebook.id))]) {
+    await syncNotebook(notebook);
   }
 
   // A run that a disconnect overtook is not a completed one.

@@ -45,6 +45,14 @@ export interface SyncRecords {
   /** Notebook id → the Drive stamp of the version its last upload from here
    *  replaced, while that upload is the last this computer saw of the file. */
   uploadedOver: Record<string, number>;
+  /** Notebook id → the content fingerprint of the version last uploaded
+   *  from here or brought in: a file another computer made again from that
+   *  version holds nothing new here. */
+  fingerprints: Record<string, string>;
+  /** Drive file id → its Drive version and the download limit ("version/limit")
+   *  when its download was refused as too large: until either changes, runs
+   *  skip it without downloading. */
+  oversize: Record<string, string>;
 }
 
 export type SyncRecordName = keyof SyncRecords;
@@ -68,6 +76,8 @@ const RECORD_TYPES: { [name in SyncRecordName]: (value: unknown) => boolean } = 
   localMarks: isText,
   titles: isText,
   uploadedOver: isNumber,
+  fingerprints: isText,
+  oversize: isText,
 };
 
 function readRecord(raw: unknown, keep: (value: unknown) => boolean): Record<string, never> {

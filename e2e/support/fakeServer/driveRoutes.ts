@@ -72,6 +72,8 @@ function describe(file: FakeFile, fields: string[]): Record<string, unknown> {
     mimeType: file.mimeType,
     parents: file.parents,
     trashed: file.trashed,
+    // Drive's version grows with every change, of content or metadata.
+    version: String(1 + file.versions.length + (file.metadataChanges ?? 0)),
   };
   // Drive leaves appProperties out of an answer when a file has none.
   if (Object.keys(file.appProperties).length) all.appProperties = file.appProperties;
@@ -101,6 +103,7 @@ function refuseMetadata(metadata: Record<string, unknown>, updating: boolean): u
 }
 
 function applyMetadata(file: FakeFile, metadata: Record<string, unknown>): void {
+  file.metadataChanges = (file.metadataChanges ?? 0) + 1;
   if (typeof metadata.name === 'string') file.name = metadata.name;
   if (typeof metadata.mimeType === 'string') file.mimeType = metadata.mimeType;
   if (typeof metadata.trashed === 'boolean') file.trashed = metadata.trashed;

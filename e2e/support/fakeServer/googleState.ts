@@ -25,6 +25,8 @@ export interface FakeFile {
   versions: Buffer[];
   /** Content made up as it is sent, for sizes a test should not hold. */
   generated?: { size: number; declareLength: boolean };
+  /** How often its metadata was changed through the API. */
+  metadataChanges?: number;
 }
 
 interface PendingCode {

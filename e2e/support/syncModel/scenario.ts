@@ -134,10 +134,23 @@ class SeedRun {
       const own = between.filter((entry) => copy.sends(entry.authorization));
       if (own.length) this.log(`${copy.name} timed run between steps (${own.length} requests so far)`);
     }
+    this.logRequests(between);
   }
 
+  /** With SYNC_VERBOSE=requests: each request, with the computer that sent it. */
+  private logRequests(entries: { method: string; path: string; authorization: string; at: number }[]) {
+    if (process.env.SYNC_VERBOSE !== 'requests') return;
+    for (const entry of entries) {
+      const sender = this.active.find((copy) => copy.sends(entry.authorization))?.name ?? '?';
+      this.log(`  ${((entry.at - this.started) / 1000).toFixed(1)}s ${sender} ${entry.method} ${entry.path}`);
+    }
+  }
+
+  private readonly started = Date.now();
+
   private log(text: string) {
-    this.result.log.push(`${this.step} ${text}`);
+    const at = process.env.SYNC_VERBOSE === 'requests' ? ` @${((Date.now() - this.started) / 1000).toFixed(1)}s` : '';
+    this.result.log.push(`${this.step}${at} ${text}`);
   }
 
   private count(kind: string) {
@@ -196,7 +209,9 @@ class SeedRun {
       if (what === 'local') await this.localChange(copy, this.drawLocalChange());
       else if (what === 'elsewhere') await this.elsewhereChange(this.drawElsewhereChange());
       else await this.sync(copy, this.drawRunKind());
-      this.requestMark = this.fake.server.log.length;
+      // A sync step logged its window's requests; any other step's came from timed runs.
+      if (what === 'sync') this.requestMark = this.fake.server.log.length;
+      else this.noteRequestsBetweenSteps();
     }
     this.result.steps = this.options.steps;
     await this.quiet();
@@ -492,9 +507,7 @@ class SeedRun {
         (dealt.length ? ` [${dealt.join('; ')}]` : '') +
         ` → ${'ok' in done ? JSON.stringify(done.ok) : `failed: ${done.failed}`} (${requests.length} requests)`,
     );
-    if (process.env.SYNC_VERBOSE === 'requests') {
-      for (const entry of requests) this.log(`  ${entry.method} ${entry.path}`);
-    }
+    this.logRequests(requests);
     this.checker.afterRun(copy.name, 'ok' in done, await this.snapshots(), this.drive());
     // The same account again: what the app saw there stays with it.
     if (kind === 'disconnect') await copy.connect();
@@ -529,6 +542,7 @@ class SeedRun {
           `${copy.name} quiet round ${round} → ${'ok' in outcome ? JSON.stringify(outcome.ok) : outcome.failed}` +
             ` (${uploads} uploads, ${added} added)`,
         );
+        this.logRequests(this.fake.server.log.slice(requestsBefore).filter((entry) => entry.method !== 'OPTIONS'));
         this.checker.afterRun(copy.name, 'ok' in outcome, snapshots, this.drive());
       }
       if (changes === 0) return;

@@ -19,7 +19,7 @@ import { BareEditor } from './BareEditor';
 import { measureInk, type StoredInk } from './inkHooks';
 import { journalHooks } from './journalHooks';
 import type { JournalHooks } from './journalHooks';
-import { startTypingHold, typeText } from '../../editor/typingHold';
+import { startTypingHold, typeText, typingHeld } from '../../editor/typingHold';
 import './PagesHarness.css';
 
 // Test builds only (`?pages-harness`): two page editors side by side on real
@@ -63,6 +63,8 @@ interface PagesHarnessHooks extends SpreadHooks {
   setMounted: (index: number, on: boolean) => void;
   requestFocus: (request: FocusRequest | null) => void;
   startHold: (index: number) => void;
+  /** Keys typed now wait for the page that is to take the caret. */
+  holding: () => boolean;
   setStatic: (on: boolean) => void;
   /** Shows a bare Tiptap editor holding `html` (null hides it). */
   setBare: (html: string | null) => void;
@@ -179,6 +181,7 @@ export default function PagesHarness() {
             if (editor) typeText(editor, text);
           });
         },
+        holding: typingHeld,
         setStatic: setShowStatic,
         setBare,
         backAtStart: [],
