@@ -249,20 +249,23 @@ describe('A job while the notebook changes', () => {
   // Six of these fill a page; the rest runs on.
   const line = '<p>' + 'A line of a diary page, written by hand. '.repeat(3) + '</p>';
   const pdfPages = async (bytes: Uint8Array) => Number((await pdfInfo(bytes)).Pages);
+  // A job over a dozen sheets that first waits for text flowing on through
+  // the notebook takes most of a minute on a loaded two-core machine.
+  const JOB = { timeout: 120_000 };
 
   /** Exports every page; `start` presses "Export as PDF" among its own steps. */
   async function exportAll(nb: OpenNotebook, pages: number, start: () => Promise<void>) {
     await openPrint(nb);
     await dialog(nb).getByText(`Entire notebook (${pages} pages)`).click();
     const file = downloads(nb.page, 1, start);
-    await expect.poll(() => status(nb), LONG).toEqual({ text: 'PDF saved.', className: 'dim' });
+    await expect.poll(() => status(nb), JOB).toEqual({ text: 'PDF saved.', className: 'dim' });
     const [pdf] = await file;
     expect((await qpdfCheck(pdf.bytes)).status).toBe(0);
     expect(nb.errors).toEqual([]);
     return pdf.bytes;
   }
 
-  it('waits for text still on its way to a later page, and draws it there', async () => {
+  it('waits for text still on its way to a later page, and draws it there', { timeout: 180_000 }, async () => {
     const nb = await openNotebook(browser, { pages: texts(4), title: 'Moving' });
     const third = await nb.page.evaluate(() => window.__folioNotebookView!.pages()[2].id);
     // Text cut off page 3 and not yet written anywhere, as when a page
@@ -284,7 +287,7 @@ describe('A job while the notebook changes', () => {
     await nb.context.close();
   });
 
-  it('draws the pages as they were when it began, though one is cut short while it draws', async () => {
+  it('draws the pages as they were when it began, though one is cut short while it draws', { timeout: 180_000 }, async () => {
     const nb = await openNotebook(browser, { pages: [...texts(7), line.repeat(10)], title: 'Held' });
     // Page 8 runs on to a second sheet.
     const pdf = await exportAll(nb, 8, async () => {
