@@ -58,6 +58,8 @@ export const spreadOfPage = (pageNumber: number) => Math.floor((pageNumber - 1) 
  */
 export function createOverflowQueue(host: OverflowQueueHost) {
   const items: (OverflowItem | QueueTask)[] = [];
+  /** Whether `queued` is text cut off the page `pageId`. */
+  const cutFrom = (queued: OverflowItem | QueueTask, pageId: string) => typeof queued !== 'function' && queued.fromPage.id === pageId;
   let running = false;
   let retry: ReturnType<typeof setTimeout> | null = null;
 
@@ -95,7 +97,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
   function queueRest(rest: OverflowItem) {
     let at = 0;
     items.forEach((queued, i) => {
-      if (typeof queued !== 'function' && queued.fromPage.id === rest.fromPage.id) at = i + 1;
+      if (cutFrom(queued, rest.fromPage.id)) at = i + 1;
     });
     items.splice(at, 0, rest);
   }
@@ -158,7 +160,7 @@ export function createOverflowQueue(host: OverflowQueueHost) {
   }
 
   /** Whether text cut off the page `pageId` still waits here. */
-  const waitsFrom = (pageId: string) => items.some((queued) => typeof queued !== 'function' && queued.fromPage.id === pageId);
+  const waitsFrom = (pageId: string) => items.some((queued) => cutFrom(queued, pageId));
 
   function push(item: OverflowItem) {
     items.push(item);
